@@ -1,0 +1,74 @@
+// One SNTP exchange (GetDateTime) against a loopback responder, beside a bare 48-byte
+// UDP ping-pong with the same responder: the floor any exchange must pay. Prints
+// both and their ratio.
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "FakeNtpServer.h"
+#include "sntp/IdSNTP.h"
+
+namespace {
+
+FakeResponder Responder() {
+  return AnswerWith(NtpAt(2020, 7, 19, 10, 0, 5, 10), NtpAt(2020, 7, 19, 10, 0, 5, 20));
+}
+
+void BM_UdpPingPong(benchmark::State& state) {
+  FakeNtpServer server(Responder());
+  server.SetKeepLog(false);
+  const int descriptor = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(server.Port());
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  TIdBytes request(48, 0);
+  request[0] = 0x1B;
+  std::uint8_t reply[48];
+  for (auto _ : state) {
+    sendto(descriptor, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
+    benchmark::DoNotOptimize(recv(descriptor, reply, sizeof reply, 0));
+  }
+  close(descriptor);
+}
+BENCHMARK(BM_UdpPingPong)->UseRealTime();
+
+void BM_GetDateTime(benchmark::State& state) {
+  FakeNtpServer server(Responder());
+  server.SetKeepLog(false);
+  TIdSNTP client;
+  client.SetHost("127.0.0.1");
+  client.SetPort(server.Port());
+  for (auto _ : state) benchmark::DoNotOptimize(client.GetDateTime());
+}
+BENCHMARK(BM_GetDateTime)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto floor = reporter.Times.find("BM_UdpPingPong/real_time");
+  const auto exchange = reporter.Times.find("BM_GetDateTime/real_time");
+  if (floor != reporter.Times.end() && exchange != reporter.Times.end())
+    std::printf("GetDateTime / ping-pong floor: %.2fx (target at most 2x)\n", exchange->second / floor->second);
+  benchmark::Shutdown();
+  return 0;
+}

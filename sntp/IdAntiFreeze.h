@@ -1,0 +1,37 @@
+#pragma once
+// Keeps the window answering while a socket wait blocks its thread: the wait is cut
+// into slices and the window's pending messages are processed after every slice
+// that brought no data. Only one may exist; the UI installs how messages are
+// processed, which keeps this layer free of any window framework.
+
+#include <functional>
+
+class TIdAntiFreeze {
+public:
+  TIdAntiFreeze();  // raises EIdAntiFreezeOnlyOne when one exists already
+  ~TIdAntiFreeze();
+  TIdAntiFreeze(const TIdAntiFreeze&) = delete;
+  TIdAntiFreeze& operator=(const TIdAntiFreeze&) = delete;
+
+  bool Active() const { return FActive; }
+  void SetActive(bool active) { FActive = active; }
+  int IdleTimeOut() const { return FIdleTimeOut; }  // slice length, milliseconds
+  void SetIdleTimeOut(int milliseconds) { FIdleTimeOut = milliseconds; }
+
+  void SetProcessMessages(std::function<void()> processMessages);
+  // By default the main thread is the one that created the component.
+  void SetIsMainThread(std::function<bool()> isMainThread);
+
+  // Processes the window's pending messages.
+  void DoProcess() const;
+
+  // The component that slices a wait on the calling thread: the existing one when it
+  // is active and this is the main thread, else nullptr (one unsliced wait).
+  static TIdAntiFreeze* ForThisThread();
+
+private:
+  bool FActive = true;
+  int FIdleTimeOut = 250;
+  std::function<void()> FProcessMessages;
+  std::function<bool()> FIsMainThread;
+};

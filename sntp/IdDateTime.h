@@ -1,0 +1,32 @@
+#pragma once
+// Local date-time values: days since 1899-12-30 00:00 local time, the fraction being
+// the time of day. Durations (zone bias, clock offset, round-trip delay) use the
+// same unit. The broken-down form mirrors what operating systems read and set.
+
+#include <cstdint>
+
+using TDateTime = double;
+
+inline constexpr std::int64_t MSecsPerDay = 86400000;
+
+struct TSystemTime {
+  std::uint16_t wYear = 0;
+  std::uint16_t wMonth = 0;      // 1-12
+  std::uint16_t wDayOfWeek = 0;  // 0 = Sunday
+  std::uint16_t wDay = 0;        // 1-31
+  std::uint16_t wHour = 0;
+  std::uint16_t wMinute = 0;
+  std::uint16_t wSecond = 0;
+  std::uint16_t wMilliseconds = 0;
+  bool operator==(const TSystemTime&) const = default;
+};
+
+// The date's whole days plus the time of day, each rounded to the nearest double.
+TDateTime SystemTimeToDateTime(const TSystemTime& time);
+
+// Whole milliseconds since 1899-12-30 00:00, rounded to nearest, an exact half to even.
+std::int64_t DateTimeToMilliseconds(TDateTime value);
+
+// The value rounded to the millisecond (as DateTimeToMilliseconds) and broken down;
+// less than half a millisecond before midnight is 00:00:00.000 of the next day.
+TSystemTime DateTimeToSystemTime(TDateTime value);

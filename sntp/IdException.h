@@ -1,0 +1,71 @@
+#pragma once
+// Every error the program raises belongs to one hierarchy rooted in Exception,
+// so one handler can show any of them by its message.
+
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  const std::string& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+  std::string FMessage;
+};
+
+// A value that can't be converted (a text that isn't a number, a time that can't be encoded).
+class EConvertError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Errors of the network and time helpers.
+class EIdException : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class EIdFailedToRetreiveTimeZoneInfo : public EIdException {
+public:
+  EIdFailedToRetreiveTimeZoneInfo();
+};
+
+// A socket or resolver failure, numbered as Windows Sockets numbers it on every platform.
+class EIdSocketError : public EIdException {
+public:
+  explicit EIdSocketError(int lastError);
+  int LastError() const noexcept { return FLastError; }
+
+private:
+  int FLastError;
+};
+
+class EIdNotASocket : public EIdSocketError {
+public:
+  EIdNotASocket();
+};
+
+class EIdCouldNotBindSocket : public EIdException {
+public:
+  EIdCouldNotBindSocket();
+};
+
+class EIdPackageSizeTooBig : public EIdException {
+public:
+  EIdPackageSizeTooBig();
+};
+
+class EIdNotAllBytesSent : public EIdException {
+public:
+  EIdNotAllBytesSent();
+};
+
+class EIdAntiFreezeOnlyOne : public EIdException {
+public:
+  EIdAntiFreezeOnlyOne();
+};
+
+// Raises the socket error for a Windows Sockets number, as its most specific class.
+[[noreturn]] void RaiseSocketError(int lastError);

@@ -1,0 +1,131 @@
+#include "sntp/IdSNTP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sntp/IdLocalClock.h"
+#include "sntp/IdTimeZone.h"
+
+namespace {
+
+// The arithmetic below is defined on a significand of at least 64 bits, each result
+// rounded to double where it is assigned.
+static_assert(std::numeric_limits<long double>::digits >= 64, "long double must carry 64 bits");
+
+// Scale of the fraction word: one more than 2^32.
+constexpr long double NTPMaxInt = 4294967297.0L;
+// Seconds from 1900-01-01 00:00:00 UTC to the start of era 1, 2036-02-07 06:28:16 UTC.
+constexpr long double NTPEra1Start = 4294967296.0L;
+constexpr long double SecsPerDay = 86400;
+// The date-time value of 1900-01-01 00:00.
+constexpr long double NTPEpochDay = 2;
+
+constexpr std::uint8_t ClientRequestHead = 0x1B;  // leap indicator 0, version 3, mode 3 (client)
+constexpr std::size_t OriginateOffset = 24;
+constexpr std::size_t TransmitOffset = 40;
+constexpr std::size_t TimestampSize = 8;
+
+// Truncation toward zero into a signed 64-bit integer. A value out of range gives
+// INT64_MIN, as the x86 conversion does, rather than undefined behaviour.
+std::int64_t Trunc(long double value) {
+  constexpr long double limit = 9223372036854775808.0L;
+  if (!(value > -limit && value < limit)) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+std::uint32_t GetBE32(const std::uint8_t* data) {
+  return std::uint32_t{data[0]} << 24 | std::uint32_t{data[1]} << 16 | std::uint32_t{data[2]} << 8 | data[3];
+}
+
+void PutBE32(std::uint8_t* data, std::uint32_t value) {
+  data[0] = static_cast<std::uint8_t>(value >> 24);
+  data[1] = static_cast<std::uint8_t>(value >> 16);
+  data[2] = static_cast<std::uint8_t>(value >> 8);
+  data[3] = static_cast<std::uint8_t>(value);
+}
+
+// A client request stamped with a local time: byte 0 and the transmit timestamp set,
+// every other byte zero.
+TIdBytes MakeRequest(TDateTime now) {
+  TIdBytes request(NTPGramSize, 0);
+  request[0] = ClientRequestHead;
+  std::uint32_t second = 0;
+  std::uint32_t fraction = 0;
+  TIdSNTP::DateTimeToNTP(now, second, fraction);
+  PutBE32(&request[TransmitOffset], second);
+  PutBE32(&request[TransmitOffset + 4], fraction);
+  return request;
+}
+
+}  // namespace
+
+TNTPGram TNTPGram::FromBytes(const std::uint8_t* data) {
+  TNTPGram gram;
+  gram.Head1 = data[0];
+  gram.Head2 = data[1];
+  gram.Head3 = data[2];
+  gram.Head4 = data[3];
+  std::uint32_t* const words[] = {&gram.RootDelay, &gram.RootDispersion, &gram.RefID, &gram.Ref1,
+                                  &gram.Ref2,      &gram.Org1,           &gram.Org2,  &gram.Rcv1,
+                                  &gram.Rcv2,      &gram.Xmit1,          &gram.Xmit2};
+  for (std::size_t i = 0; i < std::size(words); ++i) *words[i] = GetBE32(data + 4 + 4 * i);
+  return gram;
+}
+
+TIdSNTP::TIdSNTP() {
+  SetPort(123);
+  SetReceiveTimeout(2000);
+}
+
+void TIdSNTP::DateTimeToNTP(TDateTime value, std::uint32_t& second, std::uint32_t& fraction) {
+  const double seconds = (static_cast<long double>(value) + TimeZoneBias() - NTPEpochDay) * SecsPerDay;
+  // The low 32 bits of the count are the seconds of its era.
+  second = static_cast<std::uint32_t>(Trunc(seconds));
+  const double scaled = (seconds - std::trunc(seconds)) * NTPMaxInt;
+  fraction = static_cast<std::uint32_t>(Trunc(scaled));
+}
+
+TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
+  // RFC 4330 era rule: the top bit set means 1968-2036 (era 0), clear means 2036-2104.
+  const double seconds = (second & 0x80000000u) != 0 ? second : NTPEra1Start + second;
+  const std::int64_t milliseconds = Trunc(fraction / NTPMaxInt * 1000);
+  const double part = milliseconds / 1000.0L;
+  return (static_cast<long double>(seconds) + part) / SecsPerDay - TimeZoneBias() + NTPEpochDay;
+}
+
+TDateTime TIdSNTP::GetDateTime() {
+  TIdBytes buffer = MakeRequest(Now());
+  SendBuffer(buffer);
+
+  // Only the reply to this request counts: its originate timestamp echoes the
+  // request's transmit timestamp. A late reply to an earlier request is dropped.
+  std::uint8_t transmitted[TimestampSize];
+  std::copy_n(&buffer[TransmitOffset], TimestampSize, transmitted);
+  const auto answersThisRequest = [&transmitted](const std::uint8_t* data, std::size_t length) {
+    return length != NTPGramSize || std::equal(transmitted, transmitted + TimestampSize, data + OriginateOffset);
+  };
+  if (ReceiveBuffer(buffer, answersThisRequest) < NTPGramSize) return 0;
+  FDestinationTimestamp = Now();
+
+  const TNTPGram reply = TNTPGram::FromBytes(buffer.data());
+  FOriginateTimestamp = NTPToDateTime(reply.Org1, reply.Org2);
+  FReceiveTimestamp = NTPToDateTime(reply.Rcv1, reply.Rcv2);
+  FTransmitTimestamp = NTPToDateTime(reply.Xmit1, reply.Xmit2);
+  FRoundTripDelay = (FDestinationTimestamp - FOriginateTimestamp) - (FTransmitTimestamp - FReceiveTimestamp);
+  FLocalClockOffset =
+      ((FReceiveTimestamp - FOriginateTimestamp) + (FTransmitTimestamp - FDestinationTimestamp)) / 2;
+  return Disregard(reply) ? 0 : FTransmitTimestamp;
+}
+
+bool TIdSNTP::Disregard(const TNTPGram& message) const {
+  const bool notSynchronised = (message.Head1 >> 6) == 3;
+  const bool noTransmitTime = message.Xmit1 == 0 && message.Xmit2 == 0;
+  const bool unusableStratum = FCheckStratum && (message.Head2 == 0 || message.Head2 > 15);
+  return notSynchronised || noTransmitTime || unusableStratum;
+}
+
+bool TIdSNTP::SyncTime() {
+  if (GetDateTime() == 0) return false;
+  return IndySetLocalTime((FOriginateTimestamp + FLocalClockOffset) + FRoundTripDelay);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// SNTP client (RFC 4330, NTP version 3 packets): one request and one reply with a
+// time server, the conversions between local date-time values and NTP timestamps,
+// and setting the local clock from the server's time.
+
+#include <cstdint>
+
+#include "sntp/IdDateTime.h"
+#include "sntp/IdUDPClient.h"
+
+inline constexpr std::size_t NTPGramSize = 48;
+
+// The NTP datagram. On the wire every multi-byte field is big-endian:
+//
+//   0        1        2        3
+//  +--------+--------+--------+--------+
+//  | Head1  | Head2  | Head3  | Head4  |   LI(2) VN(3) Mode(3) | stratum | poll | precision
+//  +--------+--------+--------+--------+
+//  |            RootDelay              |  4
+//  |            RootDispersion         |  8
+//  |            RefID                  | 12
+//  |            Ref1 / Ref2            | 16  reference timestamp
+//  |            Org1 / Org2            | 24  originate timestamp (T1)
+//  |            Rcv1 / Rcv2            | 32  receive timestamp (T2)
+//  |            Xmit1 / Xmit2          | 40  transmit timestamp (T3)
+//  +-----------------------------------+ 48
+struct TNTPGram {
+  std::uint8_t Head1 = 0;
+  std::uint8_t Head2 = 0;
+  std::uint8_t Head3 = 0;
+  std::uint8_t Head4 = 0;
+  std::uint32_t RootDelay = 0;
+  std::uint32_t RootDispersion = 0;
+  std::uint32_t RefID = 0;
+  std::uint32_t Ref1 = 0;
+  std::uint32_t Ref2 = 0;
+  std::uint32_t Org1 = 0;
+  std::uint32_t Org2 = 0;
+  std::uint32_t Rcv1 = 0;
+  std::uint32_t Rcv2 = 0;
+  std::uint32_t Xmit1 = 0;
+  std::uint32_t Xmit2 = 0;
+
+  // Reads the 48 bytes of a datagram; the words come out in host order.
+  static TNTPGram FromBytes(const std::uint8_t* data);
+};
+
+class TIdSNTP : public TIdUDPClient {
+public:
+  TIdSNTP();
+
+  // One whole exchange: the server's transmit time as a local date-time value, or 0
+  // when no usable reply came. Raises the transport's and the time zone's errors.
+  TDateTime GetDateTime();
+
+  // True when a reply must not be used: server not synchronised, no transmit time,
+  // or (with CheckStratum) a stratum outside 1-15.
+  bool Disregard(const TNTPGram& message) const;
+
+  // The local clock's offset from the server by the last 48-byte reply, in days.
+  TDateTime GetAdjustmentTime() const { return FLocalClockOffset; }
+  // The round-trip delay of the last 48-byte reply, in days.
+  TDateTime RoundTripDelay() const { return FRoundTripDelay; }
+  bool CheckStratum() const { return FCheckStratum; }
+  void SetCheckStratum(bool checkStratum) { FCheckStratum = checkStratum; }
+
+  // A fresh exchange, then the clock set to the server's time; true when it was set.
+  bool SyncTime();
+
+  // Local date-time value to NTP timestamp and back, read with the zone's bias now.
+  // Seconds with the top bit clear belong to the era that starts 2036-02-07 06:28:16 UTC.
+  static void DateTimeToNTP(TDateTime value, std::uint32_t& second, std::uint32_t& fraction);
+  static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction);
+
+protected:
+  TDateTime FDestinationTimestamp = 0;  // T4: local time the reply arrived
+  TDateTime FLocalClockOffset = 0;
+  TDateTime FOriginateTimestamp = 0;  // T1: the request's transmit time, echoed
+  TDateTime FReceiveTimestamp = 0;    // T2: server received the request
+  TDateTime FRoundTripDelay = 0;
+  TDateTime FTransmitTimestamp = 0;  // T3: server sent the reply
+  bool FCheckStratum = true;
+};

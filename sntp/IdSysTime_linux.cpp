@@ -1,0 +1,95 @@
+#include "sntp/IdSysTime.h"
+
+#include <sys/capability.h>
+
+#include <ctime>
+
+namespace {
+
+// Raises CAP_SYS_TIME into the effective set when it is permitted but not effective,
+// and puts the previous state back when it goes. A process that isn't permitted the
+// capability goes on unchanged and has its clock change refused by the kernel.
+class TSysTimePrivilege {
+public:
+  TSysTimePrivilege() : FSaved(cap_get_proc()) {
+    if (FSaved == nullptr) return;
+    cap_flag_value_t permitted = CAP_CLEAR;
+    cap_flag_value_t effective = CAP_CLEAR;
+    if (cap_get_flag(FSaved, CAP_SYS_TIME, CAP_PERMITTED, &permitted) != 0 ||
+        cap_get_flag(FSaved, CAP_SYS_TIME, CAP_EFFECTIVE, &effective) != 0)
+      return;
+    if (permitted == CAP_CLEAR || effective == CAP_SET) {
+      FUsable = true;
+      return;
+    }
+    cap_t raised = cap_dup(FSaved);
+    const cap_value_t sysTime = CAP_SYS_TIME;
+    if (raised != nullptr && cap_set_flag(raised, CAP_EFFECTIVE, 1, &sysTime, CAP_SET) == 0 &&
+        cap_set_proc(raised) == 0)
+      FUsable = FRaised = true;
+    cap_free(raised);
+  }
+  ~TSysTimePrivilege() {
+    if (FRaised) cap_set_proc(FSaved);
+    cap_free(FSaved);
+  }
+  TSysTimePrivilege(const TSysTimePrivilege&) = delete;
+  TSysTimePrivilege& operator=(const TSysTimePrivilege&) = delete;
+
+  bool Usable() const { return FUsable; }
+
+private:
+  cap_t FSaved;
+  bool FUsable = false;
+  bool FRaised = false;
+};
+
+}  // namespace
+
+TTimeZoneId SysGetTimeZoneInformation(TTimeZoneInformation& zone) {
+  tzset();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return TTimeZoneId::Invalid;
+  // glibc gives the whole offset in force, daylight saving included, so it all goes
+  // into Bias and the transition months stay 0.
+  zone = TTimeZoneInformation{};
+  zone.Bias = static_cast<std::int32_t>(-local.tm_gmtoff / 60);
+  return local.tm_isdst > 0 ? TTimeZoneId::Daylight : TTimeZoneId::Standard;
+}
+
+TSystemTime SysGetLocalTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tzset();
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  TSystemTime time;
+  time.wYear = static_cast<std::uint16_t>(local.tm_year + 1900);
+  time.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
+  time.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
+  time.wDay = static_cast<std::uint16_t>(local.tm_mday);
+  time.wHour = static_cast<std::uint16_t>(local.tm_hour);
+  time.wMinute = static_cast<std::uint16_t>(local.tm_min);
+  // The broken-down form has no 60th second; a leap second reads as second 59.
+  time.wSecond = static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+  time.wMilliseconds = static_cast<std::uint16_t>(now.tv_nsec / 1000000);
+  return time;
+}
+
+bool SysSetLocalTime(const TSystemTime& time) {
+  std::tm local{};
+  local.tm_year = time.wYear - 1900;
+  local.tm_mon = time.wMonth - 1;
+  local.tm_mday = time.wDay;
+  local.tm_hour = time.wHour;
+  local.tm_min = time.wMinute;
+  local.tm_sec = time.wSecond;
+  local.tm_isdst = -1;
+  tzset();
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == static_cast<std::time_t>(-1)) return false;
+  const timespec value{seconds, static_cast<long>(time.wMilliseconds) * 1000000L};
+  const TSysTimePrivilege privilege;
+  return privilege.Usable() && clock_settime(CLOCK_REALTIME, &value) == 0;
+}

@@ -1,0 +1,75 @@
+#include "sntp/IdUDPClient.h"
+
+#include <algorithm>
+
+#include "sntp/IdAntiFreeze.h"
+#include "sntp/IdException.h"
+#include "sntp/IdHost.h"
+#include "sntp/IdSocketErrors.h"
+
+namespace {
+
+// Whole milliseconds left until the deadline, rounded up so a wait never ends early.
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+}  // namespace
+
+TIdUDPClient::~TIdUDPClient() {
+  if (FSocket != IdInvalidSocket) IdCloseSocket(FSocket);
+}
+
+void TIdUDPClient::EnsureSocket() {
+  if (FSocket != IdInvalidSocket) return;
+  TIdSocketHandle socket = IdInvalidSocket;
+  if (const int error = IdOpenUDPSocket(socket)) RaiseSocketError(error);
+  if (IdBindAnyPort(socket) != 0) {
+    IdCloseSocket(socket);
+    throw EIdCouldNotBindSocket();
+  }
+  FSocket = socket;
+}
+
+void TIdUDPClient::SendBuffer(const TIdBytes& buffer) {
+  const TIdPeer peer{ResolveIPv4(FHost), FPort};
+  EnsureSocket();
+  std::size_t sent = 0;
+  if (const int error = IdSendTo(FSocket, buffer.data(), buffer.size(), peer, sent)) {
+    if (error == Id_WSAEMSGSIZE) throw EIdPackageSizeTooBig();
+    RaiseSocketError(error);
+  }
+  if (sent < buffer.size()) throw EIdNotAllBytesSent();
+  FPeer = peer;
+}
+
+std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilter& accept) {
+  if (FSocket == IdInvalidSocket) throw EIdNotASocket();
+  // One deadline for the whole receive, so dropped datagrams can't stretch the wait.
+  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FReceiveTimeout);
+  while (WaitForData(deadline)) {
+    std::size_t length = 0;
+    TIdPeer sender;
+    const int error = IdReceiveFrom(FSocket, buffer.data(), buffer.size(), length, sender);
+    if (error == Id_WSAEWOULDBLOCK) continue;
+    if (error != 0) RaiseSocketError(error);
+    if (sender != FPeer) continue;
+    if (length > buffer.size()) RaiseSocketError(Id_WSAEMSGSIZE);
+    if (!accept || accept(buffer.data(), length)) return length;
+  }
+  return 0;
+}
+
+bool TIdUDPClient::WaitForData(TClock::time_point deadline) {
+  TIdAntiFreeze* const antiFreeze = TIdAntiFreeze::ForThisThread();
+  for (;;) {
+    const int remaining = MillisecondsUntil(deadline);
+    const int slice = antiFreeze != nullptr ? std::min(remaining, antiFreeze->IdleTimeOut()) : remaining;
+    bool readable = false;
+    if (const int error = IdWaitReadable(FSocket, slice, readable)) RaiseSocketError(error);
+    if (readable) return true;
+    if (antiFreeze != nullptr) antiFreeze->DoProcess();
+    if (TClock::now() >= deadline) return false;
+  }
+}

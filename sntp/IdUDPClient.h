@@ -1,0 +1,54 @@
+#pragma once
+// An unconnected IPv4 UDP client: each send resolves Host afresh and goes to
+// Host:Port; a receive takes only datagrams from where the last send went.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sntp/IdStack.h"
+
+using TIdBytes = std::vector<std::uint8_t>;
+
+// Says whether a datagram from the peer is the one the caller waits for.
+using TIdDatagramFilter = std::function<bool(const std::uint8_t* data, std::size_t length)>;
+
+class TIdUDPClient {
+public:
+  TIdUDPClient() = default;
+  virtual ~TIdUDPClient();
+  TIdUDPClient(const TIdUDPClient&) = delete;
+  TIdUDPClient& operator=(const TIdUDPClient&) = delete;
+
+  const std::string& Host() const { return FHost; }
+  void SetHost(std::string host) { FHost = std::move(host); }
+  std::uint16_t Port() const { return FPort; }
+  void SetPort(std::uint16_t port) { FPort = port; }
+  int ReceiveTimeout() const { return FReceiveTimeout; }  // milliseconds
+  void SetReceiveTimeout(int milliseconds) { FReceiveTimeout = milliseconds; }
+
+  // Sends one datagram to Host:Port. The socket is made at the first send, once the
+  // address is known, and kept until the client goes.
+  void SendBuffer(const TIdBytes& buffer);
+
+  // Waits up to ReceiveTimeout for a datagram from the peer of the last send that
+  // `accept` takes (any, without a filter), reads it into `buffer` and returns its
+  // length; 0 when the time runs out first. Other datagrams are dropped and the wait
+  // goes on until the same deadline. One from the peer longer than `buffer` raises
+  // the socket error for an oversized message.
+  std::size_t ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilter& accept = {});
+
+private:
+  using TClock = std::chrono::steady_clock;
+
+  void EnsureSocket();
+  bool WaitForData(TClock::time_point deadline);
+
+  std::string FHost;
+  std::uint16_t FPort = 0;
+  int FReceiveTimeout = 0;
+  TIdSocketHandle FSocket = IdInvalidSocket;
+  TIdPeer FPeer;
+};

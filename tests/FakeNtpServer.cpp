@@ -1,0 +1,120 @@
+#include "FakeNtpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+using namespace std::chrono;
+
+int BoundSocket(const std::string& address, std::uint16_t port) {
+  const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(port);
+  inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+  if (descriptor < 0 || bind(descriptor, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    if (descriptor >= 0) close(descriptor);
+    throw std::runtime_error("fake NTP server can't bind " + address + ":" + std::to_string(port));
+  }
+  return descriptor;
+}
+
+void PutBE32(std::uint8_t* data, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) data[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+}  // namespace
+
+NtpTimestamp NtpAt(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
+  const auto date = sys_days(std::chrono::year(year) / month / day);
+  const auto since1900 = date - sys_days(std::chrono::year(1900) / January / 1);
+  const std::int64_t seconds = since1900.count() * 86400LL + hour * 3600 + minute * 60 + second;
+  // Rounded up, so that cutting the fraction to milliseconds gives these milliseconds back.
+  const std::uint64_t fraction = (static_cast<std::uint64_t>(milliseconds) * 4294967297ULL + 999) / 1000;
+  return {static_cast<std::uint32_t>(seconds), static_cast<std::uint32_t>(fraction)};
+}
+
+TIdBytes NtpReply(const TIdBytes& request, NtpTimestamp received, NtpTimestamp transmitted,
+                  std::uint8_t stratum, std::uint8_t leap) {
+  TIdBytes reply(48, 0);
+  reply[0] = static_cast<std::uint8_t>(leap << 6 | 3 << 3 | 4);
+  reply[1] = stratum;
+  std::copy(request.begin() + 40, request.begin() + 48, reply.begin() + 24);
+  PutBE32(&reply[32], received.Second);
+  PutBE32(&reply[36], received.Fraction);
+  PutBE32(&reply[40], transmitted.Second);
+  PutBE32(&reply[44], transmitted.Fraction);
+  return reply;
+}
+
+FakeResponder AnswerWith(NtpTimestamp received, NtpTimestamp transmitted) {
+  return [=](const TIdBytes& request) {
+    return std::vector<FakeDatagram>{{NtpReply(request, received, transmitted)}};
+  };
+}
+
+FakeNtpServer::FakeNtpServer(FakeResponder responder, const std::string& address, std::uint16_t port)
+    : FResponder(std::move(responder)) {
+  FSocket = BoundSocket(address, port);
+  FOtherSocket = BoundSocket(address, 0);
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  getsockname(FSocket, reinterpret_cast<sockaddr*>(&local), &length);
+  FPort = ntohs(local.sin_port);
+  FThread = std::thread([this] { Serve(); });
+}
+
+FakeNtpServer::~FakeNtpServer() {
+  FStop = true;
+  FThread.join();
+  close(FSocket);
+  close(FOtherSocket);
+}
+
+std::vector<TIdBytes> FakeNtpServer::RequestLog() const {
+  const std::lock_guard lock(FLogLock);
+  return FLog;
+}
+
+bool FakeNtpServer::WaitForSent(int count) const {
+  const auto deadline = steady_clock::now() + seconds(1);
+  while (FSent.load() < count) {
+    if (steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return true;
+}
+
+void FakeNtpServer::Serve() {
+  while (!FStop) {
+    pollfd entry{FSocket, POLLIN, 0};
+    if (poll(&entry, 1, 10) <= 0) continue;
+    std::uint8_t received[65536];
+    sockaddr_in client{};
+    socklen_t clientLength = sizeof client;
+    const ssize_t length =
+        recvfrom(FSocket, received, sizeof received, 0, reinterpret_cast<sockaddr*>(&client), &clientLength);
+    if (length < 0) continue;
+    const auto arrived = steady_clock::now();
+    const TIdBytes request(received, received + length);
+    if (FKeepLog) {
+      const std::lock_guard lock(FLogLock);
+      FLog.push_back(request);
+    }
+    ++FRequests;
+    if (request.size() < 48) continue;
+    for (const FakeDatagram& datagram : FResponder(request)) {
+      std::this_thread::sleep_until(arrived + datagram.Delay);
+      sendto(datagram.FromOtherPort ? FOtherSocket : FSocket, datagram.Bytes.data(), datagram.Bytes.size(), 0,
+             reinterpret_cast<sockaddr*>(&client), clientLength);
+      ++FSent;
+    }
+  }
+}

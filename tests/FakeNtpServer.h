@@ -1,0 +1,65 @@
+#pragma once
+// A time server on loopback for tests: answers each request as a responder decides
+// (any bytes, late, several times, from another port, or not at all) and keeps
+// every request it saw.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "sntp/IdUDPClient.h"
+
+struct FakeDatagram {
+  TIdBytes Bytes;
+  std::chrono::milliseconds Delay{0};  // after the request arrived
+  bool FromOtherPort = false;
+};
+
+using FakeResponder = std::function<std::vector<FakeDatagram>(const TIdBytes& request)>;
+
+class FakeNtpServer {
+public:
+  // Port 0 lets the system choose.
+  explicit FakeNtpServer(FakeResponder responder, const std::string& address = "127.0.0.1",
+                         std::uint16_t port = 0);
+  ~FakeNtpServer();
+  FakeNtpServer(const FakeNtpServer&) = delete;
+  FakeNtpServer& operator=(const FakeNtpServer&) = delete;
+
+  std::uint16_t Port() const { return FPort; }
+  int Requests() const { return FRequests.load(); }
+  std::vector<TIdBytes> RequestLog() const;
+  // Long runs turn the log off so it doesn't grow.
+  void SetKeepLog(bool keepLog) { FKeepLog = keepLog; }
+  // Blocks until this many datagrams have gone out (or a second has passed).
+  bool WaitForSent(int count) const;
+
+private:
+  void Serve();
+
+  FakeResponder FResponder;
+  int FSocket = -1;
+  int FOtherSocket = -1;
+  std::uint16_t FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::atomic<int> FRequests{0};
+  std::atomic<int> FSent{0};
+  std::atomic<bool> FKeepLog{true};
+  mutable std::mutex FLogLock;
+  std::vector<TIdBytes> FLog;
+  std::thread FThread;
+};
+
+// A server reply to `request`: its transmit timestamp echoed as originate, the given
+// receive and transmit timestamps, leap indicator 0, version 3, mode 4 (server).
+TIdBytes NtpReply(const TIdBytes& request, NtpTimestamp received, NtpTimestamp transmitted,
+                  std::uint8_t stratum = 1, std::uint8_t leap = 0);
+
+// A responder that answers every request at once with the given times.
+FakeResponder AnswerWith(NtpTimestamp received, NtpTimestamp transmitted);
