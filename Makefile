@@ -1,7 +1,7 @@
 # Set-up, build and tests on Debian 12. `make test` and `make run` install what is missing.
 
 BUILD_DIR ?= build
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libcap-dev libcap2-bin util-linux
+PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libcap-dev libcap2-bin util-linux qt6-base-dev
 
 # Root drops CAP_SYS_TIME from the bounding set, so nothing the suite starts can set the clock.
 # Other users have no such capability to drop.

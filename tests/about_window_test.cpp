@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+
+#include "UiTestSupport.h"
+#include "ui/ClickLabel.h"
+#include "ui/Image.h"
+
+namespace {
+
+std::vector<QString> Texts(const TfrmAbout& about) {
+  std::vector<QString> texts;
+  for (const QLabel* label : {static_cast<QLabel*>(about.lblProductName), static_cast<QLabel*>(about.lblVersion),
+                              static_cast<QLabel*>(about.lblCopyright), static_cast<QLabel*>(about.lblAbout),
+                              static_cast<QLabel*>(about.lblSupport), static_cast<QLabel*>(about.lblEmail)})
+    texts.push_back(label->text());
+  return texts;
+}
+
+TEST(AboutWindowTest, MenuItemShowsTheWindowModallyWithTheProductTexts) {
+  ShownWindows windows;
+  std::vector<QString> shown;
+  ModalWatcher watcher([&](QWidget*) { shown = Texts(windows.frmAbout); });
+
+  windows.Form1.About1->trigger();
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].ClassName, QStringLiteral("QDialog"));
+  EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("About"));
+  const std::vector<QString> expected{"Quorvel",
+                                      "Version: 13.8.0.0",
+                                      "Copyright (C) 2026 The Quorvel developers",
+                                      "About: https://quorvel.example.org/",
+                                      "Support: https://quorvel.example.org/support",
+                                      "support@quorvel.example.org"};
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(windows.frmAbout.size(), QSize(351, 314));
+
+  shown.clear();
+  windows.Form1.About1->trigger();
+  EXPECT_EQ(shown, expected);
+}
+
+TEST(AboutWindowTest, LinkLabelsOpenTheirAddressesAndTheRestDoNothing) {
+  ShownWindows windows;
+  TfrmAbout& about = windows.frmAbout;
+  about.show();
+  UrlCatcher catcher;
+
+  for (QWidget* inert : {static_cast<QWidget*>(about.Image1), static_cast<QWidget*>(about.lblVersion),
+                         static_cast<QWidget*>(about.lblCopyright)})
+    QTest::mouseClick(inert, Qt::LeftButton);
+  EXPECT_TRUE(catcher.Opened.empty());
+
+  for (QWidget* link : {about.lblProductName, about.lblAbout, about.lblSupport, about.lblEmail})
+    QTest::mouseClick(link, Qt::LeftButton);
+  const std::vector<QString> expected{"https://quorvel.example.org/", "https://quorvel.example.org/",
+                                      "https://quorvel.example.org/support",
+                                      "mailto:support@quorvel.example.org?subject=Quorvel"};
+  EXPECT_EQ(catcher.Opened, expected);
+  about.hide();
+}
+
+}  // namespace

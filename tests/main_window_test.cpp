@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "UiTestSupport.h"
+#include "ui/Edit.h"
+#include "ui/Timer.h"
+#include "ui/UpDown.h"
+
+namespace {
+
+TEST(MainWindowTest, StartsWithTimerOffIntervalGreyedAndTheServerNameSelected) {
+  ShownWindows windows;
+  TForm1& form = windows.Form1;
+
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel"));
+  EXPECT_EQ(form.centralWidget()->size(), QSize(441, 315));
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(form.Timer1->Enabled());
+  EXPECT_FALSE(form.Timer1->Ticking());
+  EXPECT_EQ(form.Timer1->Interval(), 5000);
+  EXPECT_FALSE(form.Edit2->isEnabled());
+  EXPECT_FALSE(form.UpDown1->isEnabled());
+  EXPECT_FALSE(form.CheckBox1->isChecked());
+  EXPECT_EQ(form.Edit2->text(), QStringLiteral("5000"));
+  EXPECT_TRUE(form.Panel1->text().isEmpty());
+  EXPECT_FALSE(form.closingFlag);
+  EXPECT_EQ(form.Edit1->text(), QStringLiteral("time.cloudflare.com"));
+  EXPECT_EQ(QApplication::focusWidget(), form.Edit1);
+  EXPECT_EQ(form.Edit1->selectedText(), form.Edit1->text());
+}
+
+std::vector<QString> TabRound(int presses) {
+  std::vector<QString> visited{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < presses; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget()->objectName());
+  }
+  return visited;
+}
+
+TEST(MainWindowTest, TabVisitsServerSyncIntervalWhenEnabledAndCheckBox) {
+  ShownWindows windows;
+  TForm1& form = windows.Form1;
+  const std::vector<QString> greyed{"Edit1", "Button1", "CheckBox1", "Edit1"};
+  EXPECT_EQ(TabRound(3), greyed);
+
+  form.CheckBox1->click();
+  form.Edit1->setFocus();
+  const std::vector<QString> enabled{"Edit1", "Button1", "Edit2", "CheckBox1", "Edit1"};
+  EXPECT_EQ(TabRound(4), enabled);
+}
+
+TEST(MainWindowTest, EnteringAFieldByTabSelectsItsText) {
+  ShownWindows windows;
+  TForm1& form = windows.Form1;
+  form.CheckBox1->click();
+  form.Button1->setFocus();
+  QTest::keyClick(form.Button1, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), form.Edit2);
+  EXPECT_EQ(form.Edit2->selectedText(), QStringLiteral("5000"));
+}
+
+TEST(MainWindowTest, ResizingKeepsTheStatusAlongTheBottomAndTheRestInPlace) {
+  ShownWindows windows;
+  TForm1& form = windows.Form1;
+  form.resize(700, 500);
+  QApplication::processEvents();
+  const QRect client = form.centralWidget()->rect();
+
+  EXPECT_EQ(form.Panel1->geometry(), QRect(0, client.height() - 41, client.width(), 41));
+  EXPECT_EQ(form.Label4->geometry(), QRect(0, client.height() - 54, client.width(), 13));
+  EXPECT_EQ(form.Edit1->geometry(), QRect(142, 32, 171, 21));
+  EXPECT_EQ(form.Button1->geometry(), QRect(142, 104, 171, 65));
+}
+
+TEST(MainWindowTest, CloseRequestRaisesTheClosingFlag) {
+  ShownWindows windows;
+  TForm1& form = windows.Form1;
+  form.close();
+  EXPECT_TRUE(form.closingFlag);
+  EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "sntp/IdException.h"
+#include "sntp/IdLocalClock.h"
+#include "ui/Edit.h"
+#include "ui/ErrorBox.h"
+#include "ui/StrToInt.h"
+#include "ui/Timer.h"
+#include "ui/UnitAbout.h"
+#include "ui/UnitConst.h"
+#include "ui/UpDown.h"
+
+namespace {
+
+constexpr int ClientWidth = 441;
+constexpr int ClientHeight = 315;
+constexpr char DefaultServer[] = "time.cloudflare.com";
+
+// A 1 ms pause, then every waiting window message, so the status is painted and the
+// window answers.
+void Yield() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  QCoreApplication::processEvents();
+}
+
+template <class Widget>
+Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+// Runs its action when the scope ends, however it ends.
+class TScopeExit {
+public:
+  explicit TScopeExit(std::function<void()> action) : FAction(std::move(action)) {}
+  ~TScopeExit() { FAction(); }
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+
+private:
+  std::function<void()> FAction;
+};
+
+}  // namespace
+
+TForm1::TForm1() {
+  BuildDesign();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildDesign() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(ProductName));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+  auto* client = new QWidget(this);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  // Everything but the status rows keeps its place from the top left corner.
+  auto* fixed = new QWidget(client);
+  layout->addWidget(fixed, 1);
+
+  Label3 = Place(new QLabel(QStringLiteral("NTP Server:"), fixed), "Label3", 61, 35, 58, 13);
+  Edit1 = Place(new TEdit(QString::fromLatin1(DefaultServer), fixed), "Edit1", 142, 32, 171, 21);
+  CheckBox1 = Place(new QCheckBox(fixed), "CheckBox1", 36, 61, 19, 17);
+  Label1 = Place(new QLabel(QStringLiteral("Sync Interval:"), fixed), "Label1", 61, 62, 68, 13);
+  Edit2 = Place(new TEdit(QStringLiteral("5000"), fixed), "Edit2", 142, 59, 171, 21);
+  UpDown1 = Place(new TUpDown(Edit2, fixed), "UpDown1", 313, 59, 17, 21);
+  UpDown1->Min = 1;
+  UpDown1->Max = 999999999;
+  UpDown1->Increment = 1000;
+  UpDown1->Position = 5000;
+  Label2 = Place(new QLabel(QStringLiteral("ms"), fixed), "Label2", 335, 62, 13, 13);
+  Button1 = Place(new QPushButton(QStringLiteral("Sync"), fixed), "Button1", 142, 104, 171, 65);
+
+  Label4 = new QLabel(client);
+  Label4->setObjectName(QStringLiteral("Label4"));
+  Label4->setAlignment(Qt::AlignCenter);
+  Label4->setFixedHeight(13);
+  layout->addWidget(Label4);
+  Panel1 = new QLabel(client);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setAlignment(Qt::AlignCenter);
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel1->setLineWidth(1);
+  Panel1->setFixedHeight(41);
+  layout->addWidget(Panel1);
+  setCentralWidget(client);
+
+  for (QLabel* label : {Label3, Label1, Label2, Label4, Panel1}) label->setFocusPolicy(Qt::NoFocus);
+  CheckBox1->setFocusPolicy(Qt::StrongFocus);
+  Button1->setFocusPolicy(Qt::StrongFocus);
+  UpDown1->setFocusPolicy(Qt::NoFocus);
+  setTabOrder(Edit1, Button1);
+  setTabOrder(Button1, Edit2);
+  setTabOrder(Edit2, CheckBox1);
+
+  Timer1 = new TTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->SetInterval(5000);
+
+  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+  About1 = menuBar()->addAction(QStringLiteral("About"));
+  About1->setObjectName(QStringLiteral("About1"));
+
+  IdSNTP1.SetPort(123);
+  IdAntiFreeze1.SetProcessMessages([] { QCoreApplication::processEvents(); });
+
+  connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+  connect(CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
+  connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
+  Edit2->OnKeyPress = [this](QChar& key) { Edit2KeyPress(key); };
+  Edit2->OnKeyUp = Guarded([this] { Edit2KeyUp(); });
+  Edit2->OnExit = Guarded([this] { Edit2Exit(); });
+  UpDown1->OnClick = Guarded([this] { UpDown1Click(); });
+  Timer1->OnTimer = Guarded([this] { Timer1Timer(); });
+
+  resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+}
+
+void TForm1::FormCreate() {
+  closingFlag = false;
+  RearmTimer();
+}
+
+void TForm1::FormShow() {
+  const bool automatic = CheckBox1->isChecked();
+  Timer1->SetEnabled(automatic);
+  Edit2->setEnabled(automatic);
+  UpDown1->setEnabled(automatic);
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+  closingFlag = true;
+  canClose = true;
+}
+
+void TForm1::About1Click() { frmAbout->exec(); }
+
+void TForm1::Button1Click() {
+  // A click or tick during a run is dropped: runs never nest.
+  if (FSyncRunning) return;
+  FSyncRunning = true;
+  const TScopeExit endRun([this] { EndSyncRun(); });
+
+  SetStatus("");
+  if (closingFlag) return;
+  SetStatus("Start to sync time");
+  const std::string sHost = Edit1->text().toStdString();
+  IdSNTP1.SetHost(sHost);
+  IdSNTP1.SetPort(123);
+  Yield();
+
+  const TDateTime localTime = Now();
+  const TDateTime serverTime = IdSNTP1.GetDateTime();
+  if (std::llabs(DateTimeToMilliseconds(serverTime) - DateTimeToMilliseconds(localTime)) >= 1) {
+    try {
+      SetStatus(IdSNTP1.SyncTime() ? "Sync time successfully!" : "Sync time fail!");
+      Yield();
+    } catch (const Exception&) {
+      SetStatus("Sync time fail!");
+    }
+    Yield();
+  } else {
+    SetStatus("No needs to sync time");
+  }
+  Yield();
+}
+
+void TForm1::CheckBox1Click() {
+  const bool automatic = CheckBox1->isChecked();
+  Timer1->SetEnabled(automatic);
+  Edit2->setEnabled(automatic);
+  UpDown1->setEnabled(automatic);
+}
+
+void TForm1::Edit2KeyPress(QChar& key) {
+  const bool allowed = key == QChar(8) || key == QChar(13) || (key >= u'0' && key <= u'9');
+  if (!allowed) key = QChar();
+}
+
+void TForm1::Edit2KeyUp() { RearmTimer(); }
+
+void TForm1::Edit2Exit() {
+  try {
+    RearmTimer();
+  } catch (const EConvertError&) {
+    // The focus stays in the field while its text isn't a valid number.
+    Edit2->setFocus();
+    Edit2->selectAll();
+    throw;
+  }
+}
+
+void TForm1::UpDown1Click() { RearmTimer(); }
+
+void TForm1::Timer1Timer() {
+  // No sync starts while an error box is open, so boxes never stack.
+  if (FSyncRunning || ErrorBoxShowing()) return;
+  Yield();
+  Button1Click();
+  Yield();
+}
+
+void TForm1::RearmTimer() {
+  Timer1->SetEnabled(false);
+  Timer1->SetInterval(StrToInt(Edit2->text().toStdString()));
+  Timer1->SetEnabled(true);
+}
+
+void TForm1::EndSyncRun() {
+  FSyncRunning = false;
+  if (FCloseAfterSync) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TForm1::SetStatus(const char* text) { Panel1->setText(QString::fromLatin1(text)); }
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShown) return;
+  FShown = true;
+  // At the centre of the whole desktop, never left of or above its top left corner.
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+  const QPoint centred = desktop.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2);
+  move(std::max(centred.x(), desktop.left()), std::max(centred.y(), desktop.top()));
+  FormShow();
+  Edit1->setFocus(Qt::OtherFocusReason);
+  Edit1->selectAll();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  // A run under way ends first, with the window still shown; then the window closes.
+  if (canClose && FSyncRunning) {
+    FCloseAfterSync = true;
+    event->ignore();
+    return;
+  }
+  event->setAccepted(canClose);
+}
