@@ -31,7 +31,13 @@ build: deps $(BUILD_DIR)/build.ninja
 test: build
 	cd $(BUILD_DIR) && $(NO_CLOCK) ctest --output-on-failure -j $$(nproc)
 
+# The built program gets the one right it needs, cap_sys_time, when we can give it;
+# the window raises it only around the clock change.
 run: build
+	@if [ "$$(id -u)" = 0 ]; then setcap cap_sys_time+p $(BUILD_DIR)/quorvel; \
+	elif command -v sudo >/dev/null && sudo setcap cap_sys_time+p $(BUILD_DIR)/quorvel; then :; \
+	else echo "Could not give $(BUILD_DIR)/quorvel the capability cap_sys_time: syncing will be refused."; fi
+	$(BUILD_DIR)/quorvel
 
 bench: build
 	$(NO_CLOCK) $(BUILD_DIR)/bench_exchange

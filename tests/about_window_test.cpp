@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QTest>
 
 #include "UiTestSupport.h"
@@ -60,6 +61,26 @@ TEST(AboutWindowTest, LinkLabelsOpenTheirAddressesAndTheRestDoNothing) {
                                       "mailto:support@quorvel.example.org?subject=Quorvel"};
   EXPECT_EQ(catcher.Opened, expected);
   about.hide();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AboutWindowTest, LogoAndIconsAreBuiltInAndTheLogoIsDrawn) {
+  const QImage logo(QStringLiteral(":/quorvel/logo.png"));
+  EXPECT_EQ(logo.size(), QSize(1200, 1200));
+  EXPECT_TRUE(logo.hasAlphaChannel());
+  EXPECT_EQ(qAlpha(logo.pixel(0, 0)), 0);
+  for (const int size : {32, 48, 64, 96, 128})
+    EXPECT_EQ(QImage(QStringLiteral(":/quorvel/icon-%1.png").arg(size)).size(), QSize(size, size)) << size;
+
+  ShownWindows windows;
+  windows.frmAbout.show();
+  const QImage drawn = windows.frmAbout.Image1->grab().toImage();
+  const QColor centre = drawn.pixelColor(drawn.width() / 2, drawn.height() / 4);
+  EXPECT_GT(centre.blue(), centre.red() + 60) << "the clock face should be drawn there";
+  windows.frmAbout.hide();
 }
 
 }  // namespace

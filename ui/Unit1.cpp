@@ -38,6 +38,14 @@ void Yield() {
   QCoreApplication::processEvents();
 }
 
+// A label that sizes itself to its caption, from its place in the design.
+QLabel* PlaceLabel(QLabel* label, const char* name, int left, int top) {
+  label->setObjectName(QString::fromLatin1(name));
+  label->move(left, top);
+  label->resize(label->sizeHint());
+  return label;
+}
+
 template <class Widget>
 Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
   widget->setObjectName(QString::fromLatin1(name));
@@ -80,17 +88,17 @@ void TForm1::BuildDesign() {
   auto* fixed = new QWidget(client);
   layout->addWidget(fixed, 1);
 
-  Label3 = Place(new QLabel(QStringLiteral("NTP Server:"), fixed), "Label3", 61, 35, 58, 13);
+  Label3 = PlaceLabel(new QLabel(QStringLiteral("NTP Server:"), fixed), "Label3", 61, 35);
   Edit1 = Place(new TEdit(QString::fromLatin1(DefaultServer), fixed), "Edit1", 142, 32, 171, 21);
   CheckBox1 = Place(new QCheckBox(fixed), "CheckBox1", 36, 61, 19, 17);
-  Label1 = Place(new QLabel(QStringLiteral("Sync Interval:"), fixed), "Label1", 61, 62, 68, 13);
+  Label1 = PlaceLabel(new QLabel(QStringLiteral("Sync Interval:"), fixed), "Label1", 61, 62);
   Edit2 = Place(new TEdit(QStringLiteral("5000"), fixed), "Edit2", 142, 59, 171, 21);
   UpDown1 = Place(new TUpDown(Edit2, fixed), "UpDown1", 313, 59, 17, 21);
   UpDown1->Min = 1;
   UpDown1->Max = 999999999;
   UpDown1->Increment = 1000;
   UpDown1->Position = 5000;
-  Label2 = Place(new QLabel(QStringLiteral("ms"), fixed), "Label2", 335, 62, 13, 13);
+  Label2 = PlaceLabel(new QLabel(QStringLiteral("ms"), fixed), "Label2", 335, 62);
   Button1 = Place(new QPushButton(QStringLiteral("Sync"), fixed), "Button1", 142, 104, 171, 65);
 
   Label4 = new QLabel(client);
