@@ -41,6 +41,7 @@ run: build
 
 bench: build
 	$(NO_CLOCK) $(BUILD_DIR)/bench_exchange
+	$(NO_CLOCK) $(BUILD_DIR)/bench_startup
 
 clean:
 	rm -rf $(BUILD_DIR)

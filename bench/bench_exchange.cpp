@@ -9,10 +9,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 #include "FakeNtpServer.h"
+#include "RatioReporter.h"
 #include "sntp/IdSNTP.h"
 
 namespace {
@@ -49,15 +48,6 @@ void BM_GetDateTime(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(client.GetDateTime());
 }
 BENCHMARK(BM_GetDateTime)->UseRealTime();
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Times;
-};
 
 }  // namespace
 
