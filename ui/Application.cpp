@@ -8,6 +8,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
 #include "ui/UnitAbout.h"
+#include "ui/UnitConst.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ QFont DesignFont() {
 
 int RunQuorvel(int argc, char** argv, const std::function<void(TForm1&)>& whenShown) {
   QApplication application(argc, argv);
+  QApplication::setApplicationVersion(QString::fromLatin1(FileVersion));
   QApplication::setWindowIcon(ProductIcon());
   QApplication::setFont(DesignFont());
 
