@@ -1,14 +1,15 @@
 # Set-up, build and tests on Debian 12. `make test` and `make run` install what is missing.
 
 BUILD_DIR ?= build
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libcap-dev libcap2-bin util-linux qt6-base-dev
+PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libcap-dev libcap2-bin util-linux qt6-base-dev \
+            dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool
 
 # Root drops CAP_SYS_TIME from the bounding set, so nothing the suite starts can set the clock.
 # Other users have no such capability to drop.
 NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_time")
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test run bench clean
+.PHONY: all deps build test run bench install package clean
 
 all: build
 
@@ -38,6 +39,15 @@ run: build
 	elif command -v sudo >/dev/null && sudo setcap cap_sys_time+p $(BUILD_DIR)/quorvel; then :; \
 	else echo "Could not give $(BUILD_DIR)/quorvel the capability cap_sys_time: syncing will be refused."; fi
 	$(BUILD_DIR)/quorvel
+
+# Installs under /usr/local (PREFIX=... to choose); as root the program gets cap_sys_time.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, quorvel_<version>_amd64.deb, in the build folder.
+package: build
+	cd $(BUILD_DIR) && cpack
 
 bench: build
 	$(NO_CLOCK) $(BUILD_DIR)/bench_exchange

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ui/ErrorBox.h"
+#include "ui/TerminationSignal.h"
 #include "ui/Unit1.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitConst.h"
@@ -38,6 +39,7 @@ int RunQuorvel(int argc, char** argv, const std::function<void(TForm1&)>& whenSh
   TForm1 Form1;
   TfrmAbout frmAbout(&Form1);
   Form1.frmAbout = &frmAbout;
+  CloseOnTerminationSignal(Form1);
   Form1.show();
   if (whenShown) QTimer::singleShot(0, &Form1, [&Form1, &whenShown] { whenShown(Form1); });
   return QApplication::exec();

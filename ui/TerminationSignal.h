@@ -1,0 +1,8 @@
+#pragma once
+// Termination requests from outside the window system.
+
+class QWidget;
+
+// SIGTERM and SIGINT ask the window to close, as the session does at log-off, so
+// the program ends cleanly: a sync under way runs to its end first.
+void CloseOnTerminationSignal(QWidget& window);
