@@ -73,6 +73,10 @@ private:
   std::size_t FNext = 0;
 };
 
+// A name that doesn't resolve, found out without network traffic: the C library
+// refuses a label longer than 63 characters before it asks any name server.
+inline const std::string UnresolvableHost = std::string(64, 'a') + ".invalid";
+
 // An NTP timestamp whose fraction decodes to exactly the given whole milliseconds.
 struct NtpTimestamp {
   std::uint32_t Second = 0;

@@ -190,7 +190,7 @@ TEST(ExchangeTest, LocalhostInAnyLetterCaseReachesTheLoopbackServer) {
 
 TEST(ExchangeTest, NameThatDoesNotResolveRaisesHostNotFound) {
   TIdSNTP client;
-  client.SetHost("no-such-host.invalid");
+  client.SetHost(UnresolvableHost);
   try {
     client.GetDateTime();
     FAIL() << "no socket error";

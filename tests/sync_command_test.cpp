@@ -89,7 +89,7 @@ TEST_F(SyncCommandTest, ErrorOfTheSecondExchangeIsAFailureWithoutABox) {
 }
 
 TEST_F(SyncCommandTest, NameThatDoesNotResolveShowsTheSocketError) {
-  FWindows.Form1.Edit1->setText(QStringLiteral("no-such-host.invalid"));
+  FWindows.Form1.Edit1->setText(QString::fromStdString(UnresolvableHost));
   ModalWatcher watcher;
   Sync();
   ASSERT_EQ(watcher.Seen.size(), 1u);
