@@ -105,10 +105,15 @@ TDateTime TIdSNTP::GetDateTime() {
   const auto answersThisRequest = [&transmitted](const std::uint8_t* data, std::size_t length) {
     return length != NTPGramSize || std::equal(transmitted, transmitted + TimestampSize, data + OriginateOffset);
   };
-  if (ReceiveBuffer(buffer, answersThisRequest) < NTPGramSize) return 0;
+  const std::size_t received = ReceiveBuffer(buffer, answersThisRequest);
+  return TakeReply(buffer.data(), received);
+}
+
+TDateTime TIdSNTP::TakeReply(const std::uint8_t* data, std::size_t length) {
+  if (length < NTPGramSize) return 0;
   FDestinationTimestamp = Now();
 
-  const TNTPGram reply = TNTPGram::FromBytes(buffer.data());
+  const TNTPGram reply = TNTPGram::FromBytes(data);
   FOriginateTimestamp = NTPToDateTime(reply.Org1, reply.Org2);
   FReceiveTimestamp = NTPToDateTime(reply.Rcv1, reply.Rcv2);
   FTransmitTimestamp = NTPToDateTime(reply.Xmit1, reply.Xmit2);

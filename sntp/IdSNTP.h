@@ -73,6 +73,11 @@ public:
   static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction);
 
 protected:
+  // Takes a received datagram as the reply of the exchange: 0 when it is shorter than
+  // 48 bytes (nothing changes) or disregarded (its times are kept), else its
+  // transmit time. The reply's arrival time is read here.
+  TDateTime TakeReply(const std::uint8_t* data, std::size_t length);
+
   TDateTime FDestinationTimestamp = 0;  // T4: local time the reply arrived
   TDateTime FLocalClockOffset = 0;
   TDateTime FOriginateTimestamp = 0;  // T1: the request's transmit time, echoed

@@ -48,7 +48,8 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilte
   if (FSocket == IdInvalidSocket) throw EIdNotASocket();
   // One deadline for the whole receive, so dropped datagrams can't stretch the wait.
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FReceiveTimeout);
-  while (WaitForData(deadline)) {
+  TClock::time_point lastProcessed = TClock::now();
+  while (WaitForData(deadline, lastProcessed)) {
     std::size_t length = 0;
     TIdPeer sender;
     const int error = IdReceiveFrom(FSocket, buffer.data(), buffer.size(), length, sender);
@@ -61,15 +62,23 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilte
   return 0;
 }
 
-bool TIdUDPClient::WaitForData(TClock::time_point deadline) {
+bool TIdUDPClient::WaitForData(TClock::time_point deadline, TClock::time_point& lastProcessed) {
   TIdAntiFreeze* const antiFreeze = TIdAntiFreeze::ForThisThread();
+  const auto processMessages = [&] {
+    antiFreeze->DoProcess();
+    lastProcessed = TClock::now();
+  };
   for (;;) {
+    // A stream of datagrams to drop finds data at every test; the window still gets
+    // its turn once a slice's time has gone by.
+    if (antiFreeze != nullptr && TClock::now() - lastProcessed >= std::chrono::milliseconds(antiFreeze->IdleTimeOut()))
+      processMessages();
     const int remaining = MillisecondsUntil(deadline);
     const int slice = antiFreeze != nullptr ? std::min(remaining, antiFreeze->IdleTimeOut()) : remaining;
     bool readable = false;
     if (const int error = IdWaitReadable(FSocket, slice, readable)) RaiseSocketError(error);
     if (readable) return true;
-    if (antiFreeze != nullptr) antiFreeze->DoProcess();
+    if (antiFreeze != nullptr) processMessages();
     if (TClock::now() >= deadline) return false;
   }
 }

@@ -44,7 +44,7 @@ private:
   using TClock = std::chrono::steady_clock;
 
   void EnsureSocket();
-  bool WaitForData(TClock::time_point deadline);
+  bool WaitForData(TClock::time_point deadline, TClock::time_point& lastProcessed);
 
   std::string FHost;
   std::uint16_t FPort = 0;

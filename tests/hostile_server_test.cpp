@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "FakeNtpServer.h"
+#include "SntpProbe.h"
+#include "sntp/IdAntiFreeze.h"
+
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+const NtpTimestamp Received = NtpAt(2020, 7, 19, 10, 0, 5, 10);
+const NtpTimestamp Genuine = NtpAt(2020, 7, 19, 10, 0, 5, 20);
+const NtpTimestamp Forged = NtpAt(2001, 1, 1, 0, 0, 0, 0);
+
+std::int64_t Ms(TDateTime value) { return DateTimeToMilliseconds(value); }
+const std::int64_t GenuineMs = Ms(MakeDateTime(2020, 7, 19, 10, 0, 5, 20));
+
+// 10,000 replies to the request from another port, 20 a millisecond, and with
+// `genuineAt` the real reply from the server's port at that point of the stream.
+FakeResponder Flood(std::optional<milliseconds> genuineAt) {
+  return [genuineAt](const TIdBytes& request) {
+    std::vector<FakeDatagram> datagrams;
+    for (int i = 0; i < 10000; ++i) {
+      const milliseconds at(i / 20);
+      if (genuineAt && at == *genuineAt && i % 20 == 0) datagrams.push_back({NtpReply(request, Received, Genuine), at});
+      datagrams.push_back({NtpReply(request, Received, Forged), at, true});
+    }
+    return datagrams;
+  };
+}
+
+milliseconds TimeOf(const std::function<void()>& action) {
+  const auto start = steady_clock::now();
+  action();
+  return duration_cast<milliseconds>(steady_clock::now() - start);
+}
+
+TEST(HostileServerTest, FloodFromAnotherPortDoesNotHideTheReply) {
+  const FakeNtpServer server(Flood(300ms));
+  SntpProbe client(server, 1000);
+  TDateTime result = 0;
+  const milliseconds took = TimeOf([&] { result = client.GetDateTime(); });
+  EXPECT_EQ(Ms(result), GenuineMs);
+  EXPECT_LT(took, 1000ms);
+}
+
+TEST(HostileServerTest, FloodFromAnotherPortCannotStretchTheWait) {
+  const FakeNtpServer server(Flood(std::nullopt));
+  SntpProbe client(server, 200);
+  TDateTime result = 1;
+  const milliseconds took = TimeOf([&] { result = client.GetDateTime(); });
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(took, 200ms);
+  EXPECT_LT(took, 350ms);
+}
+
+TEST(HostileServerTest, WindowGetsItsTurnWhileAFloodIsDropped) {
+  TIdAntiFreeze antiFreeze;
+  std::vector<steady_clock::time_point> turns;
+  antiFreeze.SetProcessMessages([&turns] { turns.push_back(steady_clock::now()); });
+  const FakeNtpServer server(Flood(std::nullopt));
+  SntpProbe client(server, 400);
+
+  const auto start = steady_clock::now();
+  EXPECT_EQ(client.GetDateTime(), 0);
+
+  turns.insert(turns.begin(), start);
+  milliseconds longest{0};
+  for (std::size_t i = 1; i < turns.size(); ++i)
+    longest = std::max(longest, duration_cast<milliseconds>(turns[i] - turns[i - 1]));
+  EXPECT_GE(turns.size(), 3u);
+  EXPECT_LT(longest, 350ms);
+}
+
+class ShortDatagramTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(ShortDatagramTest, GivesNoTimeAndChangesNoField) {
+  auto count = std::make_shared<std::atomic<int>>(0);
+  const FakeNtpServer server([count](const TIdBytes& request) {
+    TIdBytes reply = NtpReply(request, Received, Genuine);
+    if ((*count)++ == 1) reply.resize(GetParam());
+    return std::vector<FakeDatagram>{{reply}};
+  });
+  SntpProbe client(server);
+  ASSERT_NE(client.GetDateTime(), 0);
+  const ExchangeFields before = client.Fields();
+
+  EXPECT_EQ(client.GetDateTime(), 0);
+  EXPECT_EQ(client.Fields(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortDatagramTest, testing::Values(0u, 1u));
+
+TEST(HostileServerTest, DuplicatedAndLateRepliesAreTakenOnlyByTheirOwnExchange) {
+  auto count = std::make_shared<std::atomic<int>>(0);
+  const FakeNtpServer server([count](const TIdBytes& request) {
+    const int n = (*count)++;
+    const TIdBytes reply = NtpReply(request, Received, NtpAt(2020, 7, 19, 10, 0, n, 0));
+    // Every reply twice, the second copy late enough to meet the next exchange.
+    return std::vector<FakeDatagram>{{reply}, {reply, 30ms}};
+  });
+  SntpProbe client(server);
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(Ms(client.GetDateTime()), Ms(MakeDateTime(2020, 7, 19, 10, 0, n, 0))) << n;
+    std::this_thread::sleep_for(40ms);
+  }
+}
+
+TEST(HostileServerTest, ClosedPortIsNoAnswer) {
+  const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof local;
+  bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length);
+  close(probe);  // nothing listens on that port now
+
+  TIdSNTP client;
+  client.SetHost("127.0.0.1");
+  client.SetPort(ntohs(local.sin_port));
+  client.SetReceiveTimeout(200);
+  EXPECT_EQ(client.GetDateTime(), 0);
+}
+
+}  // namespace
