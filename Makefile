@@ -9,12 +9,15 @@ PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libcap-dev libca
 NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_time")
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test run bench install package clean
+.PHONY: all deps deps-fuzz build test test-sanitize fuzz run bench install package clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+# Installs, with apt-get, those of the packages given that are missing.
+define install_missing
+	@missing=$$(for p in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; \
 	  done); \
 	if [ -n "$$missing" ]; then \
@@ -22,6 +25,13 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+deps-fuzz: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
 
 $(BUILD_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja
@@ -40,6 +50,32 @@ run: build
 	else echo "Could not give $(BUILD_DIR)/quorvel the capability cap_sys_time: syncing will be refused."; fi
 	$(BUILD_DIR)/quorvel
 
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer (the
+# package check aside: it tests the packaging, not the code).
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+	cmake --build $(SANITIZE_DIR) --target quorvel_tests quorvel_ui_tests
+	cd $(SANITIZE_DIR) && UBSAN_OPTIONS=print_stacktrace=1 $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) \
+	  -E package_check
+
+# Each libFuzzer harness for FUZZ_SECONDS, from the seeds in fuzz/corpus; what it
+# finds stays in $(FUZZ_DIR)/corpus.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+fuzz: deps-fuzz
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"
+	cmake --build $(FUZZ_DIR) --target fuzz_datagram fuzz_host fuzz_interval
+	for harness in datagram host interval; do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$harness && \
+	  $(NO_CLOCK) $(FUZZ_DIR)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $(FUZZ_DIR)/corpus/$$harness fuzz/corpus/$$harness || exit 1; \
+	done
+
 # Installs under /usr/local (PREFIX=... to choose); as root the program gets cap_sys_time.
 PREFIX ?= /usr/local
 install: build
@@ -54,4 +90,4 @@ bench: build
 	$(NO_CLOCK) $(BUILD_DIR)/bench_startup
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
