@@ -88,6 +88,7 @@ package: build
 bench: build
 	$(NO_CLOCK) $(BUILD_DIR)/bench_exchange
 	$(NO_CLOCK) $(BUILD_DIR)/bench_startup
+	$(NO_CLOCK) $(BUILD_DIR)/bench_accuracy
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

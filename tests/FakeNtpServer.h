@@ -17,7 +17,7 @@
 
 struct FakeDatagram {
   TIdBytes Bytes;
-  std::chrono::milliseconds Delay{0};  // after the request arrived
+  std::chrono::microseconds Delay{0};  // after the request arrived
   bool FromOtherPort = false;
 };
 
