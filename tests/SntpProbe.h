@@ -4,6 +4,13 @@
 #include "FakeNtpServer.h"
 #include "sntp/IdSNTP.h"
 
+// A typical reply on 2020-07-19 (UTC): received at 10:00:05.010, sent at 10:00:05.020.
+inline const NtpTimestamp ReplyReceived = NtpAt(2020, 7, 19, 10, 0, 5, 10);
+inline const NtpTimestamp ReplyTransmitted = NtpAt(2020, 7, 19, 10, 0, 5, 20);
+inline const std::int64_t ReplyTransmittedMs = DateTimeToMilliseconds(MakeDateTime(2020, 7, 19, 10, 0, 5, 20));
+
+inline std::int64_t Ms(TDateTime value) { return DateTimeToMilliseconds(value); }
+
 struct ExchangeFields {
   TDateTime Destination, Offset, Originate, Receive, Delay, Transmit;
   bool operator==(const ExchangeFields&) const = default;

@@ -13,14 +13,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const NtpTimestamp Received = NtpAt(2020, 7, 19, 10, 0, 5, 10);
-const NtpTimestamp Transmitted = NtpAt(2020, 7, 19, 10, 0, 5, 20);
+const NtpTimestamp& Received = ReplyReceived;
+const NtpTimestamp& Transmitted = ReplyTransmitted;
+const std::int64_t TransmittedMs = ReplyTransmittedMs;
 const NtpTimestamp Later = NtpAt(2020, 7, 19, 10, 0, 9, 0);
-
-std::int64_t Ms(TDateTime value) { return DateTimeToMilliseconds(value); }
-
-const std::int64_t TransmittedMs = Ms(MakeDateTime(2020, 7, 19, 10, 0, 5, 20));
-const std::int64_t LaterMs = Ms(MakeDateTime(2020, 7, 19, 10, 0, 9, 0));
 
 // Answers the n-th request (from 0) as `answer(n, request)` says.
 FakeResponder Numbered(std::function<std::vector<FakeDatagram>(int, const TIdBytes&)> answer) {

@@ -21,12 +21,10 @@ namespace {
 using namespace std::chrono;
 using namespace std::chrono_literals;
 
-const NtpTimestamp Received = NtpAt(2020, 7, 19, 10, 0, 5, 10);
-const NtpTimestamp Genuine = NtpAt(2020, 7, 19, 10, 0, 5, 20);
+const NtpTimestamp& Received = ReplyReceived;
+const NtpTimestamp& Genuine = ReplyTransmitted;
+const std::int64_t GenuineMs = ReplyTransmittedMs;
 const NtpTimestamp Forged = NtpAt(2001, 1, 1, 0, 0, 0, 0);
-
-std::int64_t Ms(TDateTime value) { return DateTimeToMilliseconds(value); }
-const std::int64_t GenuineMs = Ms(MakeDateTime(2020, 7, 19, 10, 0, 5, 20));
 
 // 10,000 replies to the request from another port, 20 a millisecond, and with
 // `genuineAt` the real reply from the server's port at that point of the stream.

@@ -151,12 +151,7 @@ void TForm1::FormCreate() {
   RearmTimer();
 }
 
-void TForm1::FormShow() {
-  const bool automatic = CheckBox1->isChecked();
-  Timer1->SetEnabled(automatic);
-  Edit2->setEnabled(automatic);
-  UpDown1->setEnabled(automatic);
-}
+void TForm1::FormShow() { FollowCheckBox(); }
 
 void TForm1::FormCloseQuery(bool& canClose) {
   closingFlag = true;
@@ -195,12 +190,7 @@ void TForm1::Button1Click() {
   Yield();
 }
 
-void TForm1::CheckBox1Click() {
-  const bool automatic = CheckBox1->isChecked();
-  Timer1->SetEnabled(automatic);
-  Edit2->setEnabled(automatic);
-  UpDown1->setEnabled(automatic);
-}
+void TForm1::CheckBox1Click() { FollowCheckBox(); }
 
 void TForm1::Edit2KeyPress(QChar& key) {
   const bool allowed = key == QChar(8) || key == QChar(13) || (key >= u'0' && key <= u'9');
@@ -228,6 +218,15 @@ void TForm1::Timer1Timer() {
   Yield();
   Button1Click();
   Yield();
+}
+
+// The timer runs, and the interval can be edited, while automatic sync is ticked.
+// The interval isn't read again: the timer keeps that of its last re-arm.
+void TForm1::FollowCheckBox() {
+  const bool automatic = CheckBox1->isChecked();
+  Timer1->SetEnabled(automatic);
+  Edit2->setEnabled(automatic);
+  UpDown1->setEnabled(automatic);
 }
 
 void TForm1::RearmTimer() {

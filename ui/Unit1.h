@@ -59,6 +59,7 @@ protected:
 
 private:
   void BuildDesign();
+  void FollowCheckBox();
   void RearmTimer();
   void EndSyncRun();
   void SetStatus(const char* text);
