@@ -72,8 +72,6 @@ TForm1::TForm1() {
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
-
 void TForm1::BuildDesign() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromLatin1(ProductName));
@@ -131,7 +129,6 @@ void TForm1::BuildDesign() {
   About1 = menuBar()->addAction(QStringLiteral("About"));
   About1->setObjectName(QStringLiteral("About1"));
 
-  IdSNTP1.SetPort(123);
   IdAntiFreeze1.SetProcessMessages([] { QCoreApplication::processEvents(); });
 
   connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));

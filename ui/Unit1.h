@@ -19,7 +19,6 @@ class TUpDown;
 class TForm1 : public QMainWindow {
 public:
   TForm1();
-  ~TForm1() override;
 
   // Controls and components, named as in the window's design.
   QLabel* Label3;
