@@ -1,6 +1,7 @@
 // Time from process start to the main window shown, and peak memory, for Quorvel
-// beside a minimal Qt 6 program that shows one empty window (the floor), both
-// offscreen, in the same run. Prints both and their ratios.
+// beside a minimal Qt 6 program that shows one empty window (the floor) and one that
+// shows a line of text (so it loads the fonts, as any window with text must), all
+// offscreen, in the same run. Prints the figures and Quorvel's ratios to each floor.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,23 +67,24 @@ std::string Beside(const char* self, const char* name) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("BM_StartupFloor", Startup, Beside(argv[0], "startup_probe_floor"))
-      ->UseManualTime()
-      ->Iterations(20)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_StartupQuorvel", Startup, Beside(argv[0], "startup_probe_quorvel"))
-      ->UseManualTime()
-      ->Iterations(20)
-      ->Unit(benchmark::kMillisecond);
+  const char* probes[][2] = {{"BM_StartupFloor", "startup_probe_floor"},
+                             {"BM_StartupFloorWithText", "startup_probe_label"},
+                             {"BM_StartupQuorvel", "startup_probe_quorvel"}};
+  for (const auto& [name, program] : probes)
+    benchmark::RegisterBenchmark(name, Startup, Beside(argv[0], program))
+        ->UseManualTime()
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double floorTime = reporter.Times["BM_StartupFloor/iterations:20/manual_time"];
-  const double quorvelTime = reporter.Times["BM_StartupQuorvel/iterations:20/manual_time"];
-  const double floorPeak = reporter.Counters["BM_StartupFloor/iterations:20/manual_time/peak_KiB"];
-  const double quorvelPeak = reporter.Counters["BM_StartupQuorvel/iterations:20/manual_time/peak_KiB"];
-  if (floorTime > 0 && floorPeak > 0)
-    std::printf("Quorvel / floor: start-up %.2fx, peak memory %.2fx (target at most 1.3x on both)\n",
-                quorvelTime / floorTime, quorvelPeak / floorPeak);
+  const auto time = [&reporter](const std::string& name) { return reporter.Times[name + "/iterations:20/manual_time"]; };
+  const auto peak = [&reporter](const std::string& name) {
+    return reporter.Counters[name + "/iterations:20/manual_time/peak_KiB"];
+  };
+  for (const char* floor : {"BM_StartupFloor", "BM_StartupFloorWithText"})
+    if (time(floor) > 0 && peak(floor) > 0)
+      std::printf("Quorvel / %s: start-up %.2fx, peak memory %.2fx (target at most 1.3x on both)\n", floor,
+                  time("BM_StartupQuorvel") / time(floor), peak("BM_StartupQuorvel") / peak(floor));
   benchmark::Shutdown();
   return 0;
 }
