@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -58,6 +59,11 @@ FakeResponder AnswerWith(NtpTimestamp received, NtpTimestamp transmitted) {
   return [=](const TIdBytes& request) {
     return std::vector<FakeDatagram>{{NtpReply(request, received, transmitted)}};
   };
+}
+
+FakeResponder Numbered(std::function<std::vector<FakeDatagram>(int n, const TIdBytes& request)> answer) {
+  auto count = std::make_shared<std::atomic<int>>(0);
+  return [count, answer = std::move(answer)](const TIdBytes& request) { return answer((*count)++, request); };
 }
 
 FakeNtpServer::FakeNtpServer(FakeResponder responder, const std::string& address, std::uint16_t port)

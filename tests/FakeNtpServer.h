@@ -63,3 +63,6 @@ TIdBytes NtpReply(const TIdBytes& request, NtpTimestamp received, NtpTimestamp t
 
 // A responder that answers every request at once with the given times.
 FakeResponder AnswerWith(NtpTimestamp received, NtpTimestamp transmitted);
+
+// A responder that answers the n-th request (from 0) as `answer(n, request)` says.
+FakeResponder Numbered(std::function<std::vector<FakeDatagram>(int n, const TIdBytes& request)> answer);

@@ -18,12 +18,6 @@ const NtpTimestamp& Transmitted = ReplyTransmitted;
 const std::int64_t TransmittedMs = ReplyTransmittedMs;
 const NtpTimestamp Later = NtpAt(2020, 7, 19, 10, 0, 9, 0);
 
-// Answers the n-th request (from 0) as `answer(n, request)` says.
-FakeResponder Numbered(std::function<std::vector<FakeDatagram>(int, const TIdBytes&)> answer) {
-  auto count = std::make_shared<std::atomic<int>>(0);
-  return [count, answer](const TIdBytes& request) { return answer((*count)++, request); };
-}
-
 TEST(ExchangeTest, ComputesDelayAndOffsetFromTheFourTimestamps) {
   const FakeClock clock({MakeSystemTime(2020, 7, 19, 10, 0, 0, 0), MakeSystemTime(2020, 7, 19, 10, 0, 0, 50)});
   const FakeNtpServer server(AnswerWith(Received, Transmitted));
@@ -85,20 +79,6 @@ INSTANTIATE_TEST_SUITE_P(Replies, UnusableReplyTest,
                                          UnusableCase{"stratum16unchecked", 16, 0, Transmitted, false, true},
                                          UnusableCase{"noTransmitTime", 1, 0, NtpTimestamp{0, 0}, true, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(ExchangeTest, ShortReplyYieldsZeroAndChangesNoField) {
-  const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
-    TIdBytes reply = NtpReply(request, Received, n == 0 ? Transmitted : Later);
-    if (n == 1) reply.resize(47);
-    return std::vector<FakeDatagram>{{reply}};
-  }));
-  SntpProbe client(server);
-  ASSERT_NE(client.GetDateTime(), 0);
-  const ExchangeFields before = client.Fields();
-
-  EXPECT_EQ(client.GetDateTime(), 0);
-  EXPECT_EQ(client.Fields(), before);
-}
 
 TEST(ExchangeTest, OversizedReplyRaisesMessageTooLongAndChangesNoField) {
   const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {

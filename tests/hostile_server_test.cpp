@@ -86,12 +86,11 @@ TEST(HostileServerTest, WindowGetsItsTurnWhileAFloodIsDropped) {
 class ShortDatagramTest : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(ShortDatagramTest, GivesNoTimeAndChangesNoField) {
-  auto count = std::make_shared<std::atomic<int>>(0);
-  const FakeNtpServer server([count](const TIdBytes& request) {
+  const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
     TIdBytes reply = NtpReply(request, Received, Genuine);
-    if ((*count)++ == 1) reply.resize(GetParam());
+    if (n == 1) reply.resize(GetParam());
     return std::vector<FakeDatagram>{{reply}};
-  });
+  }));
   SntpProbe client(server);
   ASSERT_NE(client.GetDateTime(), 0);
   const ExchangeFields before = client.Fields();
@@ -100,16 +99,14 @@ TEST_P(ShortDatagramTest, GivesNoTimeAndChangesNoField) {
   EXPECT_EQ(client.Fields(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ShortDatagramTest, testing::Values(0u, 1u));
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortDatagramTest, testing::Values(0u, 1u, 47u));
 
 TEST(HostileServerTest, DuplicatedAndLateRepliesAreTakenOnlyByTheirOwnExchange) {
-  auto count = std::make_shared<std::atomic<int>>(0);
-  const FakeNtpServer server([count](const TIdBytes& request) {
-    const int n = (*count)++;
+  const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
     const TIdBytes reply = NtpReply(request, Received, NtpAt(2020, 7, 19, 10, 0, n, 0));
     // Every reply twice, the second copy late enough to meet the next exchange.
     return std::vector<FakeDatagram>{{reply}, {reply, 30ms}};
-  });
+  }));
   SntpProbe client(server);
   for (int n = 0; n < 3; ++n) {
     EXPECT_EQ(Ms(client.GetDateTime()), Ms(MakeDateTime(2020, 7, 19, 10, 0, n, 0))) << n;

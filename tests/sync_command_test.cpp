@@ -76,12 +76,11 @@ TEST_F(SyncCommandTest, SilentServerFailsAfterExactlyTwoRequests) {
 }
 
 TEST_F(SyncCommandTest, ErrorOfTheSecondExchangeIsAFailureWithoutABox) {
-  auto count = std::make_shared<int>(0);
-  Serve(6, [count](const TIdBytes& request) {
+  Serve(6, Numbered([](int n, const TIdBytes& request) {
     TIdBytes reply = NtpReply(request, FiveSecondsAhead, FiveSecondsAhead);
-    if ((*count)++ == 1) reply.resize(49);
+    if (n == 1) reply.resize(49);
     return std::vector<FakeDatagram>{{reply}};
-  });
+  }));
   ModalWatcher watcher;
   Sync();
   EXPECT_EQ(Status(), QStringLiteral("Sync time fail!"));
