@@ -44,25 +44,23 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"", ""}, TextCase{"Done!", "Done!"}, TextCase{"(x)", "(x)"},
                     TextCase{"a/", "a/."}, TextCase{"Zeit für Sync", "Zeit für Sync."}));
 
+// The box text for an exception "outer" raised while one with `inner` was handled.
+QString TextOfNested(const char* inner) {
+  try {
+    try {
+      throw EConvertError(inner);
+    } catch (...) {
+      std::throw_with_nested(Exception("outer"));
+    }
+  } catch (const std::exception& error) {
+    return ErrorBoxText(error);
+  }
+  return QStringLiteral("nothing was raised");
+}
+
 TEST(ErrorBoxTextTest, ShowsTheInnermostMessage) {
-  try {
-    try {
-      throw EConvertError("inner");
-    } catch (...) {
-      std::throw_with_nested(Exception("outer"));
-    }
-  } catch (const std::exception& error) {
-    EXPECT_EQ(ErrorBoxText(error), QStringLiteral("inner."));
-  }
-  try {
-    try {
-      throw Exception("");
-    } catch (...) {
-      std::throw_with_nested(Exception("outer"));
-    }
-  } catch (const std::exception& error) {
-    EXPECT_EQ(ErrorBoxText(error), QStringLiteral("outer."));
-  }
+  EXPECT_EQ(TextOfNested("inner"), QStringLiteral("inner."));
+  EXPECT_EQ(TextOfNested(""), QStringLiteral("outer."));
 }
 
 TEST(DispatchTest, ShowsAnEscapingExceptionInAnErrorBoxAndGoesOn) {
