@@ -8,6 +8,7 @@ namespace {
 using namespace std::chrono;
 
 constexpr sys_days DateTimeEpoch = sys_days(year(1899) / December / 30);
+constexpr std::int64_t UnixEpochMs = (sys_days(year(1970) / January / 1) - DateTimeEpoch).count() * MSecsPerDay;
 
 }  // namespace
 
@@ -45,4 +46,10 @@ TSystemTime DateTimeToSystemTime(TDateTime value) {
   time.wSecond = static_cast<std::uint16_t>(msOfDay / 1000 % 60);
   time.wMilliseconds = static_cast<std::uint16_t>(msOfDay % 1000);
   return time;
+}
+
+TUtcTime LocalToUtc(TDateTime local, TDateTime bias) {
+  // A bias is whole minutes, so its milliseconds are exact.
+  const std::int64_t utcMs = DateTimeToMilliseconds(local) + DateTimeToMilliseconds(bias);
+  return TUtcTime(milliseconds(utcMs - UnixEpochMs));
 }

@@ -3,9 +3,13 @@
 // the time of day. Durations (zone bias, clock offset, round-trip delay) use the
 // same unit. The broken-down form mirrors what operating systems read and set.
 
+#include <chrono>
 #include <cstdint>
 
 using TDateTime = double;
+
+// An instant of UTC to the millisecond: what the system clock is read and set in.
+using TUtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
 
 inline constexpr std::int64_t MSecsPerDay = 86400000;
 
@@ -30,3 +34,7 @@ std::int64_t DateTimeToMilliseconds(TDateTime value);
 // The value rounded to the millisecond (as DateTimeToMilliseconds) and broken down;
 // less than half a millisecond before midnight is 00:00:00.000 of the next day.
 TSystemTime DateTimeToSystemTime(TDateTime value);
+
+// The instant of a local date-time value read with a zone bias (UTC = local + bias),
+// the value rounded to the millisecond as DateTimeToMilliseconds does.
+TUtcTime LocalToUtc(TDateTime local, TDateTime bias);

@@ -1,13 +1,15 @@
 #include "sntp/IdLocalClock.h"
 
+#include "sntp/IdException.h"
 #include "sntp/IdSysTime.h"
+#include "sntp/IdTimeZone.h"
 
 namespace {
 
 class TSystemClock final : public TLocalClock {
 public:
-  TSystemTime Read() override { return SysGetLocalTime(); }
-  bool Write(const TSystemTime& time) override { return SysSetLocalTime(time); }
+  TUtcTime Read() override { return SysReadClock(); }
+  bool Write(TUtcTime time) override { return SysSetClock(time); }
 };
 
 TSystemClock systemClock;
@@ -19,6 +21,21 @@ TLocalClock& LocalClock() { return *currentClock; }
 
 void SetLocalClock(TLocalClock* clock) { currentClock = clock != nullptr ? clock : &systemClock; }
 
-TDateTime Now() { return SystemTimeToDateTime(LocalClock().Read()); }
+TDateTime Now() { return SystemTimeToDateTime(SysLocalTime(LocalClock().Read())); }
 
-bool IndySetLocalTime(TDateTime value) { return LocalClock().Write(DateTimeToSystemTime(value)); }
+TLocalReading ReadLocalTime() {
+  const TUtcTime now = LocalClock().Read();
+  return {SystemTimeToDateTime(SysLocalTime(now)), TimeZoneBias(now)};
+}
+
+bool IndySetLocalTime(TDateTime value, TDateTime bias) { return LocalClock().Write(LocalToUtc(value, bias)); }
+
+bool IndySetLocalTime(TDateTime value) {
+  TDateTime bias = 0;
+  try {
+    bias = TimeZoneBias();
+  } catch (const Exception&) {
+    return false;
+  }
+  return IndySetLocalTime(value, bias);
+}

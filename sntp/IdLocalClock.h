@@ -1,15 +1,17 @@
 #pragma once
 // The local wall clock as the program reads and sets it. Everything goes through one
-// replaceable clock, so tests can run an exchange at a chosen time and record clock
-// changes instead of making them; the program itself always uses the system's.
+// replaceable clock, which reads and sets instants of UTC: the local time and the
+// zone bias are both taken at the instant it reads, so tests can run an exchange at
+// a chosen moment (on either side of a daylight-saving change) and record clock
+// changes instead of making them. The program itself always uses the system's.
 
 #include "sntp/IdDateTime.h"
 
 class TLocalClock {
 public:
   virtual ~TLocalClock() = default;
-  virtual TSystemTime Read() = 0;
-  virtual bool Write(const TSystemTime& time) = 0;
+  virtual TUtcTime Read() = 0;
+  virtual bool Write(TUtcTime time) = 0;
 };
 
 // The clock in use: the system's unless a stand-in is installed.
@@ -21,6 +23,19 @@ void SetLocalClock(TLocalClock* clock);
 // The local time now, to the millisecond.
 TDateTime Now();
 
-// Sets the local clock to a local date-time value rounded to the millisecond.
-// True when the clock was set; every failure is false, never an exception.
+// The local time now together with the zone bias that made it, both of one instant,
+// so values converted with that bias agree with the local time across a
+// daylight-saving change. Raises as TimeZoneBias does.
+struct TLocalReading {
+  TDateTime Time;
+  TDateTime Bias;
+};
+TLocalReading ReadLocalTime();
+
+// Sets the clock to the instant of a local date-time value read with `bias`, the
+// bias the value was made with, rounded to the millisecond. True when the clock was
+// set; every failure is false, never an exception.
+bool IndySetLocalTime(TDateTime value, TDateTime bias);
+
+// The same for a value made with the zone's bias now.
 bool IndySetLocalTime(TDateTime value);

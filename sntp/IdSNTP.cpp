@@ -45,14 +45,14 @@ void PutBE32(std::uint8_t* data, std::uint32_t value) {
   data[3] = static_cast<std::uint8_t>(value);
 }
 
-// A client request stamped with a local time: byte 0 and the transmit timestamp set,
-// every other byte zero.
-TIdBytes MakeRequest(TDateTime now) {
+// A client request stamped with the local time: byte 0 and the transmit timestamp
+// set, every other byte zero.
+TIdBytes MakeRequest(const TLocalReading& now) {
   TIdBytes request(NTPGramSize, 0);
   request[0] = ClientRequestHead;
   std::uint32_t second = 0;
   std::uint32_t fraction = 0;
-  TIdSNTP::DateTimeToNTP(now, second, fraction);
+  TIdSNTP::DateTimeToNTP(now.Time, now.Bias, second, fraction);
   PutBE32(&request[TransmitOffset], second);
   PutBE32(&request[TransmitOffset + 4], fraction);
   return request;
@@ -79,24 +79,34 @@ TIdSNTP::TIdSNTP() {
 }
 
 void TIdSNTP::DateTimeToNTP(TDateTime value, std::uint32_t& second, std::uint32_t& fraction) {
-  const double seconds = (static_cast<long double>(value) + TimeZoneBias() - NTPEpochDay) * SecsPerDay;
+  DateTimeToNTP(value, TimeZoneBias(), second, fraction);
+}
+
+TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
+  return NTPToDateTime(second, fraction, TimeZoneBias());
+}
+
+void TIdSNTP::DateTimeToNTP(TDateTime value, TDateTime bias, std::uint32_t& second, std::uint32_t& fraction) {
+  const double seconds = (static_cast<long double>(value) + bias - NTPEpochDay) * SecsPerDay;
   // The low 32 bits of the count are the seconds of its era.
   second = static_cast<std::uint32_t>(Trunc(seconds));
   const double scaled = (seconds - std::trunc(seconds)) * NTPMaxInt;
   fraction = static_cast<std::uint32_t>(Trunc(scaled));
 }
 
-TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
+TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction, TDateTime bias) {
   // RFC 4330 era rule: the top bit set means 1968-2036 (era 0), clear means 2036-2104.
   const double seconds = (second & 0x80000000u) != 0 ? second : NTPEra1Start + second;
   const std::int64_t milliseconds = Trunc(fraction / NTPMaxInt * 1000);
   const double part = milliseconds / 1000.0L;
-  return (static_cast<long double>(seconds) + part) / SecsPerDay - TimeZoneBias() + NTPEpochDay;
+  return (static_cast<long double>(seconds) + part) / SecsPerDay - bias + NTPEpochDay;
 }
 
 TDateTime TIdSNTP::GetDateTime() {
-  TIdBytes buffer = MakeRequest(Now());
-  SendBuffer(buffer);
+  // Looked up before the request is stamped: the lookup's time is no network delay.
+  const TIdPeer server = ResolvePeer();
+  TIdBytes buffer = MakeRequest(ReadLocalTime());
+  SendBuffer(server, buffer);
 
   // Only the reply to this request counts: its originate timestamp echoes the
   // request's transmit timestamp. A late reply to an earlier request is dropped.
@@ -111,12 +121,16 @@ TDateTime TIdSNTP::GetDateTime() {
 
 TDateTime TIdSNTP::TakeReply(const std::uint8_t* data, std::size_t length) {
   if (length < NTPGramSize) return 0;
-  FDestinationTimestamp = Now();
+  // One reading, so that a daylight-saving change during the exchange can't put T4
+  // and the server's times an hour apart.
+  const TLocalReading arrival = ReadLocalTime();
+  FDestinationTimestamp = arrival.Time;
+  FZoneBias = arrival.Bias;
 
   const TNTPGram reply = TNTPGram::FromBytes(data);
-  FOriginateTimestamp = NTPToDateTime(reply.Org1, reply.Org2);
-  FReceiveTimestamp = NTPToDateTime(reply.Rcv1, reply.Rcv2);
-  FTransmitTimestamp = NTPToDateTime(reply.Xmit1, reply.Xmit2);
+  FOriginateTimestamp = NTPToDateTime(reply.Org1, reply.Org2, FZoneBias);
+  FReceiveTimestamp = NTPToDateTime(reply.Rcv1, reply.Rcv2, FZoneBias);
+  FTransmitTimestamp = NTPToDateTime(reply.Xmit1, reply.Xmit2, FZoneBias);
   FRoundTripDelay = (FDestinationTimestamp - FOriginateTimestamp) - (FTransmitTimestamp - FReceiveTimestamp);
   FLocalClockOffset =
       ((FReceiveTimestamp - FOriginateTimestamp) + (FTransmitTimestamp - FDestinationTimestamp)) / 2;
@@ -132,5 +146,7 @@ bool TIdSNTP::Disregard(const TNTPGram& message) const {
 
 bool TIdSNTP::SyncTime() {
   if (GetDateTime() == 0) return false;
-  return IndySetLocalTime((FOriginateTimestamp + FLocalClockOffset) + FRoundTripDelay);
+  // Back to UTC with the bias the exchange's times were made with, so the clock gets
+  // the server's instant whatever the zone does meanwhile.
+  return IndySetLocalTime((FOriginateTimestamp + FLocalClockOffset) + FRoundTripDelay, FZoneBias);
 }

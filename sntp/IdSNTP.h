@@ -71,11 +71,15 @@ public:
   // Seconds with the top bit clear belong to the era that starts 2036-02-07 06:28:16 UTC.
   static void DateTimeToNTP(TDateTime value, std::uint32_t& second, std::uint32_t& fraction);
   static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction);
+  // The same with a given bias (UTC = local + bias, in days).
+  static void DateTimeToNTP(TDateTime value, TDateTime bias, std::uint32_t& second, std::uint32_t& fraction);
+  static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction, TDateTime bias);
 
 protected:
   // Takes a received datagram as the reply of the exchange: 0 when it is shorter than
   // 48 bytes (nothing changes) or disregarded (its times are kept), else its
-  // transmit time. The reply's arrival time is read here.
+  // transmit time. The reply's arrival time is read here, and every time of the
+  // exchange is made local with the zone bias of that reading.
   TDateTime TakeReply(const std::uint8_t* data, std::size_t length);
 
   TDateTime FDestinationTimestamp = 0;  // T4: local time the reply arrived
@@ -85,4 +89,5 @@ protected:
   TDateTime FRoundTripDelay = 0;
   TDateTime FTransmitTimestamp = 0;  // T3: server sent the reply
   bool FCheckStratum = true;
+  TDateTime FZoneBias = 0;  // the bias the times above were made local with
 };

@@ -2,6 +2,7 @@
 
 #include <sys/capability.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -44,13 +45,22 @@ private:
   bool FRaised = false;
 };
 
+// The whole seconds of an instant, rounded down.
+std::time_t Seconds(TUtcTime at) { return std::chrono::floor<std::chrono::seconds>(at).time_since_epoch().count(); }
+
 }  // namespace
 
-TTimeZoneId SysGetTimeZoneInformation(TTimeZoneInformation& zone) {
+TUtcTime SysReadClock() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return TUtcTime(std::chrono::seconds(now.tv_sec) + std::chrono::milliseconds(now.tv_nsec / 1000000));
+}
+
+TTimeZoneId SysGetTimeZoneInformation(TUtcTime at, TTimeZoneInformation& zone) {
   tzset();
-  const std::time_t now = std::time(nullptr);
+  const std::time_t seconds = Seconds(at);
   std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) return TTimeZoneId::Invalid;
+  if (localtime_r(&seconds, &local) == nullptr) return TTimeZoneId::Invalid;
   // glibc gives the whole offset in force, daylight saving included, so it all goes
   // into Bias and the transition months stay 0.
   zone = TTimeZoneInformation{};
@@ -58,12 +68,11 @@ TTimeZoneId SysGetTimeZoneInformation(TTimeZoneInformation& zone) {
   return local.tm_isdst > 0 ? TTimeZoneId::Daylight : TTimeZoneId::Standard;
 }
 
-TSystemTime SysGetLocalTime() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+TSystemTime SysLocalTime(TUtcTime at) {
   tzset();
+  const std::time_t seconds = Seconds(at);
   std::tm local{};
-  localtime_r(&now.tv_sec, &local);
+  localtime_r(&seconds, &local);
   TSystemTime time;
   time.wYear = static_cast<std::uint16_t>(local.tm_year + 1900);
   time.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
@@ -73,23 +82,13 @@ TSystemTime SysGetLocalTime() {
   time.wMinute = static_cast<std::uint16_t>(local.tm_min);
   // The broken-down form has no 60th second; a leap second reads as second 59.
   time.wSecond = static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
-  time.wMilliseconds = static_cast<std::uint16_t>(now.tv_nsec / 1000000);
+  time.wMilliseconds = static_cast<std::uint16_t>((at - std::chrono::floor<std::chrono::seconds>(at)).count());
   return time;
 }
 
-bool SysSetLocalTime(const TSystemTime& time) {
-  std::tm local{};
-  local.tm_year = time.wYear - 1900;
-  local.tm_mon = time.wMonth - 1;
-  local.tm_mday = time.wDay;
-  local.tm_hour = time.wHour;
-  local.tm_min = time.wMinute;
-  local.tm_sec = time.wSecond;
-  local.tm_isdst = -1;
-  tzset();
-  const std::time_t seconds = std::mktime(&local);
-  if (seconds == static_cast<std::time_t>(-1)) return false;
-  const timespec value{seconds, static_cast<long>(time.wMilliseconds) * 1000000L};
+bool SysSetClock(TUtcTime time) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
+  const timespec value{seconds.time_since_epoch().count(), static_cast<long>((time - seconds).count()) * 1000000L};
   const TSysTimePrivilege privilege;
   return privilege.Usable() && clock_settime(CLOCK_REALTIME, &value) == 0;
 }

@@ -1,6 +1,7 @@
 #include "sntp/IdTimeZone.h"
 
 #include "sntp/IdException.h"
+#include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"
 
 namespace {
@@ -30,10 +31,12 @@ TDateTime OffsetFromUTC(TTimeZoneId id, const TTimeZoneInformation& zone) {
   return bias > 0 ? -offset : offset;
 }
 
-TDateTime OffsetFromUTC() {
+TDateTime TimeZoneBias(TUtcTime at) {
   TTimeZoneInformation zone;
-  const TTimeZoneId id = SysGetTimeZoneInformation(zone);
-  return OffsetFromUTC(id, zone);
+  const TTimeZoneId id = SysGetTimeZoneInformation(at, zone);
+  return -OffsetFromUTC(id, zone);
 }
 
-TDateTime TimeZoneBias() { return -OffsetFromUTC(); }
+TDateTime OffsetFromUTC() { return -TimeZoneBias(LocalClock().Read()); }
+
+TDateTime TimeZoneBias() { return TimeZoneBias(LocalClock().Read()); }

@@ -24,8 +24,11 @@ struct TTimeZoneInformation {
 // effective bias is a whole day or more.
 TDateTime OffsetFromUTC(TTimeZoneId id, const TTimeZoneInformation& zone);
 
-// The same for the system's zone now.
+// The same for the system's zone now, "now" being the local clock's.
 TDateTime OffsetFromUTC();
 
 // UTC minus local time, in days: UTC = local + TimeZoneBias().
 TDateTime TimeZoneBias();
+
+// The same at a given instant.
+TDateTime TimeZoneBias(TUtcTime at);

@@ -32,8 +32,9 @@ void TIdUDPClient::EnsureSocket() {
   FSocket = socket;
 }
 
-void TIdUDPClient::SendBuffer(const TIdBytes& buffer) {
-  const TIdPeer peer{ResolveIPv4(FHost), FPort};
+TIdPeer TIdUDPClient::ResolvePeer() const { return TIdPeer{ResolveIPv4(FHost), FPort}; }
+
+void TIdUDPClient::SendBuffer(const TIdPeer& peer, const TIdBytes& buffer) {
   EnsureSocket();
   std::size_t sent = 0;
   if (const int error = IdSendTo(FSocket, buffer.data(), buffer.size(), peer, sent)) {
@@ -53,11 +54,13 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilte
     std::size_t length = 0;
     TIdPeer sender;
     const int error = IdReceiveFrom(FSocket, buffer.data(), buffer.size(), length, sender);
-    if (error == Id_WSAEWOULDBLOCK) continue;
-    if (error != 0) RaiseSocketError(error);
-    if (sender != FPeer) continue;
-    if (length > buffer.size()) RaiseSocketError(Id_WSAEMSGSIZE);
-    if (!accept || accept(buffer.data(), length)) return length;
+    if (error != 0 && error != Id_WSAEWOULDBLOCK) RaiseSocketError(error);
+    if (error == 0 && sender == FPeer) {
+      if (length > buffer.size()) RaiseSocketError(Id_WSAEMSGSIZE);
+      if (!accept || accept(buffer.data(), length)) return length;
+    }
+    // Datagrams to drop can keep the socket from ever running dry.
+    if (TClock::now() >= deadline) return 0;
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// An unconnected IPv4 UDP client: each send resolves Host afresh and goes to
-// Host:Port; a receive takes only datagrams from where the last send went.
+// An unconnected IPv4 UDP client: Host is looked up afresh for each send, which goes
+// to Host:Port; a receive takes only datagrams from where the last send went.
 
 #include <chrono>
 #include <cstdint>
@@ -29,14 +29,19 @@ public:
   int ReceiveTimeout() const { return FReceiveTimeout; }  // milliseconds
   void SetReceiveTimeout(int milliseconds) { FReceiveTimeout = milliseconds; }
 
-  // Sends one datagram to Host:Port. The socket is made at the first send, once the
-  // address is known, and kept until the client goes.
-  void SendBuffer(const TIdBytes& buffer);
+  // Host:Port, Host looked up afresh (a literal address needs no lookup). Raises the
+  // socket error of a failed lookup. A lookup can take long: a caller that stamps a
+  // datagram with the time looks up first.
+  TIdPeer ResolvePeer() const;
+
+  // Sends one datagram to a peer that ResolvePeer gave. The socket is made at the
+  // first send, once the address is known, and kept until the client goes.
+  void SendBuffer(const TIdPeer& peer, const TIdBytes& buffer);
 
   // Waits up to ReceiveTimeout for a datagram from the peer of the last send that
   // `accept` takes (any, without a filter), reads it into `buffer` and returns its
   // length; 0 when the time runs out first. Other datagrams are dropped and the wait
-  // goes on until the same deadline. One from the peer longer than `buffer` raises
+  // goes on until the same deadline, which a stream of them can't push back. One from the peer longer than `buffer` raises
   // the socket error for an oversized message.
   std::size_t ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilter& accept = {});
 

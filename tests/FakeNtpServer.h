@@ -32,6 +32,7 @@ public:
   FakeNtpServer(const FakeNtpServer&) = delete;
   FakeNtpServer& operator=(const FakeNtpServer&) = delete;
 
+  const std::string& Address() const { return FAddress; }
   std::uint16_t Port() const { return FPort; }
   int Requests() const { return FRequests.load(); }
   std::vector<TIdBytes> RequestLog() const;
@@ -44,6 +45,7 @@ private:
   void Serve();
 
   FakeResponder FResponder;
+  std::string FAddress;
   int FSocket = -1;
   int FOtherSocket = -1;
   std::uint16_t FPort = 0;

@@ -2,6 +2,8 @@
 // Small helpers shared by the tests: a chosen time zone, a scripted local clock and
 // NTP timestamps of chosen UTC times.
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "sntp/IdDateTime.h"
 #include "sntp/IdLocalClock.h"
+#include "sntp/IdSysTime.h"
 
 // Sets TZ for the life of the object; the conversions read the zone afresh.
 class ScopedTimeZone {
@@ -46,31 +49,70 @@ inline TDateTime MakeDateTime(int year, int month, int day, int hour, int minute
   return SystemTimeToDateTime(MakeSystemTime(year, month, day, hour, minute, second, milliseconds));
 }
 
-// A local clock that reads a script of times (the last one repeats) and records
-// every time it is asked to be set to instead of setting anything.
+inline TUtcTime UtcAt(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
+  using namespace std::chrono;
+  const sys_days date{std::chrono::year(year) / month / day};
+  return TUtcTime(date) + hours(hour) + minutes(minute) + seconds(second) + std::chrono::milliseconds(milliseconds);
+}
+
+// "2026-10-25 00:30:05.000", for readable comparisons of instants.
+inline std::string Iso(TUtcTime time) {
+  using namespace std::chrono;
+  const sys_days date = floor<days>(time);
+  const year_month_day ymd(date);
+  const auto ms = (time - date).count();
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02lld:%02lld:%02lld.%03lld", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<long long>(ms / 3600000), static_cast<long long>(ms / 60000 % 60),
+                static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+  return text;
+}
+
+// A clock that reads a script of instants (the last one repeats) and records every
+// instant it is asked to be set to instead of setting anything. The local time and
+// the zone are those of TZ at the instant read.
 class FakeClock final : public TLocalClock {
 public:
-  explicit FakeClock(std::vector<TSystemTime> readings) : FReadings(std::move(readings)) {
-    SetLocalClock(this);
-  }
+  explicit FakeClock(std::vector<TUtcTime> readings) : FReadings(std::move(readings)) { SetLocalClock(this); }
   ~FakeClock() override { SetLocalClock(nullptr); }
 
-  TSystemTime Read() override {
-    const TSystemTime time = FReadings.at(FNext < FReadings.size() ? FNext : FReadings.size() - 1);
+  TUtcTime Read() override {
+    const TUtcTime time = FReadings.at(FNext < FReadings.size() ? FNext : FReadings.size() - 1);
     ++FNext;
     return time;
   }
-  bool Write(const TSystemTime& time) override {
+  bool Write(TUtcTime time) override {
     Written.push_back(time);
     return WriteSucceeds;
   }
 
-  std::vector<TSystemTime> Written;
+  std::vector<TUtcTime> Written;
   bool WriteSucceeds = true;
 
 private:
-  std::vector<TSystemTime> FReadings;
+  std::vector<TUtcTime> FReadings;
   std::size_t FNext = 0;
+};
+
+// The real clock, read as the program reads it; what it is asked to be set to is
+// recorded, with the real time at that moment, instead of set.
+class RecordingRealClock final : public TLocalClock {
+public:
+  struct Setting {
+    TUtcTime Given;
+    std::chrono::system_clock::time_point At;
+  };
+  RecordingRealClock() { SetLocalClock(this); }
+  ~RecordingRealClock() override { SetLocalClock(nullptr); }
+
+  TUtcTime Read() override { return SysReadClock(); }
+  bool Write(TUtcTime time) override {
+    Settings.push_back({time, std::chrono::system_clock::now()});
+    return true;
+  }
+
+  std::vector<Setting> Settings;
 };
 
 // A name that doesn't resolve, found out without network traffic: the C library
@@ -82,4 +124,7 @@ struct NtpTimestamp {
   std::uint32_t Second = 0;
   std::uint32_t Fraction = 0;
 };
+NtpTimestamp NtpAt(TUtcTime time);
+// The real time now plus `ahead`, to the full resolution of the fraction.
+NtpTimestamp NtpNow(std::chrono::nanoseconds ahead);
 NtpTimestamp NtpAt(int year, int month, int day, int hour, int minute, int second, int milliseconds);

@@ -19,7 +19,7 @@ const std::int64_t TransmittedMs = ReplyTransmittedMs;
 const NtpTimestamp Later = NtpAt(2020, 7, 19, 10, 0, 9, 0);
 
 TEST(ExchangeTest, ComputesDelayAndOffsetFromTheFourTimestamps) {
-  const FakeClock clock({MakeSystemTime(2020, 7, 19, 10, 0, 0, 0), MakeSystemTime(2020, 7, 19, 10, 0, 0, 50)});
+  const FakeClock clock({UtcAt(2020, 7, 19, 10, 0, 0, 0), UtcAt(2020, 7, 19, 10, 0, 0, 50)});
   const FakeNtpServer server(AnswerWith(Received, Transmitted));
   SntpProbe client(server);
 
@@ -31,7 +31,7 @@ TEST(ExchangeTest, ComputesDelayAndOffsetFromTheFourTimestamps) {
 }
 
 TEST(ExchangeTest, RequestCarriesOnlyItsHeaderAndTransmitTime) {
-  const FakeClock clock({MakeSystemTime(2020, 7, 19, 12, 0, 0, 0)});
+  const FakeClock clock({UtcAt(2020, 7, 19, 12, 0, 0, 0)});
   const FakeNtpServer server([](const TIdBytes&) { return std::vector<FakeDatagram>{}; });
   SntpProbe client(server, 50);
 

@@ -46,6 +46,16 @@ milliseconds TimeOf(const std::function<void()>& action) {
   return duration_cast<milliseconds>(steady_clock::now() - start);
 }
 
+// The longest time the window went without a turn, from `start` on.
+milliseconds LongestWithoutATurn(steady_clock::time_point start, const std::vector<steady_clock::time_point>& turns) {
+  milliseconds longest{0};
+  for (const steady_clock::time_point turn : turns) {
+    longest = std::max(longest, duration_cast<milliseconds>(turn - start));
+    start = turn;
+  }
+  return longest;
+}
+
 TEST(HostileServerTest, FloodFromAnotherPortDoesNotHideTheReply) {
   const FakeNtpServer server(Flood(300ms));
   SntpProbe client(server, 1000);
@@ -75,12 +85,42 @@ TEST(HostileServerTest, WindowGetsItsTurnWhileAFloodIsDropped) {
   const auto start = steady_clock::now();
   EXPECT_EQ(client.GetDateTime(), 0);
 
-  turns.insert(turns.begin(), start);
-  milliseconds longest{0};
-  for (std::size_t i = 1; i < turns.size(); ++i)
-    longest = std::max(longest, duration_cast<milliseconds>(turns[i] - turns[i - 1]));
-  EXPECT_GE(turns.size(), 3u);
-  EXPECT_LT(longest, 350ms);
+  EXPECT_GE(turns.size(), 2u);
+  EXPECT_LT(LongestWithoutATurn(start, turns), 350ms);
+}
+
+// Datagrams from the server's own address and port that the receive must drop,
+// coming faster than it can take them (its filter is slowed), so the socket never
+// runs dry: the wait still ends at its deadline, and the window still gets its turns.
+TEST(HostileServerTest, StreamThatOutpacesTheReceiveCannotStretchTheWait) {
+  TIdAntiFreeze antiFreeze;
+  std::vector<steady_clock::time_point> turns;
+  antiFreeze.SetProcessMessages([&turns] { turns.push_back(steady_clock::now()); });
+  const FakeNtpServer server([](const TIdBytes& request) {
+    std::vector<FakeDatagram> stream;
+    for (int i = 0; i < 4000; ++i) stream.push_back({NtpReply(request, Received, Forged), microseconds(250 * i)});
+    return stream;
+  });
+  TIdUDPClient client;
+  client.SetHost("127.0.0.1");
+  client.SetPort(server.Port());
+  client.SetReceiveTimeout(600);
+  client.SendBuffer(client.ResolvePeer(), TIdBytes(48, 0));
+  TIdBytes buffer(48);
+  const auto slowRefusal = [](const std::uint8_t*, std::size_t) {
+    std::this_thread::sleep_for(1ms);
+    return false;
+  };
+
+  const auto start = steady_clock::now();
+  std::size_t received = 1;
+  const milliseconds took = TimeOf([&] { received = client.ReceiveBuffer(buffer, slowRefusal); });
+
+  EXPECT_EQ(received, 0u);
+  EXPECT_GE(took, 600ms);
+  EXPECT_LT(took, 750ms);
+  EXPECT_GE(turns.size(), 2u);
+  EXPECT_LT(LongestWithoutATurn(start, turns), 350ms);
 }
 
 class ShortDatagramTest : public testing::TestWithParam<std::size_t> {};

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/capability.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -46,8 +49,8 @@ TEST_P(SystemClockSetTest, GivesTheKernelTheUtcMomentOfTheLocalTime) {
 
   const auto calls = ClockSetInterceptor::Calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].tv_sec, c.UtcSecond);
-  EXPECT_EQ(calls[0].tv_nsec, c.Nanoseconds);
+  EXPECT_EQ(calls[0].Value.tv_sec, c.UtcSecond);
+  EXPECT_EQ(calls[0].Value.tv_nsec, c.Nanoseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,9 +77,64 @@ bool MaySetTheClock() {
 TEST(SystemClockRefusalTest, ProcessWithoutTheRightToSetTheClockGetsFalse) {
   if (MaySetTheClock()) GTEST_SKIP() << "this process may set the clock; run the suite through `make test`";
   ClockSetInterceptor::PassToKernel(true);
-  const bool set = SysSetLocalTime(SysGetLocalTime());
+  const bool set = SysSetClock(SysReadClock());
   ClockSetInterceptor::Reset();
   EXPECT_FALSE(set);
+}
+
+// What a child process in a new user namespace finds. There it may hold CAP_SYS_TIME,
+// while the kernel still refuses to set the clock: that takes the capability in the
+// first user namespace.
+enum PrivilegeOutcome : int {
+  RaisedOnlyAroundTheCall = 0,
+  NoUserNamespace,
+  NotPermittedInTheNamespace,
+  EffectiveBefore,
+  NoCall,
+  NotEffectiveDuring,
+  EffectiveAfter,
+  ReportedSet,
+};
+
+bool SysTimeIs(cap_flag_t set) {
+  cap_t caps = cap_get_proc();
+  cap_flag_value_t value = CAP_CLEAR;
+  if (caps != nullptr) cap_get_flag(caps, CAP_SYS_TIME, set, &value);
+  cap_free(caps);
+  return value == CAP_SET;
+}
+
+PrivilegeOutcome SetTheClockInAUserNamespace() {
+  if (unshare(CLONE_NEWUSER) != 0) return NoUserNamespace;
+  // Permitted but not effective, as for the installed program.
+  cap_t caps = cap_get_proc();
+  const cap_value_t sysTime = CAP_SYS_TIME;
+  if (caps == nullptr || cap_set_flag(caps, CAP_EFFECTIVE, 1, &sysTime, CAP_CLEAR) != 0 || cap_set_proc(caps) != 0)
+    return NotPermittedInTheNamespace;
+  cap_free(caps);
+  if (!SysTimeIs(CAP_PERMITTED)) return NotPermittedInTheNamespace;
+  if (SysTimeIs(CAP_EFFECTIVE)) return EffectiveBefore;
+
+  ClockSetInterceptor::Reset();
+  ClockSetInterceptor::PassToKernel(true);
+  const bool set = SysSetClock(SysReadClock());
+  const auto calls = ClockSetInterceptor::Calls();
+  if (calls.size() != 1) return NoCall;
+  if (!calls[0].SysTimeEffective) return NotEffectiveDuring;
+  if (SysTimeIs(CAP_EFFECTIVE)) return EffectiveAfter;
+  if (set) return ReportedSet;
+  return RaisedOnlyAroundTheCall;
+}
+
+TEST(SystemClockPrivilegeTest, RaisesTheRightOnlyAroundTheClockCall) {
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) _exit(SetTheClockInAUserNamespace());
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == NoUserNamespace) GTEST_SKIP() << "this system allows no new user namespace";
+  EXPECT_EQ(WEXITSTATUS(status), RaisedOnlyAroundTheCall);
 }
 
 TEST(SystemClockReadTest, ReadsTheLocalWallClock) {
