@@ -1,7 +1,5 @@
 #include "UiTestSupport.h"
 
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <stdexcept>
 
 ShownWindows::ShownWindows() {
   Form1.frmAbout = &frmAbout;
@@ -44,7 +43,15 @@ UrlCatcher::~UrlCatcher() {
   for (const char* scheme : {"http", "https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
-bool CanBindPort123() { return geteuid() == 0; }
+std::unique_ptr<FakeNtpServer> ServeOnPort123(FakeResponder responder) {
+  for (int n = 2; n < 255; ++n) {
+    try {
+      return std::make_unique<FakeNtpServer>(responder, "127.0.0." + std::to_string(n), 123);
+    } catch (const std::runtime_error&) {
+    }
+  }
+  return nullptr;
+}
 
 bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
   QElapsedTimer timer;

@@ -7,9 +7,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FakeNtpServer.h"
 #include "ui/Unit1.h"
 #include "ui/UnitAbout.h"
 
@@ -50,8 +52,11 @@ public slots:
   void open(const QUrl& url) { Opened.push_back(url.toString()); }
 };
 
-// Tests that bind a fake server to port 123 need root; they skip otherwise.
-bool CanBindPort123();
+// A fake server on port 123, which the window always uses, at the first address
+// 127.0.0.N (N from 2) whose port 123 is free, so tests running side by side each get
+// their own. Null where none can be bound: without root, or while another server
+// holds port 123 on every address.
+std::unique_ptr<FakeNtpServer> ServeOnPort123(FakeResponder responder);
 
 // Waits, processing events, until `done` or the time runs out.
 bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000);

@@ -2,10 +2,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/Edit.h"
 #include "ui/Timer.h"
@@ -176,6 +182,43 @@ TEST_F(AutomaticSyncTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThere) {
   EXPECT_EQ(focusDuringBox, Form().Edit2);
   EXPECT_EQ(Form().focusWidget(), Form().Edit2);
   EXPECT_FALSE(Form().Timer1->Enabled());
+}
+
+// Ticks go on while an error box is open, but they start no sync, so boxes never
+// stack. The name doesn't resolve, so every sync would open a box; the first comes
+// from a click (a timer is never fired again while its own tick's box is open).
+TEST(AutomaticSyncErrorBoxTest, TicksWhileAnErrorBoxIsOpenOpenNoOther) {
+  ShownWindows windows;
+  TForm1& form = windows.Form1;
+  form.Edit1->setText(QString::fromStdString(UnresolvableHost));
+  QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+  form.Edit2->selectAll();
+  QTest::keyClicks(form.Edit2, QStringLiteral("20"));
+
+  std::vector<QPointer<QMessageBox>> boxes;
+  QElapsedTimer sinceFirstBox;
+  bool done = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box == nullptr || !box->isVisible() || std::find(boxes.begin(), boxes.end(), box) != boxes.end()) continue;
+      boxes.emplace_back(box);
+      if (!sinceFirstBox.isValid()) sinceFirstBox.start();
+    }
+    // The first box stays open for 25 intervals.
+    if (!sinceFirstBox.isValid() || sinceFirstBox.elapsed() < 500) return;
+    poll.stop();
+    form.Timer1->SetEnabled(false);
+    for (const QPointer<QMessageBox>& box : boxes)
+      if (box) box->button(QMessageBox::Ok)->click();
+    done = true;
+  });
+  poll.start(5);
+
+  QTest::mouseClick(form.Button1, Qt::LeftButton);  // returns once the box is closed
+  EXPECT_TRUE(done);
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace
