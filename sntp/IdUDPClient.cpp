@@ -71,13 +71,13 @@ bool TIdUDPClient::WaitForData(TClock::time_point deadline, TClock::time_point& 
     antiFreeze->DoProcess();
     lastProcessed = TClock::now();
   };
+  const std::chrono::milliseconds idle(antiFreeze != nullptr ? antiFreeze->IdleTimeOut() : 0);
   for (;;) {
     // A stream of datagrams to drop finds data at every test; the window still gets
-    // its turn once a slice's time has gone by.
-    if (antiFreeze != nullptr && TClock::now() - lastProcessed >= std::chrono::milliseconds(antiFreeze->IdleTimeOut()))
-      processMessages();
-    const int remaining = MillisecondsUntil(deadline);
-    const int slice = antiFreeze != nullptr ? std::min(remaining, antiFreeze->IdleTimeOut()) : remaining;
+    // its turn once a slice's time has gone by, and no wait outlasts the next turn.
+    if (antiFreeze != nullptr && TClock::now() >= lastProcessed + idle) processMessages();
+    int slice = MillisecondsUntil(deadline);
+    if (antiFreeze != nullptr) slice = std::min(slice, MillisecondsUntil(lastProcessed + idle));
     bool readable = false;
     if (const int error = IdWaitReadable(FSocket, slice, readable)) RaiseSocketError(error);
     if (readable) return true;

@@ -80,7 +80,7 @@ TEST(HostileServerTest, WindowGetsItsTurnWhileAFloodIsDropped) {
   std::vector<steady_clock::time_point> turns;
   antiFreeze.SetProcessMessages([&turns] { turns.push_back(steady_clock::now()); });
   const FakeNtpServer server(Flood(std::nullopt));
-  SntpProbe client(server, 400);
+  SntpProbe client(server, 600);
 
   const auto start = steady_clock::now();
   EXPECT_EQ(client.GetDateTime(), 0);
