@@ -2,14 +2,14 @@
 
 BUILD_DIR ?= build
 PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libcap-dev libcap2-bin util-linux qt6-base-dev \
-            dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool
+            qt6-qpa-plugins tzdata adduser passwd dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool
 
 # Root drops CAP_SYS_TIME from the bounding set, so nothing the suite starts can set the clock.
 # Other users have no such capability to drop.
 NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_time")
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-fuzz build test test-sanitize fuzz run bench install package clean
+.PHONY: all deps deps-fuzz build test test-unprivileged test-sanitize fuzz run bench install package clean
 
 all: build
 
@@ -42,11 +42,23 @@ build: deps $(BUILD_DIR)/build.ninja
 test: build
 	cd $(BUILD_DIR) && $(NO_CLOCK) ctest --output-on-failure -j $$(nproc)
 
-# The built program gets the one right it needs, cap_sys_time, when we can give it;
-# the window raises it only around the clock change.
+# Both test programs as an ordinary account (nobody), from a copy it can read: tests
+# that need root must skip, never hang. Switching accounts needs root.
+test-unprivileged: build
+	@[ "$$(id -u)" = 0 ] || { echo "test-unprivileged switches to the account nobody: run it as root"; exit 1; }
+	scratch=$$(mktemp -d) && chmod 755 $$scratch && mkdir $$scratch/home && chown nobody: $$scratch/home && \
+	cp $(BUILD_DIR)/quorvel_tests $(BUILD_DIR)/quorvel_ui_tests $$scratch/ && \
+	for binary in quorvel_tests quorvel_ui_tests; do \
+	  timeout 600 $(NO_CLOCK) setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=$$scratch/home \
+	    sh -c 'exec "$$0" --gtest_brief=1' $$scratch/$$binary || { rm -rf $$scratch; exit 1; }; \
+	done; rm -rf $$scratch
+
+# The built program gets the one right it needs, cap_sys_time, when we can give it,
+# and then only its owner may start it; the window raises the right only around the
+# clock change.
 run: build
-	@if [ "$$(id -u)" = 0 ]; then setcap cap_sys_time+p $(BUILD_DIR)/quorvel; \
-	elif command -v sudo >/dev/null && sudo setcap cap_sys_time+p $(BUILD_DIR)/quorvel; then :; \
+	@if [ "$$(id -u)" = 0 ]; then chmod 0700 $(BUILD_DIR)/quorvel && setcap cap_sys_time+p $(BUILD_DIR)/quorvel; \
+	elif command -v sudo >/dev/null && chmod 0700 $(BUILD_DIR)/quorvel && sudo setcap cap_sys_time+p $(BUILD_DIR)/quorvel; then :; \
 	else echo "Could not give $(BUILD_DIR)/quorvel the capability cap_sys_time: syncing will be refused."; fi
 	$(BUILD_DIR)/quorvel
 
@@ -76,7 +88,8 @@ fuzz: deps-fuzz
 	    $(FUZZ_DIR)/corpus/$$harness fuzz/corpus/$$harness || exit 1; \
 	done
 
-# Installs under /usr/local (PREFIX=... to choose); as root the program gets cap_sys_time.
+# Installs under /usr/local (PREFIX=... to choose); as root the program gets cap_sys_time
+# and only root and the system group quorvel may start it.
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs into a scratch folder and validates the desktop files, builds the Debian
-# package and lints it, checks what it holds, then starts the packaged program from
-# an unpacked copy under a virtual X server and asks it to close.
+# package and lints it, checks what it holds, starts the packaged program from an
+# unpacked copy under a virtual X server and asks it to close; then, as root,
+# installs the package into a throwaway overlay of /usr, /etc and /var in a private
+# mount namespace and checks who may start it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 app=org.example.quorvel
@@ -16,8 +19,11 @@ appstreamcli validate --no-net "$scratch/stage/usr/share/metainfo/$app.metainfo.
 deb="$scratch/package/quorvel_13.8.0_amd64.deb"
 [ -f "$deb" ] || { echo "no $deb"; ls "$scratch/package"; exit 1; }
 lintian --fail-on error "$deb"
+if lintian -I "$deb" | grep hardening-; then echo "the program is not built hardened"; exit 1; fi
 
-dpkg-deb -f "$deb" Depends | grep -q libcap2-bin || { echo "Depends lacks libcap2-bin"; exit 1; }
+for needed in adduser libcap2-bin; do
+  dpkg-deb -f "$deb" Depends | grep -q "$needed" || { echo "Depends lacks $needed"; exit 1; }
+done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/quorvel ./usr/share/man/man1/quorvel.1.gz ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
             ./usr/share/icons/hicolor/{32x32,48x48,64x64,96x96,128x128}/apps/$app.png; do
@@ -25,10 +31,17 @@ for path in ./usr/bin/quorvel ./usr/share/man/man1/quorvel.1.gz ./usr/share/appl
 done
 
 dpkg-deb -x "$deb" "$scratch/root"
+grep -qx 'TryExec=quorvel' "$scratch/root/usr/share/applications/$app.desktop" || { echo "desktop entry lacks TryExec"; exit 1; }
 xvfb-run -a bash -c '
   "$1" & program=$!
   timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" > /dev/null
   kill -TERM $program
   wait $program
 ' check "$scratch/root/usr/bin/quorvel"
+
+if [ "$(id -u)" != 0 ]; then
+  echo "package_check: passed (not root: the installed modes and who may start the program were not checked)"
+  exit 0
+fi
+unshare --mount --propagation private "$here/check-installed.sh" "$deb" "$scratch"
 echo "package_check: passed"
