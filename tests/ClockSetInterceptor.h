@@ -4,6 +4,8 @@
 // no test sets the machine's clock. A test may pass calls on to the kernel when the
 // process is certain to be refused.
 
+#include <sys/capability.h>
+
 #include <ctime>
 #include <vector>
 
@@ -18,5 +20,9 @@ std::vector<Call> Calls();
 void Reset();
 // Sends the next calls to the kernel instead of answering them (they are still recorded).
 void PassToKernel(bool pass);
+
+// Whether this process holds CAP_SYS_TIME in the given set; true when that can't be
+// read, the safe answer before letting a call reach the kernel.
+bool HoldsSysTime(cap_flag_t set);
 
 }  // namespace ClockSetInterceptor

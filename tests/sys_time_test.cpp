@@ -65,17 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"UTC0", MakeDateTime(2030, 1, 2, 0, 0, 0, 0) - 0.4 / MSecsPerDay,
                             UtcSeconds(2030, 1, 2, 0, 0, 0), 0}));
 
-// Whether the kernel would let this process set the clock (with the right raised).
-bool MaySetTheClock() {
-  cap_t caps = cap_get_proc();
-  cap_flag_value_t permitted = CAP_SET;
-  if (caps != nullptr) cap_get_flag(caps, CAP_SYS_TIME, CAP_PERMITTED, &permitted);
-  cap_free(caps);
-  return permitted == CAP_SET;
-}
-
 TEST(SystemClockRefusalTest, ProcessWithoutTheRightToSetTheClockGetsFalse) {
-  if (MaySetTheClock()) GTEST_SKIP() << "this process may set the clock; run the suite through `make test`";
+  if (ClockSetInterceptor::HoldsSysTime(CAP_PERMITTED))
+    GTEST_SKIP() << "this process may set the clock; run the suite through `make test`";
   ClockSetInterceptor::PassToKernel(true);
   const bool set = SysSetClock(SysReadClock());
   ClockSetInterceptor::Reset();
@@ -96,24 +88,16 @@ enum PrivilegeOutcome : int {
   ReportedSet,
 };
 
-bool SysTimeIs(cap_flag_t set) {
-  cap_t caps = cap_get_proc();
-  cap_flag_value_t value = CAP_CLEAR;
-  if (caps != nullptr) cap_get_flag(caps, CAP_SYS_TIME, set, &value);
-  cap_free(caps);
-  return value == CAP_SET;
-}
-
 PrivilegeOutcome SetTheClockInAUserNamespace() {
   if (unshare(CLONE_NEWUSER) != 0) return NoUserNamespace;
   // Permitted but not effective, as for the installed program.
   cap_t caps = cap_get_proc();
   const cap_value_t sysTime = CAP_SYS_TIME;
-  if (caps == nullptr || cap_set_flag(caps, CAP_EFFECTIVE, 1, &sysTime, CAP_CLEAR) != 0 || cap_set_proc(caps) != 0)
-    return NotPermittedInTheNamespace;
+  const bool lowered =
+      caps != nullptr && cap_set_flag(caps, CAP_EFFECTIVE, 1, &sysTime, CAP_CLEAR) == 0 && cap_set_proc(caps) == 0;
   cap_free(caps);
-  if (!SysTimeIs(CAP_PERMITTED)) return NotPermittedInTheNamespace;
-  if (SysTimeIs(CAP_EFFECTIVE)) return EffectiveBefore;
+  if (!lowered || !ClockSetInterceptor::HoldsSysTime(CAP_PERMITTED)) return NotPermittedInTheNamespace;
+  if (ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE)) return EffectiveBefore;
 
   ClockSetInterceptor::Reset();
   ClockSetInterceptor::PassToKernel(true);
@@ -121,7 +105,7 @@ PrivilegeOutcome SetTheClockInAUserNamespace() {
   const auto calls = ClockSetInterceptor::Calls();
   if (calls.size() != 1) return NoCall;
   if (!calls[0].SysTimeEffective) return NotEffectiveDuring;
-  if (SysTimeIs(CAP_EFFECTIVE)) return EffectiveAfter;
+  if (ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE)) return EffectiveAfter;
   if (set) return ReportedSet;
   return RaisedOnlyAroundTheCall;
 }
