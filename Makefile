@@ -1,15 +1,25 @@
 # Set-up, build and tests on Debian 12. `make test` and `make run` install what is missing.
 
 BUILD_DIR ?= build
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libcap-dev libcap2-bin util-linux qt6-base-dev \
-            qt6-qpa-plugins tzdata adduser passwd dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool
+# What the program needs to build and run; the package adds dpkg-dev.
+PACKAGES := cmake ninja-build g++ libcap-dev libcap2-bin qt6-base-dev qt6-qpa-plugins
+PACKAGING_PACKAGES := dpkg-dev
+# What the tests, the benchmarks and the package check add.
+TEST_PACKAGES := libgtest-dev libbenchmark-dev util-linux tzdata adduser passwd dpkg-dev lintian \
+                 desktop-file-utils appstream xvfb xauth xdotool
+
+# Tests, benchmarks and fuzzers are built only for the targets that use them. CI
+# (CI set in the environment) builds with warnings as errors.
+CMAKE_OPTIONS := $(if $(CI),-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+configure = cmake -S . -B $(1) -G Ninja $(CMAKE_OPTIONS)
 
 # Root drops CAP_SYS_TIME from the bounding set, so nothing the suite starts can set the clock.
 # Other users have no such capability to drop.
 NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_time")
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-fuzz build test test-unprivileged test-sanitize fuzz run bench install package clean
+.PHONY: all deps deps-packaging deps-test deps-fuzz build build-tests test test-quick test-unprivileged \
+        test-sanitize fuzz run bench install package clean
 
 all: build
 
@@ -30,21 +40,35 @@ endef
 deps:
 	$(call install_missing,$(PACKAGES))
 
-deps-fuzz: deps
+deps-packaging: deps
+	$(call install_missing,$(PACKAGING_PACKAGES))
+
+deps-test: deps
+	$(call install_missing,$(TEST_PACKAGES))
+
+deps-fuzz: deps-test
 	$(call install_missing,$(FUZZ_PACKAGES))
 
-$(BUILD_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja
-
-build: deps $(BUILD_DIR)/build.ninja
+# The program alone.
+build: deps
+	$(call configure,$(BUILD_DIR)) -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR)
 
-test: build
+# The program with its tests and benchmarks.
+build-tests: deps-test
+	$(call configure,$(BUILD_DIR)) -DBUILD_TESTING=ON
+	cmake --build $(BUILD_DIR)
+
+test: build-tests
 	cd $(BUILD_DIR) && $(NO_CLOCK) ctest --output-on-failure -j $$(nproc)
+
+# Every test but the package check, which needs lintian, Xvfb and AppStream.
+test-quick: build-tests
+	cd $(BUILD_DIR) && $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) -LE package
 
 # Both test programs as an ordinary account (nobody), from a copy it can read: tests
 # that need root must skip, never hang. Switching accounts needs root.
-test-unprivileged: build
+test-unprivileged: build-tests
 	@[ "$$(id -u)" = 0 ] || { echo "test-unprivileged switches to the account nobody: run it as root"; exit 1; }
 	scratch=$$(mktemp -d) && chmod 755 $$scratch && mkdir $$scratch/home && chown nobody: $$scratch/home && \
 	cp $(BUILD_DIR)/quorvel_tests $(BUILD_DIR)/quorvel_ui_tests $$scratch/ && \
@@ -66,12 +90,12 @@ run: build
 # package check aside: it tests the packaging, not the code).
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+test-sanitize: deps-test
+	$(call configure,$(SANITIZE_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_DIR) --target quorvel_tests quorvel_ui_tests
 	cd $(SANITIZE_DIR) && UBSAN_OPTIONS=print_stacktrace=1 $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) \
-	  -E package_check
+	  -LE package
 
 # Each libFuzzer harness for FUZZ_SECONDS, from the seeds in fuzz/corpus; what it
 # finds stays in $(FUZZ_DIR)/corpus.
@@ -79,7 +103,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
 fuzz: deps-fuzz
-	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	$(call configure,$(FUZZ_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"
 	cmake --build $(FUZZ_DIR) --target fuzz_datagram fuzz_host fuzz_interval
 	for harness in datagram host interval; do \
@@ -95,10 +119,10 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The Debian package, quorvel_<version>_amd64.deb, in the build folder.
-package: build
+package: deps-packaging build
 	cd $(BUILD_DIR) && cpack
 
-bench: build
+bench: build-tests
 	$(NO_CLOCK) $(BUILD_DIR)/bench_exchange
 	$(NO_CLOCK) $(BUILD_DIR)/bench_startup
 	$(NO_CLOCK) $(BUILD_DIR)/bench_accuracy

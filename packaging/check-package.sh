@@ -16,7 +16,7 @@ desktop-file-validate "$scratch/stage/usr/share/applications/$app.desktop"
 appstreamcli validate --no-net "$scratch/stage/usr/share/metainfo/$app.metainfo.xml"
 
 (cd "$build" && cpack -B "$scratch/package" > /dev/null)
-deb="$scratch/package/quorvel_13.8.0_amd64.deb"
+deb=$(echo "$scratch"/package/quorvel_*_amd64.deb)
 [ -f "$deb" ] || { echo "no $deb"; ls "$scratch/package"; exit 1; }
 lintian --fail-on error "$deb"
 if lintian -I "$deb" | grep hardening-; then echo "the program is not built hardened"; exit 1; fi

@@ -34,10 +34,6 @@ std::int64_t Trunc(long double value) {
   return static_cast<std::int64_t>(value);
 }
 
-std::uint32_t GetBE32(const std::uint8_t* data) {
-  return std::uint32_t{data[0]} << 24 | std::uint32_t{data[1]} << 16 | std::uint32_t{data[2]} << 8 | data[3];
-}
-
 void PutBE32(std::uint8_t* data, std::uint32_t value) {
   data[0] = static_cast<std::uint8_t>(value >> 24);
   data[1] = static_cast<std::uint8_t>(value >> 16);
@@ -59,19 +55,6 @@ TIdBytes MakeRequest(const TLocalReading& now) {
 }
 
 }  // namespace
-
-TNTPGram TNTPGram::FromBytes(const std::uint8_t* data) {
-  TNTPGram gram;
-  gram.Head1 = data[0];
-  gram.Head2 = data[1];
-  gram.Head3 = data[2];
-  gram.Head4 = data[3];
-  std::uint32_t* const words[] = {&gram.RootDelay, &gram.RootDispersion, &gram.RefID, &gram.Ref1,
-                                  &gram.Ref2,      &gram.Org1,           &gram.Org2,  &gram.Rcv1,
-                                  &gram.Rcv2,      &gram.Xmit1,          &gram.Xmit2};
-  for (std::size_t i = 0; i < std::size(words); ++i) *words[i] = GetBE32(data + 4 + 4 * i);
-  return gram;
-}
 
 TIdSNTP::TIdSNTP() {
   SetPort(123);
@@ -120,28 +103,25 @@ TDateTime TIdSNTP::GetDateTime() {
 }
 
 TDateTime TIdSNTP::TakeReply(const std::uint8_t* data, std::size_t length) {
-  if (length < NTPGramSize) return 0;
+  const std::optional<TNTPGram> reply = ParseNTPGram(data, length);
+  if (!reply) return 0;
   // One reading, so that a daylight-saving change during the exchange can't put T4
   // and the server's times an hour apart.
   const TLocalReading arrival = ReadLocalTime();
-  FDestinationTimestamp = arrival.Time;
+  const TNTPExchange times = ComputeExchange(*reply, arrival.Time, arrival.Bias);
+  FDestinationTimestamp = times.Destination;
+  FLocalClockOffset = times.LocalClockOffset;
+  FOriginateTimestamp = times.Originate;
+  FReceiveTimestamp = times.Receive;
+  FRoundTripDelay = times.RoundTripDelay;
+  FTransmitTimestamp = times.Transmit;
   FZoneBias = arrival.Bias;
-
-  const TNTPGram reply = TNTPGram::FromBytes(data);
-  FOriginateTimestamp = NTPToDateTime(reply.Org1, reply.Org2, FZoneBias);
-  FReceiveTimestamp = NTPToDateTime(reply.Rcv1, reply.Rcv2, FZoneBias);
-  FTransmitTimestamp = NTPToDateTime(reply.Xmit1, reply.Xmit2, FZoneBias);
-  FRoundTripDelay = (FDestinationTimestamp - FOriginateTimestamp) - (FTransmitTimestamp - FReceiveTimestamp);
-  FLocalClockOffset =
-      ((FReceiveTimestamp - FOriginateTimestamp) + (FTransmitTimestamp - FDestinationTimestamp)) / 2;
-  return Disregard(reply) ? 0 : FTransmitTimestamp;
+  return Disregard(*reply) ? 0 : FTransmitTimestamp;
 }
 
-bool TIdSNTP::Disregard(const TNTPGram& message) const {
-  const bool notSynchronised = (message.Head1 >> 6) == 3;
-  const bool noTransmitTime = message.Xmit1 == 0 && message.Xmit2 == 0;
-  const bool unusableStratum = FCheckStratum && (message.Head2 == 0 || message.Head2 > 15);
-  return notSynchronised || noTransmitTime || unusableStratum;
+TNTPExchange TIdSNTP::LastExchange() const {
+  return {FDestinationTimestamp, FLocalClockOffset, FOriginateTimestamp,
+          FReceiveTimestamp,     FRoundTripDelay,   FTransmitTimestamp};
 }
 
 bool TIdSNTP::SyncTime() {

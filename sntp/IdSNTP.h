@@ -6,44 +6,8 @@
 #include <cstdint>
 
 #include "sntp/IdDateTime.h"
+#include "sntp/IdNTPGram.h"
 #include "sntp/IdUDPClient.h"
-
-inline constexpr std::size_t NTPGramSize = 48;
-
-// The NTP datagram. On the wire every multi-byte field is big-endian:
-//
-//   0        1        2        3
-//  +--------+--------+--------+--------+
-//  | Head1  | Head2  | Head3  | Head4  |   LI(2) VN(3) Mode(3) | stratum | poll | precision
-//  +--------+--------+--------+--------+
-//  |            RootDelay              |  4
-//  |            RootDispersion         |  8
-//  |            RefID                  | 12
-//  |            Ref1 / Ref2            | 16  reference timestamp
-//  |            Org1 / Org2            | 24  originate timestamp (T1)
-//  |            Rcv1 / Rcv2            | 32  receive timestamp (T2)
-//  |            Xmit1 / Xmit2          | 40  transmit timestamp (T3)
-//  +-----------------------------------+ 48
-struct TNTPGram {
-  std::uint8_t Head1 = 0;
-  std::uint8_t Head2 = 0;
-  std::uint8_t Head3 = 0;
-  std::uint8_t Head4 = 0;
-  std::uint32_t RootDelay = 0;
-  std::uint32_t RootDispersion = 0;
-  std::uint32_t RefID = 0;
-  std::uint32_t Ref1 = 0;
-  std::uint32_t Ref2 = 0;
-  std::uint32_t Org1 = 0;
-  std::uint32_t Org2 = 0;
-  std::uint32_t Rcv1 = 0;
-  std::uint32_t Rcv2 = 0;
-  std::uint32_t Xmit1 = 0;
-  std::uint32_t Xmit2 = 0;
-
-  // Reads the 48 bytes of a datagram; the words come out in host order.
-  static TNTPGram FromBytes(const std::uint8_t* data);
-};
 
 class TIdSNTP : public TIdUDPClient {
 public:
@@ -55,12 +19,14 @@ public:
 
   // True when a reply must not be used: server not synchronised, no transmit time,
   // or (with CheckStratum) a stratum outside 1-15.
-  bool Disregard(const TNTPGram& message) const;
+  bool Disregard(const TNTPGram& message) const { return ::Disregard(message, FCheckStratum); }
 
   // The local clock's offset from the server by the last 48-byte reply, in days.
   TDateTime GetAdjustmentTime() const { return FLocalClockOffset; }
   // The round-trip delay of the last 48-byte reply, in days.
   TDateTime RoundTripDelay() const { return FRoundTripDelay; }
+  // The times the last reply of 48 bytes left behind, also when it was disregarded.
+  TNTPExchange LastExchange() const;
   bool CheckStratum() const { return FCheckStratum; }
   void SetCheckStratum(bool checkStratum) { FCheckStratum = checkStratum; }
 
@@ -75,7 +41,7 @@ public:
   static void DateTimeToNTP(TDateTime value, TDateTime bias, std::uint32_t& second, std::uint32_t& fraction);
   static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction, TDateTime bias);
 
-protected:
+private:
   // Takes a received datagram as the reply of the exchange: 0 when it is shorter than
   // 48 bytes (nothing changes) or disregarded (its times are kept), else its
   // transmit time. The reply's arrival time is read here, and every time of the

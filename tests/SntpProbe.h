@@ -1,5 +1,5 @@
 #pragma once
-// A client aimed at a fake server, whose exchange fields the tests can read.
+// A client aimed at a fake server, and the reply most tests give it.
 
 #include "FakeNtpServer.h"
 #include "sntp/IdSNTP.h"
@@ -11,20 +11,11 @@ inline const std::int64_t ReplyTransmittedMs = DateTimeToMilliseconds(MakeDateTi
 
 inline std::int64_t Ms(TDateTime value) { return DateTimeToMilliseconds(value); }
 
-struct ExchangeFields {
-  TDateTime Destination, Offset, Originate, Receive, Delay, Transmit;
-  bool operator==(const ExchangeFields&) const = default;
-};
-
 class SntpProbe : public TIdSNTP {
 public:
   explicit SntpProbe(const FakeNtpServer& server, int receiveTimeoutMs = 300) {
     SetHost("127.0.0.1");
     SetPort(server.Port());
     SetReceiveTimeout(receiveTimeoutMs);
-  }
-  ExchangeFields Fields() const {
-    return {FDestinationTimestamp, FLocalClockOffset,  FOriginateTimestamp,
-            FReceiveTimestamp,     FRoundTripDelay,    FTransmitTimestamp};
   }
 };

@@ -1,6 +1,9 @@
 #pragma once
-// Small helpers shared by the tests: a chosen time zone, a scripted local clock and
-// NTP timestamps of chosen UTC times.
+// Small helpers shared by the tests: a chosen time zone, scripted and recording
+// clocks, NTP timestamps of chosen UTC times, and the heap-growth check.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -114,6 +117,19 @@ public:
 
   std::vector<Setting> Settings;
 };
+
+// Checks that the heap in use has grown by less than `bound` bytes since `before`
+// (mallinfo2's count). AddressSanitizer's allocator keeps that count empty, so there
+// the check is left out, and says so.
+inline void ExpectHeapGrowthBelow(std::size_t before, std::size_t bound) {
+#if defined(__SANITIZE_ADDRESS__)
+  (void)before;
+  (void)bound;
+  std::printf("heap growth not checked: AddressSanitizer's allocator doesn't report it\n");
+#else
+  EXPECT_LT(mallinfo2().uordblks, before + bound);
+#endif
+}
 
 // A name that doesn't resolve, found out without network traffic: the C library
 // refuses a label longer than 63 characters before it asks any name server.

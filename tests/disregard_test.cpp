@@ -48,7 +48,7 @@ TEST(TIdSNTPTest, StartsOnPort123CheckingTheStratum) {
   TIdSNTP client;
   EXPECT_EQ(client.Port(), 123);
   EXPECT_TRUE(client.CheckStratum());
-  EXPECT_GT(client.ReceiveTimeout(), 0);
+  EXPECT_EQ(client.ReceiveTimeout(), 2000);
 }
 
 }  // namespace

@@ -13,21 +13,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const NtpTimestamp& Received = ReplyReceived;
-const NtpTimestamp& Transmitted = ReplyTransmitted;
-const std::int64_t TransmittedMs = ReplyTransmittedMs;
 const NtpTimestamp Later = NtpAt(2020, 7, 19, 10, 0, 9, 0);
 
 TEST(ExchangeTest, ComputesDelayAndOffsetFromTheFourTimestamps) {
   const FakeClock clock({UtcAt(2020, 7, 19, 10, 0, 0, 0), UtcAt(2020, 7, 19, 10, 0, 0, 50)});
-  const FakeNtpServer server(AnswerWith(Received, Transmitted));
+  const FakeNtpServer server(AnswerWith(ReplyReceived, ReplyTransmitted));
   SntpProbe client(server);
 
-  EXPECT_EQ(Ms(client.GetDateTime()), TransmittedMs);
+  EXPECT_EQ(Ms(client.GetDateTime()), ReplyTransmittedMs);
   // Stored in days; a microsecond of slack covers the rounding of date-time doubles.
   EXPECT_NEAR(client.RoundTripDelay() * 86400, 0.040, 1e-6);
   EXPECT_NEAR(client.GetAdjustmentTime() * 86400, 4.990, 1e-6);
-  EXPECT_EQ(Ms(client.Fields().Destination), Ms(MakeDateTime(2020, 7, 19, 10, 0, 0, 50)));
+  EXPECT_EQ(Ms(client.LastExchange().Destination), Ms(MakeDateTime(2020, 7, 19, 10, 0, 0, 50)));
 }
 
 TEST(ExchangeTest, RequestCarriesOnlyItsHeaderAndTransmitTime) {
@@ -60,7 +57,7 @@ class UnusableReplyTest : public testing::TestWithParam<UnusableCase> {};
 TEST_P(UnusableReplyTest, YieldsZeroButKeepsTheReplysFields) {
   const UnusableCase& c = GetParam();
   const FakeNtpServer server([&c](const TIdBytes& request) {
-    return std::vector<FakeDatagram>{{NtpReply(request, Received, c.Transmit, c.Stratum, c.Leap)}};
+    return std::vector<FakeDatagram>{{NtpReply(request, ReplyReceived, c.Transmit, c.Stratum, c.Leap)}};
   });
   SntpProbe client(server);
   client.SetCheckStratum(c.CheckStratum);
@@ -68,27 +65,27 @@ TEST_P(UnusableReplyTest, YieldsZeroButKeepsTheReplysFields) {
   const TDateTime result = client.GetDateTime();
 
   EXPECT_EQ(result == 0, !c.Usable);
-  EXPECT_EQ(Ms(client.Fields().Transmit), Ms(TIdSNTP::NTPToDateTime(c.Transmit.Second, c.Transmit.Fraction)));
+  EXPECT_EQ(Ms(client.LastExchange().Transmit), Ms(TIdSNTP::NTPToDateTime(c.Transmit.Second, c.Transmit.Fraction)));
   EXPECT_NE(client.GetAdjustmentTime(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, UnusableReplyTest,
-                         testing::Values(UnusableCase{"leap3", 1, 3, Transmitted, true, false},
-                                         UnusableCase{"stratum0", 0, 0, Transmitted, true, false},
-                                         UnusableCase{"stratum16", 16, 0, Transmitted, true, false},
-                                         UnusableCase{"stratum16unchecked", 16, 0, Transmitted, false, true},
+                         testing::Values(UnusableCase{"leap3", 1, 3, ReplyTransmitted, true, false},
+                                         UnusableCase{"stratum0", 0, 0, ReplyTransmitted, true, false},
+                                         UnusableCase{"stratum16", 16, 0, ReplyTransmitted, true, false},
+                                         UnusableCase{"stratum16unchecked", 16, 0, ReplyTransmitted, false, true},
                                          UnusableCase{"noTransmitTime", 1, 0, NtpTimestamp{0, 0}, true, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ExchangeTest, OversizedReplyRaisesMessageTooLongAndChangesNoField) {
   const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
-    TIdBytes reply = NtpReply(request, Received, n == 0 ? Transmitted : Later);
+    TIdBytes reply = NtpReply(request, ReplyReceived, n == 0 ? ReplyTransmitted : Later);
     if (n == 1) reply.resize(49);
     return std::vector<FakeDatagram>{{reply}};
   }));
   SntpProbe client(server);
   ASSERT_NE(client.GetDateTime(), 0);
-  const ExchangeFields before = client.Fields();
+  const TNTPExchange before = client.LastExchange();
 
   try {
     client.GetDateTime();
@@ -97,7 +94,7 @@ TEST(ExchangeTest, OversizedReplyRaisesMessageTooLongAndChangesNoField) {
     EXPECT_EQ(error.LastError(), 10040);
     EXPECT_EQ(error.Message(), "Socket Error # 10040\r\nMessage too long.");
   }
-  EXPECT_EQ(client.Fields(), before);
+  EXPECT_EQ(client.LastExchange(), before);
 }
 
 TEST(ExchangeTest, SilentServerYieldsZeroOnceTheWaitIsOver) {
@@ -113,17 +110,17 @@ TEST(ExchangeTest, SilentServerYieldsZeroOnceTheWaitIsOver) {
 
 TEST(ExchangeTest, DatagramsFromAnotherSenderAreDropped) {
   const FakeNtpServer server([](const TIdBytes& request) {
-    return std::vector<FakeDatagram>{{NtpReply(request, Received, Later), 0ms, true},
-                                     {NtpReply(request, Received, Transmitted), 20ms}};
+    return std::vector<FakeDatagram>{{NtpReply(request, ReplyReceived, Later), 0ms, true},
+                                     {NtpReply(request, ReplyReceived, ReplyTransmitted), 20ms}};
   });
   SntpProbe client(server);
 
-  EXPECT_EQ(Ms(client.GetDateTime()), TransmittedMs);
+  EXPECT_EQ(Ms(client.GetDateTime()), ReplyTransmittedMs);
 }
 
 TEST(ExchangeTest, AnswerOnlyFromAnotherSenderIsNoAnswer) {
   const FakeNtpServer server([](const TIdBytes& request) {
-    return std::vector<FakeDatagram>{{NtpReply(request, Received, Transmitted), 0ms, true}};
+    return std::vector<FakeDatagram>{{NtpReply(request, ReplyReceived, ReplyTransmitted), 0ms, true}};
   });
   SntpProbe client(server, 200);
 
@@ -132,35 +129,35 @@ TEST(ExchangeTest, AnswerOnlyFromAnotherSenderIsNoAnswer) {
 
 TEST(ExchangeTest, ReplyWithAForgedOriginateIsDropped) {
   const FakeNtpServer server([](const TIdBytes& request) {
-    TIdBytes forged = NtpReply(request, Received, Later);
+    TIdBytes forged = NtpReply(request, ReplyReceived, Later);
     forged[31] ^= 1;
-    return std::vector<FakeDatagram>{{forged}, {NtpReply(request, Received, Transmitted), 20ms}};
+    return std::vector<FakeDatagram>{{forged}, {NtpReply(request, ReplyReceived, ReplyTransmitted), 20ms}};
   });
   SntpProbe client(server);
 
-  EXPECT_EQ(Ms(client.GetDateTime()), TransmittedMs);
+  EXPECT_EQ(Ms(client.GetDateTime()), ReplyTransmittedMs);
 }
 
 TEST(ExchangeTest, LateReplyToAnEarlierRequestIsNotTakenForTheNext) {
   const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
-    if (n == 0) return std::vector<FakeDatagram>{{NtpReply(request, Received, Later), 250ms}};
-    return std::vector<FakeDatagram>{{NtpReply(request, Received, Transmitted), 20ms}};
+    if (n == 0) return std::vector<FakeDatagram>{{NtpReply(request, ReplyReceived, Later), 250ms}};
+    return std::vector<FakeDatagram>{{NtpReply(request, ReplyReceived, ReplyTransmitted), 20ms}};
   }));
   SntpProbe client(server, 150);
 
   EXPECT_EQ(client.GetDateTime(), 0);
   ASSERT_TRUE(server.WaitForSent(1));  // the late reply now waits on the client's socket
 
-  EXPECT_EQ(Ms(client.GetDateTime()), TransmittedMs);
+  EXPECT_EQ(Ms(client.GetDateTime()), ReplyTransmittedMs);
   EXPECT_EQ(server.Requests(), 2);
 }
 
 TEST(ExchangeTest, LocalhostInAnyLetterCaseReachesTheLoopbackServer) {
-  const FakeNtpServer server(AnswerWith(Received, Transmitted));
+  const FakeNtpServer server(AnswerWith(ReplyReceived, ReplyTransmitted));
   SntpProbe client(server);
   for (const char* host : {"localhost", "LOCALHOST", "LocalHost"}) {
     client.SetHost(host);
-    EXPECT_EQ(Ms(client.GetDateTime()), TransmittedMs) << host;
+    EXPECT_EQ(Ms(client.GetDateTime()), ReplyTransmittedMs) << host;
   }
 }
 

@@ -21,9 +21,6 @@ namespace {
 using namespace std::chrono;
 using namespace std::chrono_literals;
 
-const NtpTimestamp& Received = ReplyReceived;
-const NtpTimestamp& Genuine = ReplyTransmitted;
-const std::int64_t GenuineMs = ReplyTransmittedMs;
 const NtpTimestamp Forged = NtpAt(2001, 1, 1, 0, 0, 0, 0);
 
 // 10,000 replies to the request from another port, 20 a millisecond, and with
@@ -33,8 +30,8 @@ FakeResponder Flood(std::optional<milliseconds> genuineAt) {
     std::vector<FakeDatagram> datagrams;
     for (int i = 0; i < 10000; ++i) {
       const milliseconds at(i / 20);
-      if (genuineAt && at == *genuineAt && i % 20 == 0) datagrams.push_back({NtpReply(request, Received, Genuine), at});
-      datagrams.push_back({NtpReply(request, Received, Forged), at, true});
+      if (genuineAt && at == *genuineAt && i % 20 == 0) datagrams.push_back({NtpReply(request, ReplyReceived, ReplyTransmitted), at});
+      datagrams.push_back({NtpReply(request, ReplyReceived, Forged), at, true});
     }
     return datagrams;
   };
@@ -61,7 +58,7 @@ TEST(HostileServerTest, FloodFromAnotherPortDoesNotHideTheReply) {
   SntpProbe client(server, 1000);
   TDateTime result = 0;
   const milliseconds took = TimeOf([&] { result = client.GetDateTime(); });
-  EXPECT_EQ(Ms(result), GenuineMs);
+  EXPECT_EQ(Ms(result), ReplyTransmittedMs);
   EXPECT_LT(took, 1000ms);
 }
 
@@ -98,7 +95,7 @@ TEST(HostileServerTest, StreamThatOutpacesTheReceiveCannotStretchTheWait) {
   antiFreeze.SetProcessMessages([&turns] { turns.push_back(steady_clock::now()); });
   const FakeNtpServer server([](const TIdBytes& request) {
     std::vector<FakeDatagram> stream;
-    for (int i = 0; i < 4000; ++i) stream.push_back({NtpReply(request, Received, Forged), microseconds(250 * i)});
+    for (int i = 0; i < 4000; ++i) stream.push_back({NtpReply(request, ReplyReceived, Forged), microseconds(250 * i)});
     return stream;
   });
   TIdUDPClient client;
@@ -127,23 +124,23 @@ class ShortDatagramTest : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(ShortDatagramTest, GivesNoTimeAndChangesNoField) {
   const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
-    TIdBytes reply = NtpReply(request, Received, Genuine);
+    TIdBytes reply = NtpReply(request, ReplyReceived, ReplyTransmitted);
     if (n == 1) reply.resize(GetParam());
     return std::vector<FakeDatagram>{{reply}};
   }));
   SntpProbe client(server);
   ASSERT_NE(client.GetDateTime(), 0);
-  const ExchangeFields before = client.Fields();
+  const TNTPExchange before = client.LastExchange();
 
   EXPECT_EQ(client.GetDateTime(), 0);
-  EXPECT_EQ(client.Fields(), before);
+  EXPECT_EQ(client.LastExchange(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortDatagramTest, testing::Values(0u, 1u, 47u));
 
 TEST(HostileServerTest, DuplicatedAndLateRepliesAreTakenOnlyByTheirOwnExchange) {
   const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
-    const TIdBytes reply = NtpReply(request, Received, NtpAt(2020, 7, 19, 10, 0, n, 0));
+    const TIdBytes reply = NtpReply(request, ReplyReceived, NtpAt(2020, 7, 19, 10, 0, n, 0));
     // Every reply twice, the second copy late enough to meet the next exchange.
     return std::vector<FakeDatagram>{{reply}, {reply, 30ms}};
   }));

@@ -17,7 +17,7 @@ int OpenDescriptors() {
 }
 
 TEST(LoadTest, TenThousandExchangesKeepOneSocketAndFlatMemory) {
-  FakeNtpServer server(AnswerWith(NtpAt(2020, 7, 19, 10, 0, 5, 10), NtpAt(2020, 7, 19, 10, 0, 5, 20)));
+  FakeNtpServer server(AnswerWith(ReplyReceived, ReplyTransmitted));
   server.SetKeepLog(false);
   SntpProbe client(server);
   const int before = OpenDescriptors();
@@ -29,7 +29,7 @@ TEST(LoadTest, TenThousandExchangesKeepOneSocketAndFlatMemory) {
 
   EXPECT_EQ(withSocket, before + 1);
   EXPECT_EQ(OpenDescriptors(), withSocket);
-  EXPECT_LT(mallinfo2().uordblks, heapBefore + 16 * 1024);
+  ExpectHeapGrowthBelow(heapBefore, 16 * 1024);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sntp/IdException.h"
-#include "ui/StrToInt.h"
+#include "sntp/StrToInt.h"
 
 namespace {
 

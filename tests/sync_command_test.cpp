@@ -41,37 +41,32 @@ protected:
   std::unique_ptr<FakeNtpServer> FServer;
 };
 
-TEST_F(SyncCommandTest, ClockThatAgreesToTheMillisecondIsLeftAlone) {
-  FRespond = AnswerWith(SameTime, SameTime);
+// What each outcome of the decision shows; the decision itself is tested without the
+// window, against a server on any port.
+struct StatusCase {
+  const char* Name;
+  NtpTimestamp ServerTime;
+  bool ClockAcceptsChanges;
+  const char* Status;
+  friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SyncCommandStatusTest : public SyncCommandTest, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(SyncCommandStatusTest, ShowsTheOutcomeInTheStatusLine) {
+  const StatusCase& c = GetParam();
+  FRespond = AnswerWith(c.ServerTime, c.ServerTime);
+  FClock.WriteSucceeds = c.ClockAcceptsChanges;
   Sync();
-  EXPECT_EQ(Status(), QStringLiteral("No needs to sync time"));
-  EXPECT_EQ(FServer->Requests(), 1);
-  EXPECT_TRUE(FClock.Written.empty());
+  EXPECT_EQ(Status(), QString::fromLatin1(c.Status));
 }
 
-TEST_F(SyncCommandTest, ClockThatDiffersIsSetToTheServersTime) {
-  FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
-  Sync();
-  EXPECT_EQ(Status(), QStringLiteral("Sync time successfully!"));
-  EXPECT_EQ(FServer->Requests(), 2);
-  ASSERT_EQ(FClock.Written.size(), 1u);
-  EXPECT_EQ(Iso(FClock.Written[0]), "2020-07-19 12:00:05.000");
-}
-
-TEST_F(SyncCommandTest, RefusedClockChangeReportsFailure) {
-  FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
-  FClock.WriteSucceeds = false;
-  Sync();
-  EXPECT_EQ(Status(), QStringLiteral("Sync time fail!"));
-}
-
-TEST_F(SyncCommandTest, SilentServerFailsAfterExactlyTwoRequests) {
-  FWindows.Form1.IdSNTP1.SetReceiveTimeout(200);
-  Sync();
-  EXPECT_EQ(Status(), QStringLiteral("Sync time fail!"));
-  EXPECT_EQ(FServer->Requests(), 2);
-  EXPECT_TRUE(FClock.Written.empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SyncCommandStatusTest,
+    testing::Values(StatusCase{"agrees", SameTime, true, "No needs to sync time"},
+                    StatusCase{"differs", FiveSecondsAhead, true, "Sync time successfully!"},
+                    StatusCase{"refusedClockChange", FiveSecondsAhead, false, "Sync time fail!"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SyncCommandTest, ErrorOfTheSecondExchangeIsAFailureWithoutABox) {
   FRespond = Numbered([](int n, const TIdBytes& request) {

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     Exchanges, SyncTimeTest,
     testing::Values(
         // Delay 0.040 s, offset 4.990 s.
-        SyncCase{"delayAndOffset", UtcAt(2020, 7, 19, 10, 0, 0, 0), NtpAt(2020, 7, 19, 10, 0, 5, 10),
-                 NtpAt(2020, 7, 19, 10, 0, 5, 20), UtcAt(2020, 7, 19, 10, 0, 0, 50), UtcAt(2020, 7, 19, 10, 0, 5, 30)},
+        SyncCase{"delayAndOffset", UtcAt(2020, 7, 19, 10, 0, 0, 0), ReplyReceived, ReplyTransmitted,
+                 UtcAt(2020, 7, 19, 10, 0, 0, 50), UtcAt(2020, 7, 19, 10, 0, 5, 30)},
         // Delay 0, offset 5 s: the sum lies just below 10:00:05.000 and rounds up to it.
         SyncCase{"roundsToNearest", UtcAt(2020, 7, 19, 10, 0, 0, 0), NtpAt(2020, 7, 19, 10, 0, 5, 0),
                  NtpAt(2020, 7, 19, 10, 0, 5, 10), UtcAt(2020, 7, 19, 10, 0, 0, 10), UtcAt(2020, 7, 19, 10, 0, 5, 0)}),

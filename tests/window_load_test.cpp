@@ -41,12 +41,11 @@ TEST(WindowLoadTest, OneMillisecondIntervalAgainstASilentServerStaysResponsive) 
   QTest::qWait(1300);  // two whole runs, each two waits of 300 ms
   const std::size_t heapWarm = mallinfo2().uordblks;
   QTest::qWait(2500);
-  const std::size_t heapAfter = mallinfo2().uordblks;
 
   // The wait returns between runs, so the last run has ended, as every run does here.
   EXPECT_EQ(form.Panel1->text(), QStringLiteral("Sync time fail!"));
   EXPECT_LT(longestGap, 400);
-  EXPECT_LT(heapAfter, heapWarm + 256 * 1024);
+  ExpectHeapGrowthBelow(heapWarm, 256 * 1024);
 }
 
 }  // namespace

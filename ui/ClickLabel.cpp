@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 
+#include "ui/ErrorBox.h"
+
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (OnClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) OnClick();
+  if (OnClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Dispatch(OnClick);
 }

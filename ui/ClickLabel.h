@@ -1,5 +1,6 @@
 #pragma once
-// A label that reports a click of the left mouse button on it.
+// A label that reports a click of the left mouse button on it, its handler run
+// through Dispatch.
 
 #include <QLabel>
 #include <functional>

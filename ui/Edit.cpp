@@ -1,13 +1,18 @@
 #include "ui/Edit.h"
 
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+
+#include "ui/ErrorBox.h"
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
   // Delete carries a DEL character on X11 but is an editing key, not a typed character.
   if (OnKeyPress && !event->text().isEmpty() && event->key() != Qt::Key_Delete) {
     QChar key = event->text().front();
-    OnKeyPress(key);
+    Dispatch([this, &key] { OnKeyPress(key); });
     if (key.isNull()) {
       event->accept();
       return;
@@ -16,10 +21,37 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
+void TEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (OnKeyPress && !event->commitString().isEmpty())
+    event->setCommitString(Filtered(event->commitString()), event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(event);
+}
+
+void TEdit::dropEvent(QDropEvent* event) {
+  if (!OnKeyPress || !event->mimeData()->hasText()) {
+    QLineEdit::dropEvent(event);
+    return;
+  }
+  setCursorPosition(cursorPositionAt(event->position().toPoint()));
+  insert(Filtered(event->mimeData()->text()));
+  // A copy, so that a drag from this field doesn't take its text away as well.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+QString TEdit::Filtered(const QString& text) {
+  QString passed;
+  for (QChar key : text) {
+    Dispatch([this, &key] { OnKeyPress(key); });
+    if (!key.isNull()) passed += key;
+  }
+  return passed;
+}
+
 void TEdit::keyReleaseEvent(QKeyEvent* event) {
   QLineEdit::keyReleaseEvent(event);
   // A held key repeats its press, not its release.
-  if (OnKeyUp && !event->isAutoRepeat()) OnKeyUp();
+  if (OnKeyUp && !event->isAutoRepeat()) Dispatch(OnKeyUp);
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -36,5 +68,5 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
   if (OnExit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
       reason != Qt::MenuBarFocusReason)
-    OnExit();
+    Dispatch(OnExit);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A one-line edit with the events the windows hang their handlers on: a typed
 // character (which the handler may discard), a key release, and leaving the field
-// for another control of the window. Entering it from the keyboard selects its text.
+// for another control of the window, each handler run through Dispatch. Entering it
+// from the keyboard selects its text.
 
 #include <QLineEdit>
 #include <functional>
@@ -10,14 +11,22 @@ class TEdit : public QLineEdit {
 public:
   using QLineEdit::QLineEdit;
 
-  // A typed character; setting it to the null character discards it.
+  // A typed character; setting it to the null character discards it. Text committed
+  // by an input method or dropped on the field passes it character by character;
+  // pasted text doesn't.
   std::function<void(QChar& key)> OnKeyPress;
   std::function<void()> OnKeyUp;
   std::function<void()> OnExit;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+
+private:
+  // The characters of `text` that OnKeyPress lets through, as typed ones would be.
+  QString Filtered(const QString& text);
 };

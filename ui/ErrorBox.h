@@ -2,6 +2,7 @@
 // The standard error box: how an exception that leaves an event handler reaches the
 // user. Every handler runs through Dispatch, so this is the one place they are caught.
 
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -23,11 +24,12 @@ void ShowErrorBox(const std::exception& error);
 bool ErrorBoxShowing();
 
 // Runs an event handler; an exception that leaves it is shown in the error box and
-// the event loop goes on.
+// the event loop goes on. The controls run their events' handlers through it, and
+// ConnectHandler does for Qt's signals: no exception unwinds through Qt's frames.
 void Dispatch(const std::function<void()>& handler);
 
-// The handler wrapped in Dispatch, for connecting to a signal or a control's event.
-template <class Handler>
-auto Guarded(Handler handler) {
-  return [handler = std::move(handler)] { Dispatch(handler); };
+// Connects a handler to a Qt signal, run through Dispatch.
+template <class Sender, class Signal, class Handler>
+QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, QObject* context, Handler handler) {
+  return QObject::connect(sender, signal, context, [handler = std::move(handler)] { Dispatch(handler); });
 }

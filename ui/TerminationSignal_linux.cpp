@@ -1,5 +1,6 @@
 #include "ui/TerminationSignal.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,10 +12,13 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-// Only async-signal-safe work here: the event loop picks the byte up.
+// Only async-signal-safe work here: the event loop picks the byte up. The code the
+// signal interrupted finds errno as it left it.
 void OnTerminationSignal(int) {
+  const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+  errno = savedErrno;
 }
 
 }  // namespace

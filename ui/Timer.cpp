@@ -1,9 +1,11 @@
 #include "ui/Timer.h"
 
+#include "ui/ErrorBox.h"
+
 TTimer::TTimer(QObject* parent) : QObject(parent) {
   FTimer.setTimerType(Qt::PreciseTimer);
   connect(&FTimer, &QTimer::timeout, this, [this] {
-    if (OnTimer) OnTimer();
+    if (OnTimer) Dispatch(OnTimer);
   });
   Update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A timer that ticks every Interval milliseconds while enabled. Enabling it, or
 // changing the interval, starts the countdown afresh; an interval of 0 never ticks.
+// OnTimer runs through Dispatch.
 
 #include <QObject>
 #include <QTimer>

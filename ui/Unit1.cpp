@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "sntp/IdException.h"
-#include "sntp/IdLocalClock.h"
+#include "sntp/IdSyncDecision.h"
 #include "ui/Edit.h"
 #include "ui/ErrorBox.h"
-#include "ui/StrToInt.h"
+#include "sntp/StrToInt.h"
 #include "ui/Timer.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitConst.h"
@@ -32,8 +32,8 @@ constexpr int ClientHeight = 315;
 constexpr char DefaultServer[] = "time.cloudflare.com";
 
 // A 1 ms pause, then every waiting window message, so the status is painted and the
-// window answers.
-void Yield() {
+// window answers (the yield of the sync command and the timer).
+void PauseAndProcessMessages() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   QCoreApplication::processEvents();
 }
@@ -131,14 +131,14 @@ void TForm1::BuildDesign() {
 
   IdAntiFreeze1.SetProcessMessages([] { QCoreApplication::processEvents(); });
 
-  connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
-  connect(CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
-  connect(About1, &QAction::triggered, this, Guarded([this] { About1Click(); }));
+  ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  ConnectHandler(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+  ConnectHandler(About1, &QAction::triggered, this, [this] { About1Click(); });
   Edit2->OnKeyPress = [this](QChar& key) { Edit2KeyPress(key); };
-  Edit2->OnKeyUp = Guarded([this] { Edit2KeyUp(); });
-  Edit2->OnExit = Guarded([this] { Edit2Exit(); });
-  UpDown1->OnClick = Guarded([this] { UpDown1Click(); });
-  Timer1->OnTimer = Guarded([this] { Timer1Timer(); });
+  Edit2->OnKeyUp = [this] { Edit2KeyUp(); };
+  Edit2->OnExit = [this] { Edit2Exit(); };
+  UpDown1->OnClick = [this] { UpDown1Click(); };
+  Timer1->OnTimer = [this] { Timer1Timer(); };
 
   resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
 }
@@ -155,7 +155,11 @@ void TForm1::FormCloseQuery(bool& canClose) {
   canClose = true;
 }
 
-void TForm1::About1Click() { frmAbout->exec(); }
+void TForm1::About1Click() {
+  // A window built without start-up's About window makes its own when first asked.
+  if (frmAbout == nullptr) frmAbout = new TfrmAbout(this);
+  frmAbout->exec();
+}
 
 void TForm1::Button1Click() {
   // A click or tick during a run is dropped: runs never nest.
@@ -169,22 +173,25 @@ void TForm1::Button1Click() {
   const std::string sHost = Edit1->text().toStdString();
   IdSNTP1.SetHost(sHost);
   IdSNTP1.SetPort(123);
-  Yield();
+  PauseAndProcessMessages();
 
-  const TDateTime localTime = Now();
-  const TDateTime serverTime = IdSNTP1.GetDateTime();
-  if (std::llabs(DateTimeToMilliseconds(serverTime) - DateTimeToMilliseconds(localTime)) >= 1) {
-    try {
-      SetStatus(IdSNTP1.SyncTime() ? "Sync time successfully!" : "Sync time fail!");
-      Yield();
-    } catch (const Exception&) {
+  const TSyncOutcome outcome = SyncWhenDifferent(IdSNTP1);
+  switch (outcome) {
+    case TSyncOutcome::Set:
+    case TSyncOutcome::NotSet:
+      SetStatus(outcome == TSyncOutcome::Set ? "Sync time successfully!" : "Sync time fail!");
+      PauseAndProcessMessages();
+      PauseAndProcessMessages();
+      break;
+    case TSyncOutcome::Failed:
       SetStatus("Sync time fail!");
-    }
-    Yield();
-  } else {
-    SetStatus("No needs to sync time");
+      PauseAndProcessMessages();
+      break;
+    case TSyncOutcome::NotNeeded:
+      SetStatus("No needs to sync time");
+      break;
   }
-  Yield();
+  PauseAndProcessMessages();
 }
 
 void TForm1::CheckBox1Click() { FollowCheckBox(); }
@@ -212,9 +219,9 @@ void TForm1::UpDown1Click() { RearmTimer(); }
 void TForm1::Timer1Timer() {
   // No sync starts while an error box is open, so boxes never stack.
   if (FSyncRunning || ErrorBoxShowing()) return;
-  Yield();
+  PauseAndProcessMessages();
   Button1Click();
-  Yield();
+  PauseAndProcessMessages();
 }
 
 // The timer runs, and the interval can be edited, while automatic sync is ticked.
@@ -248,14 +255,15 @@ void TForm1::showEvent(QShowEvent* event) {
   for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
   const QPoint centred = desktop.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2);
   move(std::max(centred.x(), desktop.left()), std::max(centred.y(), desktop.top()));
-  FormShow();
+  // The overridden event handlers run their handlers through Dispatch too.
+  Dispatch([this] { FormShow(); });
   Edit1->setFocus(Qt::OtherFocusReason);
   Edit1->selectAll();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   bool canClose = true;
-  FormCloseQuery(canClose);
+  Dispatch([this, &canClose] { FormCloseQuery(canClose); });
   // A run under way ends first, with the window still shown; then the window closes.
   if (canClose && FSyncRunning) {
     FCloseAfterSync = true;

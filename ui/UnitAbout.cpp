@@ -53,10 +53,10 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
   lblSupport = AddLabel(layout, "lblSupport", "Support:", 27, TLabelStyle::Link);
   lblEmail = AddLabel(layout, "lblEmail", "Email:", 26, TLabelStyle::Link);
 
-  lblProductName->OnClick = Guarded([this] { lblProductNameClick(); });
-  lblAbout->OnClick = Guarded([this] { lblAboutClick(); });
-  lblSupport->OnClick = Guarded([this] { lblSupportClick(); });
-  lblEmail->OnClick = Guarded([this] { lblEmailClick(); });
+  lblProductName->OnClick = [this] { lblProductNameClick(); };
+  lblAbout->OnClick = [this] { lblAboutClick(); };
+  lblSupport->OnClick = [this] { lblSupportClick(); };
+  lblEmail->OnClick = [this] { lblEmailClick(); };
 }
 
 void TfrmAbout::FormShow() {
@@ -77,6 +77,6 @@ void TfrmAbout::lblSupportClick() { OpenURL(SupportLink); }
 void TfrmAbout::lblEmailClick() { OpenURL(MailLink); }
 
 void TfrmAbout::showEvent(QShowEvent* event) {
-  FormShow();
+  Dispatch([this] { FormShow(); });
   QDialog::showEvent(event);
 }

@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "ui/ErrorBox.h"
+
 TUpDown::TUpDown(QLineEdit* associate, QWidget* parent)
     : QWidget(parent), FAssociate(associate), FUp(new QToolButton(this)), FDown(new QToolButton(this)) {
   for (QToolButton* button : {FUp, FDown}) {
@@ -43,5 +45,5 @@ void TUpDown::Step(int direction) {
   Position = static_cast<int>(std::clamp<long long>(stepped, Min, Max));
   if (Position == current) return;
   FAssociate->setText(QString::number(Position));
-  if (OnClick) OnClick();
+  if (OnClick) Dispatch(OnClick);
 }

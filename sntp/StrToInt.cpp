@@ -1,4 +1,4 @@
-#include "ui/StrToInt.h"
+#include "sntp/StrToInt.h"
 
 #include <cstdint>
 #include <string>

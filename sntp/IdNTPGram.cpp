@@ -1,0 +1,43 @@
+#include "sntp/IdNTPGram.h"
+
+#include "sntp/IdSNTP.h"
+
+namespace {
+
+std::uint32_t GetBE32(const std::uint8_t* data) {
+  return std::uint32_t{data[0]} << 24 | std::uint32_t{data[1]} << 16 | std::uint32_t{data[2]} << 8 | data[3];
+}
+
+}  // namespace
+
+std::optional<TNTPGram> ParseNTPGram(const std::uint8_t* data, std::size_t length) {
+  if (length < NTPGramSize) return std::nullopt;
+  TNTPGram gram;
+  gram.Head1 = data[0];
+  gram.Head2 = data[1];
+  gram.Head3 = data[2];
+  gram.Head4 = data[3];
+  std::uint32_t* const words[] = {&gram.RootDelay, &gram.RootDispersion, &gram.RefID, &gram.Ref1,
+                                  &gram.Ref2,      &gram.Org1,           &gram.Org2,  &gram.Rcv1,
+                                  &gram.Rcv2,      &gram.Xmit1,          &gram.Xmit2};
+  for (std::size_t i = 0; i < std::size(words); ++i) *words[i] = GetBE32(data + 4 + 4 * i);
+  return gram;
+}
+
+bool Disregard(const TNTPGram& message, bool checkStratum) {
+  const bool notSynchronised = (message.Head1 >> 6) == 3;
+  const bool noTransmitTime = message.Xmit1 == 0 && message.Xmit2 == 0;
+  const bool unusableStratum = checkStratum && (message.Head2 == 0 || message.Head2 > 15);
+  return notSynchronised || noTransmitTime || unusableStratum;
+}
+
+TNTPExchange ComputeExchange(const TNTPGram& reply, TDateTime arrival, TDateTime bias) {
+  TNTPExchange times;
+  times.Destination = arrival;
+  times.Originate = TIdSNTP::NTPToDateTime(reply.Org1, reply.Org2, bias);
+  times.Receive = TIdSNTP::NTPToDateTime(reply.Rcv1, reply.Rcv2, bias);
+  times.Transmit = TIdSNTP::NTPToDateTime(reply.Xmit1, reply.Xmit2, bias);
+  times.RoundTripDelay = (times.Destination - times.Originate) - (times.Transmit - times.Receive);
+  times.LocalClockOffset = ((times.Receive - times.Originate) + (times.Transmit - times.Destination)) / 2;
+  return times;
+}

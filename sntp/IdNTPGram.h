@@ -1,0 +1,67 @@
+#pragma once
+// The receive path of an SNTP exchange as plain functions: a datagram read into the
+// record (its length checked there), the checks a reply must pass, and the times of
+// the exchange computed from the record and the reply's arrival.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "sntp/IdDateTime.h"
+
+inline constexpr std::size_t NTPGramSize = 48;
+
+// The NTP datagram. On the wire every multi-byte field is big-endian:
+//
+//   0        1        2        3
+//  +--------+--------+--------+--------+
+//  | Head1  | Head2  | Head3  | Head4  |   LI(2) VN(3) Mode(3) | stratum | poll | precision
+//  +--------+--------+--------+--------+
+//  |            RootDelay              |  4
+//  |            RootDispersion         |  8
+//  |            RefID                  | 12
+//  |            Ref1 / Ref2            | 16  reference timestamp
+//  |            Org1 / Org2            | 24  originate timestamp (T1)
+//  |            Rcv1 / Rcv2            | 32  receive timestamp (T2)
+//  |            Xmit1 / Xmit2          | 40  transmit timestamp (T3)
+//  +-----------------------------------+ 48
+struct TNTPGram {
+  std::uint8_t Head1 = 0;
+  std::uint8_t Head2 = 0;
+  std::uint8_t Head3 = 0;
+  std::uint8_t Head4 = 0;
+  std::uint32_t RootDelay = 0;
+  std::uint32_t RootDispersion = 0;
+  std::uint32_t RefID = 0;
+  std::uint32_t Ref1 = 0;
+  std::uint32_t Ref2 = 0;
+  std::uint32_t Org1 = 0;
+  std::uint32_t Org2 = 0;
+  std::uint32_t Rcv1 = 0;
+  std::uint32_t Rcv2 = 0;
+  std::uint32_t Xmit1 = 0;
+  std::uint32_t Xmit2 = 0;
+};
+
+// The record of a received datagram, its words in host order; nothing when the
+// datagram is shorter than 48 bytes.
+std::optional<TNTPGram> ParseNTPGram(const std::uint8_t* data, std::size_t length);
+
+// True when a reply must not be used: server not synchronised, no transmit time, or
+// (with checkStratum) a stratum outside 1-15.
+bool Disregard(const TNTPGram& message, bool checkStratum);
+
+// The times of one exchange: local date-time values, and durations in days.
+struct TNTPExchange {
+  TDateTime Destination = 0;  // T4: local time the reply arrived
+  TDateTime LocalClockOffset = 0;
+  TDateTime Originate = 0;  // T1: the request's transmit time, echoed
+  TDateTime Receive = 0;    // T2: server received the request
+  TDateTime RoundTripDelay = 0;
+  TDateTime Transmit = 0;  // T3: server sent the reply
+  bool operator==(const TNTPExchange&) const = default;
+};
+
+// The exchange of a reply that arrived at local time `arrival`, its timestamps made
+// local with `bias` (UTC = local + bias), the bias the arrival time was read with.
+TNTPExchange ComputeExchange(const TNTPGram& reply, TDateTime arrival, TDateTime bias);

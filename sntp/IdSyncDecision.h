@@ -1,0 +1,18 @@
+#pragma once
+// What the sync command decides, apart from any window: whether the clock needs
+// setting, the setting itself, and its outcome.
+
+#include "sntp/IdSNTP.h"
+
+enum class TSyncOutcome {
+  Set,        // the clock differed and SyncTime set it
+  NotSet,     // the clock differed and SyncTime gave false
+  Failed,     // the clock differed and SyncTime raised an exception, consumed here
+  NotNeeded,  // the server's and the local time agree to the millisecond
+};
+
+// Takes the local time, then the server's time from a first exchange; when the two
+// differ by a millisecond or more (a first exchange without a usable time always
+// does), sets the clock through SyncTime, which makes an exchange of its own. The
+// first exchange's exceptions reach the caller.
+TSyncOutcome SyncWhenDifferent(TIdSNTP& client);

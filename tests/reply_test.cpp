@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SntpProbe.h"
+#include "TestSupport.h"
+#include "sntp/IdNTPGram.h"
+
+namespace {
+
+TEST(ParseNTPGramTest, ReadsEveryWordBigEndian) {
+  std::vector<std::uint8_t> bytes(48);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+
+  const std::optional<TNTPGram> gram = ParseNTPGram(bytes.data(), bytes.size());
+
+  ASSERT_TRUE(gram);
+  EXPECT_EQ(gram->Head1, 1);
+  EXPECT_EQ(gram->Head2, 2);
+  EXPECT_EQ(gram->Head3, 3);
+  EXPECT_EQ(gram->Head4, 4);
+  EXPECT_EQ(gram->RootDelay, 0x05060708u);
+  EXPECT_EQ(gram->RefID, 0x0D0E0F10u);
+  EXPECT_EQ(gram->Org1, 0x191A1B1Cu);
+  EXPECT_EQ(gram->Xmit2, 0x2D2E2F30u);
+}
+
+TEST(ParseNTPGramTest, ShorterDatagramIsNoRecord) {
+  const std::vector<std::uint8_t> bytes(47, 0xFF);
+  EXPECT_FALSE(ParseNTPGram(bytes.data(), bytes.size()));
+  EXPECT_FALSE(ParseNTPGram(nullptr, 0));
+}
+
+TNTPGram ReplyWith(NtpTimestamp originate, NtpTimestamp received, NtpTimestamp transmitted) {
+  TNTPGram reply;
+  reply.Org1 = originate.Second;
+  reply.Org2 = originate.Fraction;
+  reply.Rcv1 = received.Second;
+  reply.Rcv2 = received.Fraction;
+  reply.Xmit1 = transmitted.Second;
+  reply.Xmit2 = transmitted.Fraction;
+  return reply;
+}
+
+// T1 10:00:00.000, T2 10:00:05.010, T3 10:00:05.020, T4 10:00:00.050.
+TEST(ComputeExchangeTest, GivesDelayAndOffsetFromTheFourTimestamps) {
+  const TNTPGram reply = ReplyWith(NtpAt(2020, 7, 19, 10, 0, 0, 0), ReplyReceived, ReplyTransmitted);
+
+  const TNTPExchange times = ComputeExchange(reply, MakeDateTime(2020, 7, 19, 10, 0, 0, 50), 0);
+
+  // Stored in days; a microsecond of slack covers the rounding of date-time doubles.
+  EXPECT_NEAR(times.RoundTripDelay * 86400, 0.040, 1e-6);
+  EXPECT_NEAR(times.LocalClockOffset * 86400, 4.990, 1e-6);
+  EXPECT_EQ(Ms(times.Originate), Ms(MakeDateTime(2020, 7, 19, 10, 0, 0, 0)));
+  EXPECT_EQ(Ms(times.Transmit), ReplyTransmittedMs);
+  EXPECT_EQ(Ms(times.Destination), Ms(MakeDateTime(2020, 7, 19, 10, 0, 0, 50)));
+}
+
+// Eight hours east of UTC: the server's times come out local, offset and delay stay.
+TEST(ComputeExchangeTest, MakesTheServersTimesLocalWithTheGivenBias) {
+  const TNTPGram reply = ReplyWith(NtpAt(2020, 7, 19, 10, 0, 0, 0), ReplyReceived, ReplyTransmitted);
+  const TDateTime bias = -8.0 / 24;
+
+  const TNTPExchange times = ComputeExchange(reply, MakeDateTime(2020, 7, 19, 18, 0, 0, 50), bias);
+
+  EXPECT_EQ(Ms(times.Transmit), Ms(MakeDateTime(2020, 7, 19, 18, 0, 5, 20)));
+  EXPECT_NEAR(times.RoundTripDelay * 86400, 0.040, 1e-6);
+  EXPECT_NEAR(times.LocalClockOffset * 86400, 4.990, 1e-6);
+}
+
+}  // namespace

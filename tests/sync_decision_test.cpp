@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "FakeNtpServer.h"
+#include "SntpProbe.h"
+#include "TestSupport.h"
+#include "sntp/IdException.h"
+#include "sntp/IdSyncDecision.h"
+
+namespace {
+
+// The local clock stands still at a time whose NTP form reads back exactly.
+const TUtcTime LocalNow = UtcAt(2020, 7, 19, 12, 0, 0, 0);
+const NtpTimestamp SameTime = NtpAt(2020, 7, 19, 12, 0, 0, 0);
+const NtpTimestamp FiveSecondsAhead = NtpAt(2020, 7, 19, 12, 0, 5, 0);
+
+std::vector<FakeDatagram> NoAnswer(int, const TIdBytes&) { return {}; }
+
+// The second request's reply is one byte too long, which fails that exchange.
+std::vector<FakeDatagram> OversizedSecondReply(int n, const TIdBytes& request) {
+  TIdBytes reply = NtpReply(request, FiveSecondsAhead, FiveSecondsAhead);
+  if (n == 1) reply.resize(49);
+  return {{reply}};
+}
+
+std::vector<FakeDatagram> FiveSecondsAheadReply(int, const TIdBytes& request) {
+  return {{NtpReply(request, FiveSecondsAhead, FiveSecondsAhead)}};
+}
+
+std::vector<FakeDatagram> SameTimeReply(int, const TIdBytes& request) {
+  return {{NtpReply(request, SameTime, SameTime)}};
+}
+
+struct DecisionCase {
+  const char* Name;
+  std::vector<FakeDatagram> (*Answer)(int n, const TIdBytes& request);
+  bool ClockAcceptsChanges;
+  TSyncOutcome Outcome;
+  int Requests;
+  std::vector<std::string> Set;  // what the clock was set to
+  friend void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SyncDecisionTest : public testing::TestWithParam<DecisionCase> {};
+
+TEST_P(SyncDecisionTest, SetsTheClockOnlyWhenItDiffersAndReportsTheOutcome) {
+  const DecisionCase& c = GetParam();
+  FakeClock clock({LocalNow});
+  clock.WriteSucceeds = c.ClockAcceptsChanges;
+  const FakeNtpServer server(Numbered(c.Answer));
+  SntpProbe client(server, 200);
+
+  EXPECT_EQ(SyncWhenDifferent(client), c.Outcome);
+
+  EXPECT_EQ(server.Requests(), c.Requests);
+  std::vector<std::string> set;
+  for (const TUtcTime time : clock.Written) set.push_back(Iso(time));
+  EXPECT_EQ(set, c.Set);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SyncDecisionTest,
+    testing::Values(
+        DecisionCase{"agreesToTheMillisecond", SameTimeReply, true, TSyncOutcome::NotNeeded, 1, {}},
+        DecisionCase{"differs", FiveSecondsAheadReply, true, TSyncOutcome::Set, 2, {"2020-07-19 12:00:05.000"}},
+        DecisionCase{"refusedClockChange", FiveSecondsAheadReply, false, TSyncOutcome::NotSet, 2,
+                     {"2020-07-19 12:00:05.000"}},
+        // The first exchange's 0 differs by more than a century; SyncTime asks again.
+        DecisionCase{"silentServer", NoAnswer, true, TSyncOutcome::NotSet, 2, {}},
+        DecisionCase{"errorOfTheSecondExchange", OversizedSecondReply, true, TSyncOutcome::Failed, 2, {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SyncDecisionErrorTest, ErrorOfTheFirstExchangeReachesTheCaller) {
+  FakeClock clock({LocalNow});
+  TIdSNTP client;
+  client.SetHost(UnresolvableHost);
+  try {
+    SyncWhenDifferent(client);
+    FAIL() << "no socket error";
+  } catch (const EIdSocketError& error) {
+    EXPECT_EQ(error.LastError(), 11001);
+  }
+  EXPECT_TRUE(clock.Written.empty());
+}
+
+}  // namespace
