@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "sntp/IdDateTime.h"
+#include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"
 
@@ -129,6 +131,17 @@ inline void ExpectHeapGrowthBelow(std::size_t before, std::size_t bound) {
 #else
   EXPECT_LT(mallinfo2().uordblks, before + bound);
 #endif
+}
+
+// Runs `action`, which must raise the socket error numbered `number` with `message`.
+inline void ExpectSocketError(const std::function<void()>& action, int number, const std::string& message) {
+  try {
+    action();
+    ADD_FAILURE() << "no socket error";
+  } catch (const EIdSocketError& error) {
+    EXPECT_EQ(error.LastError(), number);
+    EXPECT_EQ(error.Message(), message);
+  }
 }
 
 // A name that doesn't resolve, found out without network traffic: the C library

@@ -43,6 +43,21 @@ TEST(AboutWindowTest, MenuItemShowsTheWindowModallyWithTheProductTexts) {
   EXPECT_EQ(shown, expected);
 }
 
+// A main window made without start-up's About window makes its own.
+TEST(AboutWindowTest, MainWindowAloneShowsAnAboutWindowOfItsOwn) {
+  TForm1 form;
+  form.show();
+  std::vector<QString> shown;
+  ModalWatcher watcher([&](QWidget* modal) { shown = Texts(*static_cast<TfrmAbout*>(modal)); });
+
+  form.About1->trigger();
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("About"));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], QStringLiteral("Quorvel"));
+}
+
 TEST(AboutWindowTest, LinkLabelsOpenTheirAddressesAndTheRestDoNothing) {
   ShownWindows windows;
   TfrmAbout& about = windows.frmAbout;

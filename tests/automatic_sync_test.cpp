@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -119,6 +122,24 @@ TEST_F(AutomaticSyncTest, KeysWithoutACharacterPass) {
   Press(Qt::Key_Home);
   Press(Qt::Key_Delete);
   EXPECT_EQ(Form().Edit2->text(), QStringLiteral("5000"));
+}
+
+// What an input method commits, or a drop brings, passes the filter as typed keys do.
+TEST_F(AutomaticSyncTest, TextFromAnInputMethodOrADropIsFilteredToo) {
+  Form().Edit2->setText(QString());
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("1a-2"));
+  QApplication::sendEvent(Form().Edit2, &commit);
+  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("12"));
+
+  QMimeData dragged;
+  dragged.setText(QStringLiteral(" 3x4"));
+  const QPoint end(Form().Edit2->width() - 2, Form().Edit2->height() / 2);
+  QDragEnterEvent enter(end, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form().Edit2, &enter);
+  QDropEvent drop(end, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form().Edit2, &drop);
+  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("1234"));
 }
 
 TEST_F(AutomaticSyncTest, UpArrowStepsByAThousandAndRearms) {

@@ -87,13 +87,7 @@ TEST(ExchangeTest, OversizedReplyRaisesMessageTooLongAndChangesNoField) {
   ASSERT_NE(client.GetDateTime(), 0);
   const TNTPExchange before = client.LastExchange();
 
-  try {
-    client.GetDateTime();
-    FAIL() << "no socket error";
-  } catch (const EIdSocketError& error) {
-    EXPECT_EQ(error.LastError(), 10040);
-    EXPECT_EQ(error.Message(), "Socket Error # 10040\r\nMessage too long.");
-  }
+  ExpectSocketError([&client] { client.GetDateTime(); }, 10040, "Socket Error # 10040\r\nMessage too long.");
   EXPECT_EQ(client.LastExchange(), before);
 }
 
@@ -164,13 +158,7 @@ TEST(ExchangeTest, LocalhostInAnyLetterCaseReachesTheLoopbackServer) {
 TEST(ExchangeTest, NameThatDoesNotResolveRaisesHostNotFound) {
   TIdSNTP client;
   client.SetHost(UnresolvableHost);
-  try {
-    client.GetDateTime();
-    FAIL() << "no socket error";
-  } catch (const EIdSocketError& error) {
-    EXPECT_EQ(error.LastError(), 11001);
-    EXPECT_EQ(error.Message(), "Socket Error # 11001\r\nHost not found.");
-  }
+  ExpectSocketError([&client] { client.GetDateTime(); }, 11001, "Socket Error # 11001\r\nHost not found.");
 }
 
 }  // namespace

@@ -73,12 +73,7 @@ TEST(SyncDecisionErrorTest, ErrorOfTheFirstExchangeReachesTheCaller) {
   FakeClock clock({LocalNow});
   TIdSNTP client;
   client.SetHost(UnresolvableHost);
-  try {
-    SyncWhenDifferent(client);
-    FAIL() << "no socket error";
-  } catch (const EIdSocketError& error) {
-    EXPECT_EQ(error.LastError(), 11001);
-  }
+  ExpectSocketError([&client] { SyncWhenDifferent(client); }, 11001, "Socket Error # 11001\r\nHost not found.");
   EXPECT_TRUE(clock.Written.empty());
 }
 
