@@ -10,16 +10,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <thread>
 
 #include "sntp/IdException.h"
 #include "sntp/IdSyncDecision.h"
+#include "sntp/StrToInt.h"
 #include "ui/Edit.h"
 #include "ui/ErrorBox.h"
-#include "sntp/StrToInt.h"
 #include "ui/Timer.h"
 #include "ui/UnitAbout.h"
 #include "ui/UnitConst.h"
