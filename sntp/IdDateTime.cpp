@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "sntp/IdExtendedPrecision.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -22,8 +24,12 @@ TDateTime SystemTimeToDateTime(const TSystemTime& time) {
 }
 
 std::int64_t DateTimeToMilliseconds(TDateTime value) {
+  const TExtendedPrecision precision;
+  Fence(value);
   // The default rounding mode is to nearest with ties to even.
-  return std::llrint(static_cast<long double>(value) * MSecsPerDay);
+  std::int64_t milliseconds = std::llrint(static_cast<long double>(value) * MSecsPerDay);
+  Fence(milliseconds);
+  return milliseconds;
 }
 
 TSystemTime DateTimeToSystemTime(TDateTime value) {

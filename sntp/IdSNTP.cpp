@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sntp/IdExtendedPrecision.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdTimeZone.h"
 
@@ -70,19 +71,30 @@ TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
 }
 
 void TIdSNTP::DateTimeToNTP(TDateTime value, TDateTime bias, std::uint32_t& second, std::uint32_t& fraction) {
+  const TExtendedPrecision precision;
+  Fence(value);
+  Fence(bias);
   const double seconds = (static_cast<long double>(value) + bias - NTPEpochDay) * SecsPerDay;
   // The low 32 bits of the count are the seconds of its era.
   second = static_cast<std::uint32_t>(Trunc(seconds));
   const double scaled = (seconds - std::trunc(seconds)) * NTPMaxInt;
   fraction = static_cast<std::uint32_t>(Trunc(scaled));
+  Fence(second);
+  Fence(fraction);
 }
 
 TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction, TDateTime bias) {
+  const TExtendedPrecision precision;
+  Fence(second);
+  Fence(fraction);
+  Fence(bias);
   // RFC 4330 era rule: the top bit set means 1968-2036 (era 0), clear means 2036-2104.
   const double seconds = (second & 0x80000000u) != 0 ? second : NTPEra1Start + second;
   const std::int64_t milliseconds = Trunc(fraction / NTPMaxInt * 1000);
   const double part = milliseconds / 1000.0L;
-  return (static_cast<long double>(seconds) + part) / SecsPerDay - bias + NTPEpochDay;
+  double result = (static_cast<long double>(seconds) + part) / SecsPerDay - bias + NTPEpochDay;
+  Fence(result);
+  return result;
 }
 
 TDateTime TIdSNTP::GetDateTime() {
