@@ -1,11 +1,5 @@
 #include "FakeNtpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -14,17 +8,10 @@ namespace {
 
 using namespace std::chrono;
 
-int BoundSocket(const std::string& address, std::uint16_t port) {
-  const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(port);
-  inet_pton(AF_INET, address.c_str(), &local.sin_addr);
-  if (descriptor < 0 || bind(descriptor, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-    if (descriptor >= 0) close(descriptor);
-    throw std::runtime_error("fake NTP server can't bind " + address + ":" + std::to_string(port));
-  }
-  return descriptor;
+TFakeSocket BoundSocket(const std::string& address, std::uint16_t port) {
+  const TFakeSocket socket = BindUdp(address, port);
+  if (socket == -1) throw std::runtime_error("fake NTP server can't bind " + address + ":" + std::to_string(port));
+  return socket;
 }
 
 void PutBE32(std::uint8_t* data, std::uint32_t value) {
@@ -80,19 +67,21 @@ FakeResponder Numbered(std::function<std::vector<FakeDatagram>(int n, const TIdB
 FakeNtpServer::FakeNtpServer(FakeResponder responder, const std::string& address, std::uint16_t port)
     : FResponder(std::move(responder)), FAddress(address) {
   FSocket = BoundSocket(address, port);
-  FOtherSocket = BoundSocket(address, 0);
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  getsockname(FSocket, reinterpret_cast<sockaddr*>(&local), &length);
-  FPort = ntohs(local.sin_port);
+  try {
+    FOtherSocket = BoundSocket(address, 0);
+  } catch (...) {
+    CloseSocket(FSocket);
+    throw;
+  }
+  FPort = LocalPort(FSocket);
   FThread = std::thread([this] { Serve(); });
 }
 
 FakeNtpServer::~FakeNtpServer() {
   FStop = true;
   FThread.join();
-  close(FSocket);
-  close(FOtherSocket);
+  CloseSocket(FSocket);
+  CloseSocket(FOtherSocket);
 }
 
 std::vector<TIdBytes> FakeNtpServer::RequestLog() const {
@@ -111,13 +100,10 @@ bool FakeNtpServer::WaitForSent(int count) const {
 
 void FakeNtpServer::Serve() {
   while (!FStop) {
-    pollfd entry{FSocket, POLLIN, 0};
-    if (poll(&entry, 1, 10) <= 0) continue;
+    if (!WaitReadable(FSocket, 10)) continue;
     std::uint8_t received[65536];
-    sockaddr_in client{};
-    socklen_t clientLength = sizeof client;
-    const ssize_t length =
-        recvfrom(FSocket, received, sizeof received, 0, reinterpret_cast<sockaddr*>(&client), &clientLength);
+    TFakePeer client;
+    const long length = ReceiveFrom(FSocket, received, sizeof received, client);
     if (length < 0) continue;
     const auto arrived = steady_clock::now();
     const TIdBytes request(received, received + length);
@@ -129,8 +115,7 @@ void FakeNtpServer::Serve() {
     if (request.size() < 48) continue;
     for (const FakeDatagram& datagram : FResponder(request)) {
       std::this_thread::sleep_until(arrived + datagram.Delay);
-      sendto(datagram.FromOtherPort ? FOtherSocket : FSocket, datagram.Bytes.data(), datagram.Bytes.size(), 0,
-             reinterpret_cast<sockaddr*>(&client), clientLength);
+      SendTo(datagram.FromOtherPort ? FOtherSocket : FSocket, datagram.Bytes.data(), datagram.Bytes.size(), client);
       ++FSent;
     }
   }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeSockets.h"
 #include "TestSupport.h"
 #include "sntp/IdUDPClient.h"
 
@@ -46,8 +47,8 @@ private:
 
   FakeResponder FResponder;
   std::string FAddress;
-  int FSocket = -1;
-  int FOtherSocket = -1;
+  TFakeSocket FSocket = -1;
+  TFakeSocket FOtherSocket = -1;
   std::uint16_t FPort = 0;
   std::atomic<bool> FStop{false};
   std::atomic<int> FRequests{0};

@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -151,19 +146,19 @@ TEST(HostileServerTest, DuplicatedAndLateRepliesAreTakenOnlyByTheirOwnExchange) 
   }
 }
 
+// On Windows the receive fails with 10054 instead, which Wine never reports.
 TEST(HostileServerTest, ClosedPortIsNoAnswer) {
-  const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof local;
-  bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length);
-  close(probe);  // nothing listens on that port now
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows answers a closed port with socket error 10054";
+#endif
+  const TFakeSocket probe = BindUdp("127.0.0.1", 0);
+  ASSERT_NE(probe, -1);
+  const std::uint16_t port = LocalPort(probe);
+  CloseSocket(probe);  // nothing listens on that port now
 
   TIdSNTP client;
   client.SetHost("127.0.0.1");
-  client.SetPort(ntohs(local.sin_port));
+  client.SetPort(port);
   client.SetReceiveTimeout(200);
   EXPECT_EQ(client.GetDateTime(), 0);
 }

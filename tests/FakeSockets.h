@@ -1,0 +1,25 @@
+#pragma once
+// The few socket calls the fake server and the tests make themselves, one
+// implementation file per system. IPv4 only; every call reports failure as the
+// Linux calls do (-1, false).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using TFakeSocket = std::intptr_t;
+
+// Where a datagram came from, to send the answer back there.
+struct TFakePeer {
+  std::uint32_t Address = 0;  // host byte order
+  std::uint16_t Port = 0;
+};
+
+// A UDP socket bound to address:port (port 0: the system chooses); -1 when it can't be.
+TFakeSocket BindUdp(const std::string& address, std::uint16_t port);
+std::uint16_t LocalPort(TFakeSocket socket);
+bool WaitReadable(TFakeSocket socket, int timeoutMs);
+// The datagram's length, or -1.
+long ReceiveFrom(TFakeSocket socket, std::uint8_t* buffer, std::size_t capacity, TFakePeer& from);
+void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, const TFakePeer& to);
+void CloseSocket(TFakeSocket socket);
