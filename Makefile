@@ -18,12 +18,13 @@ configure = cmake -S . -B $(1) -G Ninja $(CMAKE_OPTIONS)
 NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_time")
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-packaging deps-test deps-fuzz build build-tests test test-quick test-unprivileged \
-        test-sanitize fuzz run bench install package clean
+.PHONY: all deps deps-packaging deps-test deps-fuzz deps-windows build build-tests test test-quick \
+        test-unprivileged test-sanitize test-windows fuzz run bench install package clean
 
 all: build
 
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
 
 # Installs, with apt-get, those of the packages given that are missing.
 define install_missing
@@ -48,6 +49,9 @@ deps-test: deps
 
 deps-fuzz: deps-test
 	$(call install_missing,$(FUZZ_PACKAGES))
+
+deps-windows:
+	$(call install_missing,$(WINDOWS_PACKAGES))
 
 # The program alone.
 build: deps
@@ -112,6 +116,15 @@ fuzz: deps-fuzz
 	    $(FUZZ_DIR)/corpus/$$harness fuzz/corpus/$$harness || exit 1; \
 	done
 
+# The core and its tests cross-built for 64-bit Windows with mingw-w64, run under
+# Wine (one Wine start per run, the zone test once per zone), with CAP_SYS_TIME
+# dropped like every test here.
+WINDOWS_DIR ?= build-windows
+test-windows: deps-windows
+	$(call configure,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON
+	cmake --build $(WINDOWS_DIR) --target quorvel_tests
+	$(NO_CLOCK) cmake/run-windows-tests.sh $(WINDOWS_DIR)/quorvel_tests.exe
+
 # Installs under /usr/local (PREFIX=... to choose); as root the program gets cap_sys_time
 # and only root and the system group quorvel may start it.
 PREFIX ?= /usr/local
@@ -128,4 +141,4 @@ bench: build-tests
 	$(NO_CLOCK) $(BUILD_DIR)/bench_accuracy
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)

@@ -89,11 +89,29 @@ def write_png(path, size, rows):
                   chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
+def write_ico(path, pngs):
+    """A Windows icon holding the PNG images as they are (32 bits a pixel), largest first."""
+    header = struct.pack("<HHH", 0, 1, len(pngs))
+    offset = len(header) + 16 * len(pngs)
+    entries = b""
+    for size, data in pngs:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as out:
+        out.write(header + entries + b"".join(data for _, data in pngs))
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     write_png(f"{folder}/logo.png", 1200, render(1200))
-    for size in (32, 48, 64, 96, 128):
+    sizes = (128, 96, 64, 48, 32)
+    for size in sizes:
         write_png(f"{folder}/icon-{size}.png", size, render(size))
+    pngs = []
+    for size in sizes:
+        with open(f"{folder}/icon-{size}.png", "rb") as png:
+            pngs.append((size, png.read()))
+    write_ico(f"{folder}/quorvel.ico", pngs)
 
 
 if __name__ == "__main__":

@@ -1,15 +1,13 @@
 #pragma once
-// Small helpers shared by the tests: a chosen time zone, scripted and recording
-// clocks, NTP timestamps of chosen UTC times, and the heap-growth check.
+// Small helpers shared by the tests on every system: scripted and recording clocks,
+// NTP timestamps of chosen UTC times, the expected socket error.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,24 +15,6 @@
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"
-
-// Sets TZ for the life of the object; the conversions read the zone afresh.
-class ScopedTimeZone {
-public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* previous = std::getenv("TZ")) FPrevious = previous;
-    setenv("TZ", zone, 1);
-  }
-  ~ScopedTimeZone() {
-    if (FPrevious)
-      setenv("TZ", FPrevious->c_str(), 1);
-    else
-      unsetenv("TZ");
-  }
-
-private:
-  std::optional<std::string> FPrevious;
-};
 
 inline TSystemTime MakeSystemTime(int year, int month, int day, int hour, int minute, int second,
                                   int milliseconds) {
@@ -119,19 +99,6 @@ public:
 
   std::vector<Setting> Settings;
 };
-
-// Checks that the heap in use has grown by less than `bound` bytes since `before`
-// (mallinfo2's count). AddressSanitizer's allocator keeps that count empty, so there
-// the check is left out, and says so.
-inline void ExpectHeapGrowthBelow(std::size_t before, std::size_t bound) {
-#if defined(__SANITIZE_ADDRESS__)
-  (void)before;
-  (void)bound;
-  std::printf("heap growth not checked: AddressSanitizer's allocator doesn't report it\n");
-#else
-  EXPECT_LT(mallinfo2().uordblks, before + bound);
-#endif
-}
 
 // Runs `action`, which must raise the socket error numbered `number` with `message`.
 inline void ExpectSocketError(const std::function<void()>& action, int number, const std::string& message) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LinuxTestSupport.h"
 #include "TestSupport.h"
 #include "sntp/IdSNTP.h"
 

@@ -18,14 +18,24 @@ using namespace std::chrono_literals;
 
 const NtpTimestamp Forged = NtpAt(2001, 1, 1, 0, 0, 0, 0);
 
-// 10,000 replies to the request from another port, 20 a millisecond, and with
-// `genuineAt` the real reply from the server's port at that point of the stream.
+// Datagrams a millisecond the fake server can send: a send costs about 0.33 ms under
+// Wine, 9 microseconds on Linux.
+#if defined(_WIN32)
+constexpr int FloodPerMillisecond = 2;
+#else
+constexpr int FloodPerMillisecond = 20;
+#endif
+
+// Replies to the request from another port for 500 ms, FloodPerMillisecond a
+// millisecond, and with `genuineAt` the real reply from the server's port at that
+// point of the stream.
 FakeResponder Flood(std::optional<milliseconds> genuineAt) {
   return [genuineAt](const TIdBytes& request) {
     std::vector<FakeDatagram> datagrams;
-    for (int i = 0; i < 10000; ++i) {
-      const milliseconds at(i / 20);
-      if (genuineAt && at == *genuineAt && i % 20 == 0) datagrams.push_back({NtpReply(request, ReplyReceived, ReplyTransmitted), at});
+    for (int i = 0; i < 500 * FloodPerMillisecond; ++i) {
+      const milliseconds at(i / FloodPerMillisecond);
+      if (genuineAt && at == *genuineAt && i % FloodPerMillisecond == 0)
+        datagrams.push_back({NtpReply(request, ReplyReceived, ReplyTransmitted), at});
       datagrams.push_back({NtpReply(request, ReplyReceived, Forged), at, true});
     }
     return datagrams;

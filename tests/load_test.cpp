@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include "FakeNtpServer.h"
+#include "LinuxTestSupport.h"
 #include "SntpProbe.h"
 
 namespace {

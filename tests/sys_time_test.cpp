@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "ClockSetInterceptor.h"
+#include "LinuxTestSupport.h"
 #include "TestSupport.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"

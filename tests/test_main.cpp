@@ -3,8 +3,11 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  // Tests run in UTC unless they choose a zone; the conversions read TZ afresh.
+#if !defined(_WIN32)
+  // Tests run in UTC unless they choose a zone; the conversions read TZ afresh. Windows
+  // takes its zone once, at the start: there the runner sets it.
   setenv("TZ", "UTC0", 1);
+#endif
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

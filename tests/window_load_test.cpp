@@ -10,6 +10,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/Edit.h"
+#include "LinuxTestSupport.h"
 #include "ui/Timer.h"
 
 namespace {

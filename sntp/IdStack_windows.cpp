@@ -1,0 +1,117 @@
+#include "sntp/IdStack.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Windows Sockets, started once for the process and kept until it ends.
+struct TWinsock {
+  TWinsock() {
+    WSADATA data;
+    FStarted = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }
+  ~TWinsock() {
+    if (FStarted) WSACleanup();
+  }
+  bool FStarted = false;
+};
+
+int StartWinsock() {
+  static const TWinsock winsock;
+  return winsock.FStarted ? 0 : WSASYSNOTREADY;
+}
+
+SOCKET Native(TIdSocketHandle socket) { return static_cast<SOCKET>(socket); }
+
+// The name as UTF-16, for the resolver; invalid UTF-8 becomes U+FFFD.
+std::wstring Utf16(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+int IdResolveIPv4(const std::string& host, std::uint32_t& address) {
+  if (const int error = StartWinsock()) return error;
+  ADDRINFOW hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  ADDRINFOW* found = nullptr;
+  if (const int error = GetAddrInfoW(Utf16(host).c_str(), nullptr, &hints, &found); error != 0) return error;
+  address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+  FreeAddrInfoW(found);
+  return 0;
+}
+
+int IdOpenUDPSocket(TIdSocketHandle& socket) {
+  if (const int error = StartWinsock()) return error;
+  // Address reuse and broadcast are off on a new socket; child processes don't inherit it.
+  const SOCKET created = WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (created == INVALID_SOCKET) return WSAGetLastError();
+  // Non-blocking, so a receive with nothing waiting says so instead of waiting.
+  u_long nonBlocking = 1;
+  if (ioctlsocket(created, FIONBIO, &nonBlocking) != 0) {
+    const int error = WSAGetLastError();
+    closesocket(created);
+    return error;
+  }
+  socket = static_cast<TIdSocketHandle>(created);
+  return 0;
+}
+
+int IdBindAnyPort(TIdSocketHandle socket) {
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (bind(Native(socket), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return WSAGetLastError();
+  return 0;
+}
+
+int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
+             std::size_t& sent) {
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_addr.s_addr = htonl(to.Address);
+  peer.sin_port = htons(to.Port);
+  const int result = sendto(Native(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
+                            reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+  if (result == SOCKET_ERROR) return WSAGetLastError();
+  sent = static_cast<std::size_t>(result);
+  return 0;
+}
+
+int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
+  WSAPOLLFD entry{Native(socket), POLLRDNORM, 0};
+  const int result = WSAPoll(&entry, 1, timeoutMs);
+  if (result == SOCKET_ERROR) return WSAGetLastError();
+  readable = result > 0;
+  return 0;
+}
+
+int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, std::size_t& length,
+                  TIdPeer& from) {
+  // Windows cuts an oversized datagram without saying how long it was, so it is read
+  // whole into room for the largest one and its full length reported.
+  thread_local std::vector<char> scratch(65536);
+  sockaddr_in sender{};
+  int senderLength = sizeof sender;
+  const int result = recvfrom(Native(socket), scratch.data(), static_cast<int>(scratch.size()), 0,
+                              reinterpret_cast<sockaddr*>(&sender), &senderLength);
+  if (result == SOCKET_ERROR) return WSAGetLastError();
+  length = static_cast<std::size_t>(result);
+  std::memcpy(buffer, scratch.data(), std::min(length, capacity));
+  from = TIdPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+  return 0;
+}
+
+void IdCloseSocket(TIdSocketHandle socket) { closesocket(Native(socket)); }

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "WindowsClockInterceptor.h"
+#include "sntp/IdSysTime.h"
+#include "sntp/IdTimeZone.h"
+
+namespace {
+
+using WindowsClockInterceptor::SystemTimePrivilegeEnabled;
+
+// The real clock path down to SetSystemTime, which this program records instead.
+TEST(WindowsClockTest, SetsTheUtcInstantWithThePrivilegeEnabledOnlyDuringTheCall) {
+  WindowsClockInterceptor::Reset();
+  ASSERT_FALSE(SystemTimePrivilegeEnabled());
+
+  EXPECT_TRUE(SysSetClock(UtcAt(2030, 1, 2, 3, 4, 5, 678)));
+
+  const auto calls = WindowsClockInterceptor::Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  const SYSTEMTIME& set = calls[0].Value;
+  EXPECT_FALSE(calls[0].Local);
+  EXPECT_EQ((std::vector<int>{set.wYear, set.wMonth, set.wDay, set.wHour, set.wMinute, set.wSecond,
+                              set.wMilliseconds}),
+            (std::vector<int>{2030, 1, 2, 3, 4, 5, 678}));
+  EXPECT_TRUE(calls[0].PrivilegeEnabled);
+  EXPECT_FALSE(SystemTimePrivilegeEnabled());
+}
+
+// Local minus UTC at an instant, in minutes, as the conversions read it.
+int OffsetMinutesAt(TUtcTime at) {
+  const FakeClock clock({at});
+  return static_cast<int>(OffsetFromUTC() * 1440 + (OffsetFromUTC() < 0 ? -0.5 : 0.5));
+}
+
+// The zone is the one the process started with: make test-windows runs this program
+// once for each of several zones, and names that zone's offsets in January and July.
+TEST(WindowsZoneTest, ReadsTheOffsetInForceAtTheInstantAsked) {
+  const char* expected = std::getenv("QUORVEL_ZONE_OFFSETS");
+  if (expected == nullptr) GTEST_SKIP() << "make test-windows names the zone's offsets in QUORVEL_ZONE_OFFSETS";
+  int january = 0;
+  int july = 0;
+  ASSERT_EQ(std::sscanf(expected, "%d:%d", &january, &july), 2);
+  const TUtcTime winter = UtcAt(2026, 1, 15, 12, 0, 0, 0);
+  const TUtcTime summer = UtcAt(2026, 7, 15, 12, 0, 0, 0);
+
+  EXPECT_EQ(OffsetMinutesAt(winter), january);
+  EXPECT_EQ(OffsetMinutesAt(summer), july);
+  // The local wall clock at those instants agrees.
+  EXPECT_EQ(SysLocalTime(winter).wHour * 60 + SysLocalTime(winter).wMinute, (12 * 60 + january + 1440) % 1440);
+  EXPECT_EQ(SysLocalTime(summer).wHour * 60 + SysLocalTime(summer).wMinute, (12 * 60 + july + 1440) % 1440);
+}
+
+std::wstring VersionString(const std::vector<char>& record, const wchar_t* name) {
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring path = std::wstring(L"\\StringFileInfo\\040904E4\\") + name;
+  if (!VerQueryValueW(record.data(), path.c_str(), &value, &length) || length == 0) return {};
+  return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+// This program carries the program's resources; its version record reads back.
+TEST(WindowsResourceTest, VersionRecordReadsBack) {
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<char> record(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, record.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ((std::vector<int>{HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                              HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)}),
+            (std::vector<int>{13, 8, 0, 0}));
+  EXPECT_EQ((std::vector<int>{HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+                              HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS)}),
+            (std::vector<int>{1, 0, 0, 0}));
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+  EXPECT_EQ(VersionString(record, L"ProductName"), L"Quorvel");
+  EXPECT_EQ(VersionString(record, L"FileDescription"), L"Quorvel");
+  EXPECT_EQ(VersionString(record, L"FileVersion"), L"13.8.0.0");
+  EXPECT_EQ(VersionString(record, L"ProductVersion"), L"1.0.0.0");
+  EXPECT_NE(FindResourceW(nullptr, L"MAINICON", reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)), nullptr);
+}
+
+}  // namespace
