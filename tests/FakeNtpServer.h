@@ -4,6 +4,8 @@
 // every request it saw.
 
 #include <atomic>
+#include <cstdio>
+#include <optional>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -69,3 +71,14 @@ FakeResponder AnswerWith(NtpTimestamp received, NtpTimestamp transmitted);
 
 // A responder that answers the n-th request (from 0) as `answer(n, request)` says.
 FakeResponder Numbered(std::function<std::vector<FakeDatagram>(int n, const TIdBytes& request)> answer);
+
+// Checks that the heap in use has grown by less than `bound` bytes since `before`;
+// where the heap can't be read (Windows, AddressSanitizer) it says so instead.
+inline void ExpectHeapGrowthBelow(std::optional<std::size_t> before, std::size_t bound) {
+  const std::optional<std::size_t> after = HeapInUse();
+  if (!before || !after) {
+    std::printf("heap growth not checked: this system or allocator doesn't report it\n");
+    return;
+  }
+  EXPECT_LT(*after, *before + bound);
+}

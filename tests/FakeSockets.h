@@ -1,10 +1,11 @@
 #pragma once
-// The few socket calls the fake server and the tests make themselves, one
-// implementation file per system. IPv4 only; every call reports failure as the
-// Linux calls do (-1, false).
+// The few system calls the fake server and the tests make themselves, one
+// implementation file per system: IPv4 sockets, each failure reported as the Linux
+// calls do (-1, false), the count of the process's open handles, and the heap in use.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using TFakeSocket = std::intptr_t;
@@ -23,3 +24,10 @@ bool WaitReadable(TFakeSocket socket, int timeoutMs);
 long ReceiveFrom(TFakeSocket socket, std::uint8_t* buffer, std::size_t capacity, TFakePeer& from);
 void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, const TFakePeer& to);
 void CloseSocket(TFakeSocket socket);
+
+// How many files, sockets and other handles the process has open, where this system
+// tells (Wine doesn't count them).
+std::optional<int> OpenHandles();
+
+// The bytes the C library's heap has in use, where this system tells.
+std::optional<std::size_t> HeapInUse();

@@ -1,6 +1,8 @@
 #include "FakeSockets.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -58,3 +60,19 @@ void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, co
 }
 
 void CloseSocket(TFakeSocket socket) { close(static_cast<int>(socket)); }
+
+std::optional<int> OpenHandles() {
+  int count = 0;
+  DIR* folder = opendir("/proc/self/fd");
+  while (readdir(folder) != nullptr) ++count;
+  closedir(folder);
+  return count;
+}
+
+std::optional<std::size_t> HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return std::nullopt;  // AddressSanitizer's allocator keeps mallinfo2's count empty
+#else
+  return mallinfo2().uordblks;
+#endif
+}

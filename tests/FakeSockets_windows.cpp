@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
 
 namespace {
 
@@ -68,3 +69,11 @@ void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, co
 }
 
 void CloseSocket(TFakeSocket socket) { closesocket(Native(socket)); }
+
+std::optional<int> OpenHandles() {
+  DWORD count = 0;
+  if (!GetProcessHandleCount(GetCurrentProcess(), &count) || count == 0) return std::nullopt;
+  return static_cast<int>(count);
+}
+
+std::optional<std::size_t> HeapInUse() { return std::nullopt; }

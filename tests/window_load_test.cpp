@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -10,7 +8,6 @@
 
 #include "UiTestSupport.h"
 #include "ui/Edit.h"
-#include "LinuxTestSupport.h"
 #include "ui/Timer.h"
 
 namespace {
@@ -40,7 +37,7 @@ TEST(WindowLoadTest, OneMillisecondIntervalAgainstASilentServerStaysResponsive) 
   heartbeat.start(10);
 
   QTest::qWait(1300);  // two whole runs, each two waits of 300 ms
-  const std::size_t heapWarm = mallinfo2().uordblks;
+  const std::optional<std::size_t> heapWarm = HeapInUse();
   QTest::qWait(2500);
 
   // The wait returns between runs, so the last run has ended, as every run does here.
