@@ -187,6 +187,24 @@ TEST_F(AutomaticSyncTest, EmptiedFieldShowsTheErrorAndTheBoxResumesTheLastInterv
   EXPECT_TRUE(Form().Edit2->text().isEmpty());
 }
 
+// The Enter that closes the error box comes back to the field as a release without
+// its press: that release is not the field's, so the box doesn't open again. A key
+// pressed and released in the field still re-arms.
+TEST_F(AutomaticSyncTest, ReleaseOfAKeyPressedElsewhereDoesNotRearm) {
+  Form().Edit2->selectAll();
+  {
+    ModalWatcher watcher;
+    Press(Qt::Key_Backspace);
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+  }
+  ModalWatcher watcher;
+  QTest::keyRelease(Form().Edit2, Qt::Key_Return);
+  EXPECT_TRUE(watcher.Seen.empty());
+
+  QTest::keyClick(Form().Edit2, Qt::Key_Return);
+  EXPECT_EQ(watcher.Seen.size(), 1u);
+}
+
 TEST_F(AutomaticSyncTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThere) {
   Form().Edit2->setText(QStringLiteral("12x"));  // as pasted: the key filter never saw it
   QWidget* focusDuringBox = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -7,7 +9,10 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
+#include "sntp/IdException.h"
 #include "ui/Edit.h"
+#include "ui/ErrorBox.h"
+#include "ui/TerminationSignal.h"
 #include "ui/Timer.h"
 #include "ui/UpDown.h"
 
@@ -84,6 +89,38 @@ TEST(MainWindowTest, CloseRequestRaisesTheClosingFlag) {
   form.close();
   EXPECT_TRUE(form.closingFlag);
   EXPECT_FALSE(form.isVisible());
+}
+
+// A stop request (SIGTERM, as at log-off) while an error box is open closes the box
+// and the window, and no further box holds the program up.
+TEST(MainWindowTest, StopRequestClosesAnOpenErrorBoxAndTheWindow) {
+  ShownWindows windows;
+  CloseOnTerminationSignal(windows.Form1);
+  bool boxSeen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (boxSeen || !ErrorBoxShowing()) return;
+    boxSeen = true;
+    raise(SIGTERM);
+  });
+  poll.start(10);
+  // Should the stop leave the box open, it goes after two seconds and the test fails.
+  bool closedByTheTest = false;
+  QTimer::singleShot(2000, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      closedByTheTest = true;
+      modal->close();
+    }
+  });
+
+  Dispatch([] { throw Exception("held open"); });  // returns once the box has gone
+
+  EXPECT_TRUE(boxSeen);
+  EXPECT_FALSE(closedByTheTest);
+  EXPECT_TRUE(WaitUntil([&] { return !windows.Form1.isVisible(); }));
+  Dispatch([] { throw Exception("after the stop"); });
+  EXPECT_FALSE(ErrorBoxShowing());
+  SuppressErrorBoxes(false);  // for the tests that run after this one in this process
 }
 
 }  // namespace

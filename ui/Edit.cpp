@@ -9,6 +9,7 @@
 #include "ui/ErrorBox.h"
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
+  FPressed.insert(event->key());
   // Delete carries a DEL character on X11 but is an editing key, not a typed character.
   if (OnKeyPress && !event->text().isEmpty() && event->key() != Qt::Key_Delete) {
     QChar key = event->text().front();
@@ -51,7 +52,8 @@ QString TEdit::Filtered(const QString& text) {
 void TEdit::keyReleaseEvent(QKeyEvent* event) {
   QLineEdit::keyReleaseEvent(event);
   // A held key repeats its press, not its release.
-  if (OnKeyUp && !event->isAutoRepeat()) Dispatch(OnKeyUp);
+  if (event->isAutoRepeat() || !FPressed.remove(event->key())) return;
+  if (OnKeyUp) Dispatch(OnKeyUp);
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -64,6 +66,7 @@ void TEdit::focusInEvent(QFocusEvent* event) {
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  FPressed.clear();
   // A switch to another window, a menu or a popup is no exit from the field.
   const Qt::FocusReason reason = event->reason();
   if (OnExit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&

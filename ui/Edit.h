@@ -1,10 +1,11 @@
 #pragma once
 // A one-line edit with the events the windows hang their handlers on: a typed
-// character (which the handler may discard), a key release, and leaving the field
-// for another control of the window, each handler run through Dispatch. Entering it
-// from the keyboard selects its text.
+// character (which the handler may discard), the release of a key whose press the
+// field received, and leaving the field for another control of the window, each
+// handler run through Dispatch. Entering it from the keyboard selects its text.
 
 #include <QLineEdit>
+#include <QSet>
 #include <functional>
 
 class TEdit : public QLineEdit {
@@ -29,4 +30,8 @@ protected:
 private:
   // The characters of `text` that OnKeyPress lets through, as typed ones would be.
   QString Filtered(const QString& text);
+
+  // Keys pressed while the field had the focus and not released yet. The release of
+  // a key pressed elsewhere (the Enter that closed an error box) is not the field's.
+  QSet<int> FPressed;
 };

@@ -7,6 +7,7 @@
 namespace {
 
 int openBoxes = 0;
+bool suppressed = false;
 
 QString InnermostMessage(const std::exception& error) {
   try {
@@ -34,6 +35,7 @@ QString ErrorBoxText(const std::exception& error) {
 }
 
 void ShowErrorBox(const std::exception& error) {
+  if (suppressed) return;
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
                   ErrorBoxText(error).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok);
   ++openBoxes;
@@ -42,6 +44,8 @@ void ShowErrorBox(const std::exception& error) {
 }
 
 bool ErrorBoxShowing() { return openBoxes > 0; }
+
+void SuppressErrorBoxes(bool suppress) { suppressed = suppress; }
 
 void Dispatch(const std::function<void()>& handler) {
   try {

@@ -23,6 +23,10 @@ void ShowErrorBox(const std::exception& error);
 // Whether an error box is on screen now.
 bool ErrorBoxShowing();
 
+// While suppressed, ShowErrorBox shows nothing and returns at once: once the program
+// is asked to stop, no box may hold it up.
+void SuppressErrorBoxes(bool suppress);
+
 // Runs an event handler; an exception that leaves it is shown in the error box and
 // the event loop goes on. The controls run their events' handlers through it, and
 // ConnectHandler does for Qt's signals: no exception unwinds through Qt's frames.

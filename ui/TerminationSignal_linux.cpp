@@ -5,8 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
+
+#include "ui/ErrorBox.h"
 
 namespace {
 
@@ -30,6 +34,11 @@ void CloseOnTerminationSignal(QWidget& window) {
     char bytes[16];
     while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
+    // Open dialogs (error boxes, the About window) close and no new box shows, so the
+    // program ends as it does without them; a sync under way still ends first.
+    SuppressErrorBoxes(true);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible()) dialog->reject();
     window.close();
   });
   struct sigaction action {};
