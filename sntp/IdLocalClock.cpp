@@ -10,6 +10,9 @@ class TSystemClock final : public TLocalClock {
 public:
   TUtcTime Read() override { return SysReadClock(); }
   bool Write(TUtcTime time) override { return SysSetClock(time); }
+  std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) override {
+    return std::chrono::system_clock::now() - instant;
+  }
 };
 
 TSystemClock systemClock;

@@ -12,6 +12,9 @@ public:
   virtual ~TLocalClock() = default;
   virtual TUtcTime Read() = 0;
   virtual bool Write(TUtcTime time) = 0;
+  // How long ago, by this clock, the system clock showed `instant` (when a datagram
+  // arrived, say).
+  virtual std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) = 0;
 };
 
 // The clock in use: the system's unless a stand-in is installed.

@@ -111,6 +111,10 @@ TDateTime TIdSNTP::GetDateTime() {
     return length != NTPGramSize || std::equal(transmitted, transmitted + TimestampSize, data + OriginateOffset);
   };
   const std::size_t received = ReceiveBuffer(buffer, answersThisRequest);
+  // A reply whose arrival the system doesn't tell may have waited in the socket
+  // through a long turn of the window (an open dialog): its times would take that
+  // wait in, so it gives no time.
+  if (received > 0 && !LastArrival() && HadLongTurn()) return 0;
   return TakeReply(buffer.data(), received);
 }
 
@@ -118,9 +122,10 @@ TDateTime TIdSNTP::TakeReply(const std::uint8_t* data, std::size_t length) {
   const std::optional<TNTPGram> reply = ParseNTPGram(data, length);
   if (!reply) return 0;
   // One reading, so that a daylight-saving change during the exchange can't put T4
-  // and the server's times an hour apart.
+  // and the server's times an hour apart. T4 is when the reply arrived, which can
+  // be a while before it was read.
   const TLocalReading arrival = ReadLocalTime();
-  const TNTPExchange times = ComputeExchange(*reply, arrival.Time, arrival.Bias);
+  const TNTPExchange times = ComputeExchange(*reply, arrival.Time - ReplyAge(), arrival.Bias);
   FDestinationTimestamp = times.Destination;
   FLocalClockOffset = times.LocalClockOffset;
   FOriginateTimestamp = times.Originate;
@@ -131,6 +136,12 @@ TDateTime TIdSNTP::TakeReply(const std::uint8_t* data, std::size_t length) {
   return Disregard(*reply) ? 0 : FTransmitTimestamp;
 }
 
+TDateTime TIdSNTP::ReplyAge() const {
+  const std::optional<std::chrono::system_clock::time_point> arrived = LastArrival();
+  if (!arrived) return 0;
+  return std::chrono::duration<double, std::ratio<86400>>(LocalClock().Since(*arrived)).count();
+}
+
 TNTPExchange TIdSNTP::LastExchange() const {
   return {FDestinationTimestamp, FLocalClockOffset, FOriginateTimestamp,
           FReceiveTimestamp,     FRoundTripDelay,   FTransmitTimestamp};
@@ -138,7 +149,9 @@ TNTPExchange TIdSNTP::LastExchange() const {
 
 bool TIdSNTP::SyncTime() {
   if (GetDateTime() == 0) return false;
-  // Back to UTC with the bias the exchange's times were made with, so the clock gets
-  // the server's instant whatever the zone does meanwhile.
-  return IndySetLocalTime((FOriginateTimestamp + FLocalClockOffset) + FRoundTripDelay, FZoneBias);
+  // The sum is the server's time when the reply arrived; the clock gets it moved on by
+  // the time that has passed since. Back to UTC with the bias the exchange's times
+  // were made with, so the clock gets the server's instant whatever the zone does.
+  const TDateTime atArrival = (FOriginateTimestamp + FLocalClockOffset) + FRoundTripDelay;
+  return IndySetLocalTime(atArrival + ReplyAge(), FZoneBias);
 }

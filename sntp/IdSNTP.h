@@ -47,6 +47,8 @@ private:
   // transmit time. The reply's arrival time is read here, and every time of the
   // exchange is made local with the zone bias of that reading.
   TDateTime TakeReply(const std::uint8_t* data, std::size_t length);
+  // How long ago the last reply arrived, in days; 0 where the system doesn't tell.
+  TDateTime ReplyAge() const;
 
   TDateTime FDestinationTimestamp = 0;  // T4: local time the reply arrived
   TDateTime FLocalClockOffset = 0;

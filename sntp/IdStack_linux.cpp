@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "sntp/IdSocketErrors.h"
 
@@ -91,6 +92,9 @@ int IdOpenUDPSocket(TIdSocketHandle& socket) {
   // Address reuse and broadcast are off on a new socket.
   const int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (descriptor < 0) return LastSocketError();
+  // The kernel stamps each datagram with the time it arrived.
+  const int on = 1;
+  setsockopt(descriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
   socket = descriptor;
   return 0;
 }
@@ -126,15 +130,30 @@ int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
 }
 
 int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, std::size_t& length,
-                  TIdPeer& from) {
+                  TIdPeer& from, std::optional<std::chrono::system_clock::time_point>& arrived) {
   sockaddr_in sender{};
-  socklen_t senderLength = sizeof sender;
+  iovec data{buffer, capacity};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+  msghdr message{};
+  message.msg_name = &sender;
+  message.msg_namelen = sizeof sender;
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
   // MSG_TRUNC reports the datagram's real length, so an oversized one is seen, not cut.
-  const ssize_t result = recvfrom(Descriptor(socket), buffer, capacity, MSG_TRUNC | MSG_DONTWAIT,
-                                  reinterpret_cast<sockaddr*>(&sender), &senderLength);
+  const ssize_t result = recvmsg(Descriptor(socket), &message, MSG_TRUNC | MSG_DONTWAIT);
   if (result < 0) return LastSocketError();
   length = static_cast<std::size_t>(result);
   from = TIdPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+  arrived.reset();
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPNS) continue;
+    timespec stamp{};
+    std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+    arrived = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+  }
   return 0;
 }
 

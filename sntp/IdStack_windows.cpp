@@ -99,7 +99,9 @@ int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
 }
 
 int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, std::size_t& length,
-                  TIdPeer& from) {
+                  TIdPeer& from, std::optional<std::chrono::system_clock::time_point>& arrived) {
+  // Windows doesn't say here when a datagram arrived.
+  arrived.reset();
   // Windows cuts an oversized datagram without saying how long it was, so it is read
   // whole into room for the largest one and its full length reported.
   thread_local std::vector<char> scratch(65536);

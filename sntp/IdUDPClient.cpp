@@ -15,6 +15,10 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+// A turn of the window longer than this may have left a datagram waiting in the
+// socket long enough to matter to its arrival time.
+constexpr std::chrono::milliseconds LongTurn(5);
+
 }  // namespace
 
 TIdUDPClient::~TIdUDPClient() {
@@ -50,14 +54,20 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilte
   // One deadline for the whole receive, so dropped datagrams can't stretch the wait.
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FReceiveTimeout);
   TClock::time_point lastProcessed = TClock::now();
+  FLastArrival.reset();
+  FHadLongTurn = false;
   while (WaitForData(deadline, lastProcessed)) {
     std::size_t length = 0;
     TIdPeer sender;
-    const int error = IdReceiveFrom(FSocket, buffer.data(), buffer.size(), length, sender);
+    std::optional<std::chrono::system_clock::time_point> arrived;
+    const int error = IdReceiveFrom(FSocket, buffer.data(), buffer.size(), length, sender, arrived);
     if (error != 0 && error != Id_WSAEWOULDBLOCK) RaiseSocketError(error);
     if (error == 0 && sender == FPeer) {
       if (length > buffer.size()) RaiseSocketError(Id_WSAEMSGSIZE);
-      if (!accept || accept(buffer.data(), length)) return length;
+      if (!accept || accept(buffer.data(), length)) {
+        FLastArrival = arrived;
+        return length;
+      }
     }
     // Datagrams to drop can keep the socket from ever running dry.
     if (TClock::now() >= deadline) return 0;
@@ -68,8 +78,10 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilte
 bool TIdUDPClient::WaitForData(TClock::time_point deadline, TClock::time_point& lastProcessed) {
   TIdAntiFreeze* const antiFreeze = TIdAntiFreeze::ForThisThread();
   const auto processMessages = [&] {
+    const TClock::time_point start = TClock::now();
     antiFreeze->DoProcess();
     lastProcessed = TClock::now();
+    if (lastProcessed - start > LongTurn) FHadLongTurn = true;
   };
   const std::chrono::milliseconds idle(antiFreeze != nullptr ? antiFreeze->IdleTimeOut() : 0);
   for (;;) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
   // the socket error for an oversized message.
   std::size_t ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilter& accept = {});
 
+  // When the datagram the last receive took arrived, by the system clock, where the
+  // system tells (Linux does; Windows doesn't).
+  std::optional<std::chrono::system_clock::time_point> LastArrival() const { return FLastArrival; }
+  // Whether, during the last receive, the window had a turn of more than a few
+  // milliseconds: a datagram taken after it may have waited in the socket that long.
+  bool HadLongTurn() const { return FHadLongTurn; }
+
 private:
   using TClock = std::chrono::steady_clock;
 
@@ -56,4 +64,6 @@ private:
   int FReceiveTimeout = 0;
   TIdSocketHandle FSocket = IdInvalidSocket;
   TIdPeer FPeer;
+  std::optional<std::chrono::system_clock::time_point> FLastArrival;
+  bool FHadLongTurn = false;
 };

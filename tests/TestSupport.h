@@ -71,6 +71,8 @@ public:
     Written.push_back(time);
     return WriteSucceeds;
   }
+  // The script's times are the whole truth: nothing waits between them.
+  std::chrono::nanoseconds Since(std::chrono::system_clock::time_point) override { return {}; }
 
   std::vector<TUtcTime> Written;
   bool WriteSucceeds = true;
@@ -95,6 +97,9 @@ public:
   bool Write(TUtcTime time) override {
     Settings.push_back({time, std::chrono::system_clock::now()});
     return true;
+  }
+  std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) override {
+    return std::chrono::system_clock::now() - instant;
   }
 
   std::vector<Setting> Settings;
