@@ -2,11 +2,13 @@
 
 #include <csignal>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "UiTestSupport.h"
 #include "sntp/IdException.h"
@@ -121,6 +123,24 @@ TEST(MainWindowTest, StopRequestClosesAnOpenErrorBoxAndTheWindow) {
   Dispatch([] { throw Exception("after the stop"); });
   EXPECT_FALSE(ErrorBoxShowing());
   SuppressErrorBoxes(false);  // for the tests that run after this one in this process
+}
+
+QString AccessibleName(QObject* object) {
+  return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+}
+
+// The fields take their labels' captions; the check box, which has none, and the
+// arrows have names of their own.
+TEST(MainWindowTest, ControlsHaveNamesForScreenReaders) {
+  ShownWindows windows;
+  TForm1& form = windows.Form1;
+  EXPECT_EQ(AccessibleName(form.Edit1), QStringLiteral("NTP Server:"));
+  EXPECT_EQ(AccessibleName(form.Edit2), QStringLiteral("Sync Interval:"));
+  EXPECT_EQ(AccessibleName(form.CheckBox1), QStringLiteral("Repeat the sync automatically"));
+  const QList<QToolButton*> arrows = form.UpDown1->findChildren<QToolButton*>();
+  ASSERT_EQ(arrows.size(), 2);
+  EXPECT_EQ(AccessibleName(arrows[0]), QStringLiteral("Increase interval"));
+  EXPECT_EQ(AccessibleName(arrows[1]), QStringLiteral("Decrease interval"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -114,6 +115,11 @@ void TForm1::BuildDesign() {
   setCentralWidget(client);
 
   for (QLabel* label : {Label3, Label1, Label2, Label4, Panel1}) label->setFocusPolicy(Qt::NoFocus);
+  // Names for screen readers; nothing visible changes.
+  Label3->setBuddy(Edit1);
+  Label1->setBuddy(Edit2);
+  CheckBox1->setAccessibleName(QStringLiteral("Repeat the sync automatically"));
+  UpDown1->SetArrowNames(QStringLiteral("Increase interval"), QStringLiteral("Decrease interval"));
   CheckBox1->setFocusPolicy(Qt::StrongFocus);
   Button1->setFocusPolicy(Qt::StrongFocus);
   UpDown1->setFocusPolicy(Qt::NoFocus);
@@ -244,7 +250,14 @@ void TForm1::EndSyncRun() {
   if (FCloseAfterSync) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TForm1::SetStatus(const char* text) { Panel1->setText(QString::fromLatin1(text)); }
+void TForm1::SetStatus(const char* text) {
+  Panel1->setText(QString::fromLatin1(text));
+  // Assistive technology announces the new status.
+  if (*text != '\0') {
+    QAccessibleEvent announcement(Panel1, QAccessible::Alert);
+    QAccessible::updateAccessibility(&announcement);
+  }
+}
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

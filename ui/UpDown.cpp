@@ -7,6 +7,11 @@
 
 #include "ui/ErrorBox.h"
 
+void TUpDown::SetArrowNames(const QString& up, const QString& down) {
+  FUp->setAccessibleName(up);
+  FDown->setAccessibleName(down);
+}
+
 TUpDown::TUpDown(QLineEdit* associate, QWidget* parent)
     : QWidget(parent), FAssociate(associate), FUp(new QToolButton(this)), FDown(new QToolButton(this)) {
   for (QToolButton* button : {FUp, FDown}) {

@@ -24,6 +24,9 @@ public:
   void StepUp() { Step(+1); }
   void StepDown() { Step(-1); }
 
+  // What assistive technology calls the two arrows.
+  void SetArrowNames(const QString& up, const QString& down);
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
