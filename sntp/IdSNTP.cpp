@@ -114,7 +114,7 @@ TDateTime TIdSNTP::GetDateTime() {
   // A reply whose arrival the system doesn't tell may have waited in the socket
   // through a long turn of the window (an open dialog): its times would take that
   // wait in, so it gives no time.
-  if (received > 0 && !LastArrival() && HadLongTurn()) return 0;
+  if (received > 0 && !LastArrival() && DataWaitedOutLongTurn()) return 0;
   return TakeReply(buffer.data(), received);
 }
 

@@ -55,7 +55,7 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilte
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FReceiveTimeout);
   TClock::time_point lastProcessed = TClock::now();
   FLastArrival.reset();
-  FHadLongTurn = false;
+  FDataWaitedOutLongTurn = false;
   while (WaitForData(deadline, lastProcessed)) {
     std::size_t length = 0;
     TIdPeer sender;
@@ -81,7 +81,10 @@ bool TIdUDPClient::WaitForData(TClock::time_point deadline, TClock::time_point& 
     const TClock::time_point start = TClock::now();
     antiFreeze->DoProcess();
     lastProcessed = TClock::now();
-    if (lastProcessed - start > LongTurn) FHadLongTurn = true;
+    // Data waiting when a long turn ends came in during the turn, or before it.
+    bool waiting = false;
+    if (lastProcessed - start > LongTurn && IdWaitReadable(FSocket, 0, waiting) == 0 && waiting)
+      FDataWaitedOutLongTurn = true;
   };
   const std::chrono::milliseconds idle(antiFreeze != nullptr ? antiFreeze->IdleTimeOut() : 0);
   for (;;) {

@@ -49,9 +49,10 @@ public:
   // When the datagram the last receive took arrived, by the system clock, where the
   // system tells (Linux does; Windows doesn't).
   std::optional<std::chrono::system_clock::time_point> LastArrival() const { return FLastArrival; }
-  // Whether, during the last receive, the window had a turn of more than a few
-  // milliseconds: a datagram taken after it may have waited in the socket that long.
-  bool HadLongTurn() const { return FHadLongTurn; }
+  // Whether, during the last receive, data was waiting when a turn of the window of
+  // more than a few milliseconds ended: a datagram taken then may have waited in the
+  // socket that long.
+  bool DataWaitedOutLongTurn() const { return FDataWaitedOutLongTurn; }
 
 private:
   using TClock = std::chrono::steady_clock;
@@ -65,5 +66,5 @@ private:
   TIdSocketHandle FSocket = IdInvalidSocket;
   TIdPeer FPeer;
   std::optional<std::chrono::system_clock::time_point> FLastArrival;
-  bool FHadLongTurn = false;
+  bool FDataWaitedOutLongTurn = false;
 };
