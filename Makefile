@@ -19,7 +19,7 @@ NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_tim
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-packaging deps-test deps-fuzz deps-windows build build-tests test test-quick \
-        test-unprivileged test-sanitize test-windows fuzz run bench install package clean
+        test-unprivileged test-sanitize test-windows fuzz run bench install uninstall package clean
 
 all: build
 
@@ -130,6 +130,11 @@ test-windows: deps-windows
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# Takes back what `make install` put in place, from CMake's list of installed files.
+uninstall:
+	@[ -f $(BUILD_DIR)/install_manifest.txt ] || { echo "nothing installed from $(BUILD_DIR)"; exit 1; }
+	xargs -d '\n' rm -f < $(BUILD_DIR)/install_manifest.txt
 
 # The Debian package, quorvel_<version>_amd64.deb, in the build folder.
 package: deps-packaging build

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
 #include "ui/TerminationSignal.h"
 #include "ui/Unit1.h"
@@ -31,7 +32,9 @@ QFont DesignFont() {
 }  // namespace
 
 int RunQuorvel(int argc, char** argv, const std::function<void(TForm1&)>& whenShown) {
+  if (const std::optional<int> status = AnswerBeforeTheWindow(argc, argv)) return *status;
   QApplication application(argc, argv);
+  if (const std::optional<int> status = RefuseUnknownArguments(QApplication::arguments())) return *status;
   QApplication::setApplicationVersion(QString::fromLatin1(FileVersion));
   QApplication::setWindowIcon(ProductIcon());
   QApplication::setFont(DesignFont());
