@@ -25,3 +25,9 @@ void RaiseSocketError(int lastError) {
   if (lastError == Id_WSAENOTSOCK) throw EIdNotASocket();
   throw EIdSocketError(lastError);
 }
+
+std::string MessageOnOneLine(const Exception& error) {
+  std::string message = error.Message();
+  for (std::size_t at; (at = message.find("\r\n")) != std::string::npos;) message.replace(at, 2, ": ");
+  return message;
+}

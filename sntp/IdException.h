@@ -15,6 +15,9 @@ private:
   std::string FMessage;
 };
 
+// The message with its line breaks ("Socket Error # 11001\r\nHost not found.") as ": ".
+std::string MessageOnOneLine(const Exception& error);
+
 // A value that can't be converted (a text that isn't a number, a time that can't be encoded).
 class EConvertError : public Exception {
 public:

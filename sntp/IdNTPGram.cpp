@@ -31,6 +31,23 @@ bool Disregard(const TNTPGram& message, bool checkStratum) {
   return notSynchronised || noTransmitTime || unusableStratum;
 }
 
+std::string DisregardReason(const TNTPGram& message, bool checkStratum) {
+  if ((message.Head1 >> 6) == 3) return "server's clock not synchronised (leap indicator 3)";
+  if (message.Xmit1 == 0 && message.Xmit2 == 0) return "no transmit time";
+  if (!checkStratum || (message.Head2 != 0 && message.Head2 <= 15)) return {};
+  if (message.Head2 == 0) {
+    // A Kiss-o'-Death carries a code of four ASCII letters in the reference identifier.
+    std::string code;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      const char letter = static_cast<char>(message.RefID >> shift & 0xFF);
+      if (letter < 'A' || letter > 'Z') return "stratum 0";
+      code += letter;
+    }
+    return "Kiss-o'-Death " + code;
+  }
+  return "stratum " + std::to_string(message.Head2);
+}
+
 TNTPExchange ComputeExchange(const TNTPGram& reply, TDateTime arrival, TDateTime bias) {
   TNTPExchange times;
   times.Destination = arrival;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "sntp/IdDateTime.h"
 
@@ -50,6 +51,10 @@ std::optional<TNTPGram> ParseNTPGram(const std::uint8_t* data, std::size_t lengt
 // True when a reply must not be used: server not synchronised, no transmit time, or
 // (with checkStratum) a stratum outside 1-15.
 bool Disregard(const TNTPGram& message, bool checkStratum);
+
+// Why Disregard rejects a reply, in words ("server's clock not synchronised",
+// "Kiss-o'-Death RATE", ...); empty when it doesn't.
+std::string DisregardReason(const TNTPGram& message, bool checkStratum);
 
 // The times of one exchange: local date-time values, and durations in days.
 struct TNTPExchange {

@@ -114,12 +114,16 @@ TDateTime TIdSNTP::GetDateTime() {
   // A reply whose arrival the system doesn't tell may have waited in the socket
   // through a long turn of the window (an open dialog): its times would take that
   // wait in, so it gives no time.
-  if (received > 0 && !LastArrival() && DataWaitedOutLongTurn()) return 0;
+  if (received > 0 && !LastArrival() && DataWaitedOutLongTurn()) {
+    FLastReply.reset();
+    return 0;
+  }
   return TakeReply(buffer.data(), received);
 }
 
 TDateTime TIdSNTP::TakeReply(const std::uint8_t* data, std::size_t length) {
   const std::optional<TNTPGram> reply = ParseNTPGram(data, length);
+  FLastReply = reply;
   if (!reply) return 0;
   // One reading, so that a daylight-saving change during the exchange can't put T4
   // and the server's times an hour apart. T4 is when the reply arrived, which can

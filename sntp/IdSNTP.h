@@ -27,6 +27,8 @@ public:
   TDateTime RoundTripDelay() const { return FRoundTripDelay; }
   // The times the last reply of 48 bytes left behind, also when it was disregarded.
   TNTPExchange LastExchange() const;
+  // The reply of the last exchange; nothing when none of 48 bytes came.
+  const std::optional<TNTPGram>& LastReply() const { return FLastReply; }
   bool CheckStratum() const { return FCheckStratum; }
   void SetCheckStratum(bool checkStratum) { FCheckStratum = checkStratum; }
 
@@ -58,4 +60,5 @@ private:
   TDateTime FTransmitTimestamp = 0;  // T3: server sent the reply
   bool FCheckStratum = true;
   TDateTime FZoneBias = 0;  // the bias the times above were made local with
+  std::optional<TNTPGram> FLastReply;
 };

@@ -2,6 +2,8 @@
 // What the sync command decides, apart from any window: whether the clock needs
 // setting, the setting itself, and its outcome.
 
+#include <string>
+
 #include "sntp/IdSNTP.h"
 
 enum class TSyncOutcome {
@@ -11,8 +13,13 @@ enum class TSyncOutcome {
   NotNeeded,  // the server's and the local time agree to the millisecond
 };
 
+struct TSyncReport {
+  TSyncOutcome Outcome;
+  std::string Reason;  // in words, for the record of the sync
+};
+
 // Takes the local time, then the server's time from a first exchange; when the two
 // differ by a millisecond or more (a first exchange without a usable time always
 // does), sets the clock through SyncTime, which makes an exchange of its own. The
 // first exchange's exceptions reach the caller.
-TSyncOutcome SyncWhenDifferent(TIdSNTP& client);
+TSyncReport SyncWhenDifferent(TIdSNTP& client);

@@ -24,6 +24,8 @@ public:
   TIdUDPClient& operator=(const TIdUDPClient&) = delete;
 
   const std::string& Host() const { return FHost; }
+  // Where the last send went.
+  const TIdPeer& LastPeer() const { return FPeer; }
   void SetHost(std::string host) { FHost = std::move(host); }
   std::uint16_t Port() const { return FPort; }
   void SetPort(std::uint16_t port) { FPort = port; }

@@ -68,6 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"refusedClockChange", FiveSecondsAhead, false, "Sync time fail!"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Every sync leaves a line on standard error (and in the system log), and the status
+// line's tooltip shows it.
+TEST_F(SyncCommandTest, SyncLeavesALineWithTheServerItsAddressAndTheOffset) {
+  FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
+  testing::internal::CaptureStderr();
+  Sync();
+  const std::string written = testing::internal::GetCapturedStderr();
+  const std::string line = FServer->Address() + " (" + FServer->Address() +
+                           "): stratum 1, offset +5.000 s, delay 0.000 s: clock set";
+  EXPECT_NE(written.find("quorvel: " + line + "\n"), std::string::npos) << written;
+  EXPECT_EQ(FWindows.Form1.Panel1->toolTip().toStdString(), line);
+}
+
 TEST_F(SyncCommandTest, ErrorOfTheSecondExchangeIsAFailureWithoutABox) {
   FRespond = Numbered([](int n, const TIdBytes& request) {
     TIdBytes reply = NtpReply(request, FiveSecondsAhead, FiveSecondsAhead);
@@ -85,7 +98,12 @@ TEST(SyncCommandErrorTest, NameThatDoesNotResolveShowsTheSocketError) {
   ShownWindows windows;
   windows.Form1.Edit1->setText(QString::fromStdString(UnresolvableHost));
   ModalWatcher watcher;
+  testing::internal::CaptureStderr();
   QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_NE(written.find("quorvel: " + UnresolvableHost + ": Socket Error # 11001: Host not found.\n"),
+            std::string::npos)
+      << written;
   ASSERT_EQ(watcher.Seen.size(), 1u);
   EXPECT_EQ(watcher.Seen[0].Text, QStringLiteral("Socket Error # 11001\nHost not found."));
   EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("quorvel_ui_tests"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeNtpServer.h"
 #include "SntpProbe.h"
 #include "TestSupport.h"
@@ -30,11 +32,19 @@ std::vector<FakeDatagram> SameTimeReply(int, const TIdBytes& request) {
   return {{NtpReply(request, SameTime, SameTime)}};
 }
 
+// A Kiss-o'-Death: stratum 0, the code RATE in the reference identifier.
+std::vector<FakeDatagram> RateKiss(int, const TIdBytes& request) {
+  TIdBytes reply = NtpReply(request, FiveSecondsAhead, FiveSecondsAhead, 0);
+  std::copy_n("RATE", 4, reply.begin() + 12);
+  return {{reply}};
+}
+
 struct DecisionCase {
   const char* Name;
   std::vector<FakeDatagram> (*Answer)(int n, const TIdBytes& request);
   bool ClockAcceptsChanges;
   TSyncOutcome Outcome;
+  const char* Reason;
   int Requests;
   std::vector<std::string> Set;  // what the clock was set to
   friend void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.Name; }
@@ -49,7 +59,10 @@ TEST_P(SyncDecisionTest, SetsTheClockOnlyWhenItDiffersAndReportsTheOutcome) {
   const FakeNtpServer server(Numbered(c.Answer));
   SntpProbe client(server, 200);
 
-  EXPECT_EQ(SyncWhenDifferent(client), c.Outcome);
+  const TSyncReport report = SyncWhenDifferent(client);
+
+  EXPECT_EQ(report.Outcome, c.Outcome);
+  EXPECT_EQ(report.Reason, c.Reason);
 
   EXPECT_EQ(server.Requests(), c.Requests);
   std::vector<std::string> set;
@@ -60,13 +73,19 @@ TEST_P(SyncDecisionTest, SetsTheClockOnlyWhenItDiffersAndReportsTheOutcome) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, SyncDecisionTest,
     testing::Values(
-        DecisionCase{"agreesToTheMillisecond", SameTimeReply, true, TSyncOutcome::NotNeeded, 1, {}},
-        DecisionCase{"differs", FiveSecondsAheadReply, true, TSyncOutcome::Set, 2, {"2020-07-19 12:00:05.000"}},
-        DecisionCase{"refusedClockChange", FiveSecondsAheadReply, false, TSyncOutcome::NotSet, 2,
+        DecisionCase{"agreesToTheMillisecond", SameTimeReply, true, TSyncOutcome::NotNeeded,
+                     "no need, the clocks agree to the millisecond", 1, {}},
+        DecisionCase{"differs", FiveSecondsAheadReply, true, TSyncOutcome::Set, "clock set", 2,
+                     {"2020-07-19 12:00:05.000"}},
+        DecisionCase{"refusedClockChange", FiveSecondsAheadReply, false, TSyncOutcome::NotSet,
+                     "not allowed to set the clock (only root and members of the group quorvel may)", 2,
                      {"2020-07-19 12:00:05.000"}},
         // The first exchange's 0 differs by more than a century; SyncTime asks again.
-        DecisionCase{"silentServer", NoAnswer, true, TSyncOutcome::NotSet, 2, {}},
-        DecisionCase{"errorOfTheSecondExchange", OversizedSecondReply, true, TSyncOutcome::Failed, 2, {}}),
+        DecisionCase{"silentServer", NoAnswer, true, TSyncOutcome::NotSet, "no reply within the time-out", 2, {}},
+        DecisionCase{"kissOfDeath", RateKiss, true, TSyncOutcome::NotSet, "reply not usable: Kiss-o'-Death RATE", 2,
+                     {}},
+        DecisionCase{"errorOfTheSecondExchange", OversizedSecondReply, true, TSyncOutcome::Failed,
+                     "Socket Error # 10040: Message too long.", 2, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SyncDecisionErrorTest, ErrorOfTheFirstExchangeReachesTheCaller) {

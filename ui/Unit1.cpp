@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -181,7 +182,17 @@ void TForm1::Button1Click() {
   IdSNTP1.SetPort(123);
   PauseAndProcessMessages();
 
-  const TSyncOutcome outcome = SyncWhenDifferent(IdSNTP1);
+  TSyncReport report;
+  try {
+    report = SyncWhenDifferent(IdSNTP1);
+  } catch (const Exception& error) {
+    Record(SyncErrorLine(sHost, error), TLogLevel::Warning);
+    throw;
+  }
+  const TSyncOutcome outcome = report.Outcome;
+  Record(SyncRecordLine(sHost, IdSNTP1, report), outcome == TSyncOutcome::Set         ? TLogLevel::Notice
+                                                 : outcome == TSyncOutcome::NotNeeded ? TLogLevel::Info
+                                                                                      : TLogLevel::Warning);
   switch (outcome) {
     case TSyncOutcome::Set:
     case TSyncOutcome::NotSet:
@@ -248,6 +259,16 @@ void TForm1::RearmTimer() {
 void TForm1::EndSyncRun() {
   FSyncRunning = false;
   if (FCloseAfterSync) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+// Every sync leaves a line on standard error and in the system log (a repeat of the
+// last line at most once a minute); the status line's tooltip shows it.
+void TForm1::Record(const std::string& line, TLogLevel level) {
+  Panel1->setToolTip(QString::fromStdString(line));
+  const std::optional<std::string> written = FRecordDamper.Take(line, TSyncRecordDamper::TClock::now());
+  if (!written) return;
+  std::fprintf(stderr, "quorvel: %s\n", written->c_str());
+  WriteToSystemLog(level, *written);
 }
 
 void TForm1::SetStatus(const char* text) {

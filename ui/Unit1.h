@@ -6,6 +6,8 @@
 
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdSNTP.h"
+#include "ui/SyncRecord.h"
+#include "ui/SystemLog.h"
 
 class QAction;
 class QCheckBox;
@@ -62,8 +64,10 @@ private:
   void RearmTimer();
   void EndSyncRun();
   void SetStatus(const char* text);
+  void Record(const std::string& line, TLogLevel level);
 
   bool FShown = false;
   bool FSyncRunning = false;
   bool FCloseAfterSync = false;
+  TSyncRecordDamper FRecordDamper;
 };

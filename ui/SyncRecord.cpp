@@ -1,0 +1,46 @@
+#include "ui/SyncRecord.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Seconds(const char* format, TDateTime days) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, days * 86400);
+  return text;
+}
+
+std::string Dotted(const TIdPeer& peer) {
+  const std::uint32_t a = peer.Address;
+  return std::to_string(a >> 24) + "." + std::to_string(a >> 16 & 0xFF) + "." + std::to_string(a >> 8 & 0xFF) +
+         "." + std::to_string(a & 0xFF);
+}
+
+}  // namespace
+
+std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const TSyncReport& report) {
+  std::string line = host + " (" + Dotted(client.LastPeer()) + "): ";
+  if (const std::optional<TNTPGram>& reply = client.LastReply()) {
+    line += "stratum " + std::to_string(reply->Head2) + ", offset " +
+            Seconds("%+.3f s", client.GetAdjustmentTime()) + ", delay " + Seconds("%.3f s", client.RoundTripDelay()) +
+            ": ";
+  }
+  return line + report.Reason;
+}
+
+std::string SyncErrorLine(const std::string& host, const Exception& error) {
+  return host + ": " + MessageOnOneLine(error);
+}
+
+std::optional<std::string> TSyncRecordDamper::Take(const std::string& line, TClock::time_point now) {
+  if (line == FLast && now - FLastWritten < std::chrono::minutes(1)) {
+    ++FHeldBack;
+    return std::nullopt;
+  }
+  std::string written = line;
+  if (line == FLast && FHeldBack > 0) written += " (" + std::to_string(FHeldBack + 1) + " times since last written)";
+  FLast = line;
+  FLastWritten = now;
+  FHeldBack = 0;
+  return written;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The system's log (on Linux syslog, which the journal collects), one platform file.
+
+#include <string>
+
+enum class TLogLevel { Info, Notice, Warning };
+
+void WriteToSystemLog(TLogLevel level, const std::string& line);
