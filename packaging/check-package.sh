@@ -19,7 +19,7 @@ appstreamcli validate --no-net "$scratch/stage/usr/share/metainfo/$app.metainfo.
 deb=$(echo "$scratch"/package/quorvel_*_amd64.deb)
 [ -f "$deb" ] || { echo "no $deb"; ls "$scratch/package"; exit 1; }
 lintian --fail-on error "$deb"
-if lintian -I "$deb" | grep hardening-; then echo "the program is not built hardened"; exit 1; fi
+if lintian -I "$deb" | grep -E '^[A-Z]: quorvel: hardening-'; then echo "the program is not built hardened"; exit 1; fi
 
 for needed in adduser libcap2-bin; do
   dpkg-deb -f "$deb" Depends | grep -q "$needed" || { echo "Depends lacks $needed"; exit 1; }
