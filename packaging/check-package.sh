@@ -31,13 +31,34 @@ for path in ./usr/bin/quorvel ./usr/share/man/man1/quorvel.1.gz ./usr/share/appl
 done
 
 dpkg-deb -x "$deb" "$scratch/root"
-grep -qx 'TryExec=quorvel' "$scratch/root/usr/share/applications/$app.desktop" || { echo "desktop entry lacks TryExec"; exit 1; }
+entry="$scratch/root/usr/share/applications/$app.desktop"
+grep -qx 'TryExec=quorvel' "$entry" || { echo "desktop entry lacks TryExec"; exit 1; }
+# On X11 the desktop ties the window to its entry by the window's class.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$wm_class" ] || { echo "desktop entry lacks StartupWMClass"; exit 1; }
 xvfb-run -a bash -c '
   "$1" & program=$!
   timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" > /dev/null
+  xdotool search --onlyvisible --class "^$2\$" > /dev/null || { echo "the window'"'"'s X11 class is not $2"; kill $program; exit 1; }
   kill -TERM $program
   wait $program
-' check "$scratch/root/usr/bin/quorvel"
+' check "$scratch/root/usr/bin/quorvel" "$wm_class"
+
+# On Wayland by the application id: the program, under a headless compositor, must
+# name its entry (the protocol log shows what it sends).
+runtime="$scratch/runtime"
+mkdir -m 700 "$runtime"
+XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --socket=check --idle-time=0 > "$scratch/weston.log" 2>&1 &
+compositor=$!
+for _ in $(seq 100); do [ -S "$runtime/check" ] && break; sleep 0.1; done
+XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=check QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
+  "$scratch/root/usr/bin/quorvel" 2> "$scratch/wayland.log" &
+program=$!
+for _ in $(seq 100); do grep -q set_app_id "$scratch/wayland.log" && break; sleep 0.1; done
+kill -TERM "$program" "$compositor"
+wait "$program" "$compositor" || true
+grep -q "set_app_id(\"$app\")" "$scratch/wayland.log" || {
+  echo "on Wayland the window does not name its desktop entry $app:"; grep -m3 set_app_id "$scratch/wayland.log"; exit 1; }
 
 if [ "$(id -u)" != 0 ]; then
   echo "package_check: passed (not root: the installed modes and who may start the program were not checked)"

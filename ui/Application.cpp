@@ -36,6 +36,9 @@ int RunQuorvel(int argc, char** argv, const std::function<void(TForm1&)>& whenSh
   QApplication application(argc, argv);
   if (const std::optional<int> status = RefuseUnknownArguments(QApplication::arguments())) return *status;
   QApplication::setApplicationVersion(QString::fromLatin1(FileVersion));
+  // Wayland desktops tie a window to its desktop entry, and so to its icon and
+  // launcher, by this name.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryName));
   QApplication::setWindowIcon(ProductIcon());
   QApplication::setFont(DesignFont());
 
