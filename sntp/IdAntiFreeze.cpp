@@ -1,5 +1,7 @@
 #include "sntp/IdAntiFreeze.h"
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "sntp/IdException.h"
@@ -37,4 +39,17 @@ void TIdAntiFreeze::DoProcess() const {
 TIdAntiFreeze* TIdAntiFreeze::ForThisThread() {
   if (instance == nullptr || !instance->FActive || !instance->FIsMainThread()) return nullptr;
   return instance;
+}
+
+void TIdAntiFreeze::RunAside(const std::function<void()>& work) {
+  const TIdAntiFreeze* const antiFreeze = ForThisThread();
+  if (antiFreeze == nullptr) {
+    work();
+    return;
+  }
+  // The future's end waits for the worker, so `work` outlives it whatever happens here.
+  std::future<void> done = std::async(std::launch::async, work);
+  const std::chrono::milliseconds slice(antiFreeze->FIdleTimeOut);
+  while (done.wait_for(slice) != std::future_status::ready) antiFreeze->DoProcess();
+  done.get();
 }

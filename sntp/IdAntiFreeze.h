@@ -29,6 +29,12 @@ public:
   // is active and this is the main thread, else nullptr (one unsliced wait).
   static TIdAntiFreeze* ForThisThread();
 
+  // Runs blocking work that has no socket to wait on (a name lookup) to its end. Where
+  // a wait is sliced, the work runs on a worker thread while this thread waits for it
+  // as for a datagram: in slices, the window's messages processed after every slice
+  // in which it didn't end. Elsewhere it runs on this thread. Its exception passes.
+  static void RunAside(const std::function<void()>& work);
+
 private:
   bool FActive = true;
   int FIdleTimeOut = 250;

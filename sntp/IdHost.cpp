@@ -1,7 +1,11 @@
 #include "sntp/IdHost.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "sntp/IdAntiFreeze.h"
 #include "sntp/IdException.h"
-#include "sntp/IdStack.h"
+#include "sntp/IdSocketErrors.h"
 
 namespace {
 
@@ -46,9 +50,74 @@ std::optional<std::uint32_t> LiteralIPv4(std::string_view host) {
   return address;
 }
 
-std::uint32_t ResolveIPv4(const std::string& host) {
-  if (const auto literal = LiteralIPv4(host)) return *literal;
-  std::uint32_t address = 0;
-  if (const int error = IdResolveIPv4(host, address)) RaiseSocketError(error);
+TIdAddress TIdAddress::IPv4(std::uint32_t address) {
+  TIdAddress result;
+  for (int i = 0; i < 4; ++i) result.Bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
+  return result;
+}
+
+namespace {
+
+// An address in brackets, as URLs write IPv6 addresses, without them.
+std::string Unbracketed(const std::string& host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+  return host;
+}
+
+// IPv4 first, as ever; IPv6 only for a name the resolver knows no IPv4 address of.
+int LookUp(const std::string& host, TIdAddress& address) {
+  const int error = IdResolve(host, TIdIPVersion::IPv4, false, address);
+  if (error != Id_WSAHOST_NOT_FOUND && error != Id_WSANO_DATA) return error;
+  return IdResolve(host, TIdIPVersion::IPv6, false, address) == 0 ? 0 : error;
+}
+
+}  // namespace
+
+TIdAddress ResolveHost(const std::string& host) {
+  if (const auto literal = LiteralIPv4(host)) return TIdAddress::IPv4(*literal);
+  TIdAddress address;
+  const std::string unbracketed = Unbracketed(host);
+  if (unbracketed.find(':') != std::string::npos &&
+      IdResolve(unbracketed, TIdIPVersion::IPv6, true, address) == 0)
+    return address;
+  // A resolver that doesn't answer can take many seconds.
+  int error = 0;
+  TIdAntiFreeze::RunAside([&] { error = LookUp(host, address); });
+  if (error != 0) RaiseSocketError(error);
   return address;
+}
+
+std::string AddressText(const TIdAddress& address) {
+  const auto& bytes = address.Bytes;
+  if (address.Version == TIdIPVersion::IPv4)
+    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
+           std::to_string(bytes[3]);
+  int groups[8];
+  for (int i = 0; i < 8; ++i) groups[i] = bytes[static_cast<std::size_t>(2 * i)] << 8 | bytes[static_cast<std::size_t>(2 * i + 1)];
+  // The longest run of two or more zero groups, the first of equals, becomes "::".
+  int runStart = -1;
+  int runLength = 1;
+  for (int i = 0; i < 8;) {
+    int j = i;
+    while (j < 8 && groups[j] == 0) ++j;
+    if (j - i > runLength) {
+      runStart = i;
+      runLength = j - i;
+    }
+    i = std::max(j, i + 1);
+  }
+  std::string text;
+  for (int i = 0; i < 8; ++i) {
+    if (i == runStart) {
+      text += "::";
+      i += runLength - 1;
+      continue;
+    }
+    if (!text.empty() && text.back() != ':') text += ':';
+    char group[5];
+    std::snprintf(group, sizeof group, "%x", groups[i]);
+    text += group;
+  }
+  if (address.ScopeId != 0) text += "%" + std::to_string(address.ScopeId);
+  return text;
 }

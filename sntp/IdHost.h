@@ -1,15 +1,25 @@
 #pragma once
-// Turning a server name into the IPv4 address a request goes to.
+// Turning a server name into the address a request goes to.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "sntp/IdStack.h"
+
 // The address a name stands for without asking the resolver: "LOCALHOST" in any
 // letter case is 127.0.0.1, and exactly four decimal numbers 0-255 joined by dots are
 // that address. Any other text needs the resolver. Host byte order.
 std::optional<std::uint32_t> LiteralIPv4(std::string_view host);
 
-// LiteralIPv4, or else the resolver's first IPv4 address. Raises EIdSocketError.
-std::uint32_t ResolveIPv4(const std::string& host);
+// LiteralIPv4; else an IPv6 address as it is, also in brackets ("[2001:db8::1]");
+// else the resolver's first IPv4 address of the name, or its first IPv6 address when
+// it has no IPv4 one. Where the window must keep answering, the resolver is asked on
+// a worker thread. Raises EIdSocketError, with the IPv4 lookup's error when the name
+// has neither.
+TIdAddress ResolveHost(const std::string& host);
+
+// "192.0.2.1", or an IPv6 address in its shortest form ("2001:db8::1", with "%N" for
+// the interface of a link-local one).
+std::string AddressText(const TIdAddress& address);

@@ -1,32 +1,49 @@
 #pragma once
-// The operating system's IPv4 datagram sockets and resolver, one implementation file
-// per platform. Each call returns 0 or the Windows Sockets number of its failure.
+// The operating system's datagram sockets (IPv4 and IPv6) and resolver, one
+// implementation file per platform. Each call returns 0 or the Windows Sockets number
+// of its failure.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using TIdSocketHandle = std::intptr_t;
 inline constexpr TIdSocketHandle IdInvalidSocket = -1;
 
-// An IPv4 address and UDP port, both in host byte order.
+enum class TIdIPVersion { IPv4, IPv6 };
+
+// An IPv4 or IPv6 address, its bytes in network order (IPv4 in the first four).
+struct TIdAddress {
+  TIdIPVersion Version = TIdIPVersion::IPv4;
+  std::array<std::uint8_t, 16> Bytes{};
+  std::uint32_t ScopeId = 0;  // the interface of an IPv6 link-local address
+
+  // From an IPv4 address in host byte order.
+  static TIdAddress IPv4(std::uint32_t address);
+  bool operator==(const TIdAddress&) const = default;
+};
+
+// An address and UDP port (host byte order).
 struct TIdPeer {
-  std::uint32_t Address = 0;
+  TIdAddress Address;
   std::uint16_t Port = 0;
   bool operator==(const TIdPeer&) const = default;
 };
 
-// The first IPv4 address the system's resolver gives for a name.
-int IdResolveIPv4(const std::string& host, std::uint32_t& address);
+// The first address of the given version that the resolver gives for a name. With
+// `numericOnly` the text must be such an address itself and nothing is asked.
+int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, TIdAddress& address);
 
-// A new IPv4 UDP socket with address reuse and broadcast off, which notes when each
-// datagram arrives where the system can.
-int IdOpenUDPSocket(TIdSocketHandle& socket);
+// A new UDP socket of the given version, with address reuse and broadcast off (an
+// IPv6 one takes IPv6 alone), which notes when each datagram arrives where the
+// system can.
+int IdOpenUDPSocket(TIdIPVersion version, TIdSocketHandle& socket);
 
-// Binds to any local address and a port the system chooses.
-int IdBindAnyPort(TIdSocketHandle socket);
+// Binds to any local address of the version and a port the system chooses.
+int IdBindAnyPort(TIdSocketHandle socket, TIdIPVersion version);
 
 int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
              std::size_t& sent);

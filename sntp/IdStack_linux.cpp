@@ -1,15 +1,13 @@
 #include "sntp/IdStack.h"
 
-#include <arpa/inet.h>
 #include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "sntp/IdSocketAddress.h"
 #include "sntp/IdSocketErrors.h"
 
 namespace {
@@ -76,46 +74,49 @@ int Descriptor(TIdSocketHandle socket) { return static_cast<int>(socket); }
 
 }  // namespace
 
-int IdResolveIPv4(const std::string& host, std::uint32_t& address) {
+int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, TIdAddress& address) {
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = SocketFamily(version);
   hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
   addrinfo* found = nullptr;
   if (const int error = getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0)
     return SocketErrorFromResolver(error);
-  address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+  address = AddressOf(found->ai_addr);
   freeaddrinfo(found);
   return 0;
 }
 
-int IdOpenUDPSocket(TIdSocketHandle& socket) {
+int IdOpenUDPSocket(TIdIPVersion version, TIdSocketHandle& socket) {
   // Address reuse and broadcast are off on a new socket.
-  const int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  const int descriptor = ::socket(SocketFamily(version), SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (descriptor < 0) return LastSocketError();
-  // The kernel stamps each datagram with the time it arrived.
   const int on = 1;
+  // IPv4 has its own socket.
+  if (version == TIdIPVersion::IPv6 && setsockopt(descriptor, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) {
+    const int error = LastSocketError();
+    close(descriptor);
+    return error;
+  }
+  // The kernel stamps each datagram with the time it arrived.
   setsockopt(descriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
   socket = descriptor;
   return 0;
 }
 
-int IdBindAnyPort(TIdSocketHandle socket) {
-  sockaddr_in any{};
-  any.sin_family = AF_INET;
-  any.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(Descriptor(socket), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0)
-    return LastSocketError();
+int IdBindAnyPort(TIdSocketHandle socket, TIdIPVersion version) {
+  // The unspecified address of either version is all zeros.
+  sockaddr_storage any{};
+  const socklen_t length = ToSocketAddress(TIdPeer{TIdAddress{version}, 0}, any);
+  if (bind(Descriptor(socket), reinterpret_cast<const sockaddr*>(&any), length) != 0) return LastSocketError();
   return 0;
 }
 
 int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
              std::size_t& sent) {
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_addr.s_addr = htonl(to.Address);
-  peer.sin_port = htons(to.Port);
-  const ssize_t result =
-      sendto(Descriptor(socket), data, length, 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+  sockaddr_storage peer{};
+  const socklen_t peerLength = ToSocketAddress(to, peer);
+  const ssize_t result = sendto(Descriptor(socket), data, length, 0, reinterpret_cast<const sockaddr*>(&peer), peerLength);
   if (result < 0) return LastSocketError();
   sent = static_cast<std::size_t>(result);
   return 0;
@@ -131,7 +132,7 @@ int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
 
 int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, std::size_t& length,
                   TIdPeer& from, std::optional<std::chrono::system_clock::time_point>& arrived) {
-  sockaddr_in sender{};
+  sockaddr_storage sender{};
   iovec data{buffer, capacity};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
   msghdr message{};
@@ -145,7 +146,7 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
   const ssize_t result = recvmsg(Descriptor(socket), &message, MSG_TRUNC | MSG_DONTWAIT);
   if (result < 0) return LastSocketError();
   length = static_cast<std::size_t>(result);
-  from = TIdPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+  from = PeerOf(sender);
   arrived.reset();
   for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
     if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPNS) continue;

@@ -1,13 +1,13 @@
 #include "sntp/IdStack.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "sntp/IdSocketAddress.h"
 
 namespace {
 
@@ -41,26 +41,32 @@ std::wstring Utf16(const std::string& text) {
 
 }  // namespace
 
-int IdResolveIPv4(const std::string& host, std::uint32_t& address) {
+int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, TIdAddress& address) {
   if (const int error = StartWinsock()) return error;
   ADDRINFOW hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = SocketFamily(version);
   hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
   ADDRINFOW* found = nullptr;
   if (const int error = GetAddrInfoW(Utf16(host).c_str(), nullptr, &hints, &found); error != 0) return error;
-  address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+  address = AddressOf(found->ai_addr);
   FreeAddrInfoW(found);
   return 0;
 }
 
-int IdOpenUDPSocket(TIdSocketHandle& socket) {
+int IdOpenUDPSocket(TIdIPVersion version, TIdSocketHandle& socket) {
   if (const int error = StartWinsock()) return error;
   // Address reuse and broadcast are off on a new socket; child processes don't inherit it.
-  const SOCKET created = WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  const SOCKET created =
+      WSASocketW(SocketFamily(version), SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (created == INVALID_SOCKET) return WSAGetLastError();
+  // IPv4 has its own socket (IPv6 alone is Windows' default; set, not assumed).
+  const DWORD on = 1;
   // Non-blocking, so a receive with nothing waiting says so instead of waiting.
   u_long nonBlocking = 1;
-  if (ioctlsocket(created, FIONBIO, &nonBlocking) != 0) {
+  if ((version == TIdIPVersion::IPv6 &&
+       setsockopt(created, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&on), sizeof on) != 0) ||
+      ioctlsocket(created, FIONBIO, &nonBlocking) != 0) {
     const int error = WSAGetLastError();
     closesocket(created);
     return error;
@@ -69,22 +75,20 @@ int IdOpenUDPSocket(TIdSocketHandle& socket) {
   return 0;
 }
 
-int IdBindAnyPort(TIdSocketHandle socket) {
-  sockaddr_in any{};
-  any.sin_family = AF_INET;
-  any.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (bind(Native(socket), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return WSAGetLastError();
+int IdBindAnyPort(TIdSocketHandle socket, TIdIPVersion version) {
+  // The unspecified address of either version is all zeros.
+  sockaddr_storage any{};
+  const socklen_t length = ToSocketAddress(TIdPeer{TIdAddress{version}, 0}, any);
+  if (bind(Native(socket), reinterpret_cast<const sockaddr*>(&any), length) != 0) return WSAGetLastError();
   return 0;
 }
 
 int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
              std::size_t& sent) {
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_addr.s_addr = htonl(to.Address);
-  peer.sin_port = htons(to.Port);
+  sockaddr_storage peer{};
+  const socklen_t peerLength = ToSocketAddress(to, peer);
   const int result = sendto(Native(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
-                            reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+                            reinterpret_cast<const sockaddr*>(&peer), peerLength);
   if (result == SOCKET_ERROR) return WSAGetLastError();
   sent = static_cast<std::size_t>(result);
   return 0;
@@ -105,14 +109,14 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
   // Windows cuts an oversized datagram without saying how long it was, so it is read
   // whole into room for the largest one and its full length reported.
   thread_local std::vector<char> scratch(65536);
-  sockaddr_in sender{};
+  sockaddr_storage sender{};
   int senderLength = sizeof sender;
   const int result = recvfrom(Native(socket), scratch.data(), static_cast<int>(scratch.size()), 0,
                               reinterpret_cast<sockaddr*>(&sender), &senderLength);
   if (result == SOCKET_ERROR) return WSAGetLastError();
   length = static_cast<std::size_t>(result);
   std::memcpy(buffer, scratch.data(), std::min(length, capacity));
-  from = TIdPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+  from = PeerOf(sender);
   return 0;
 }
 

@@ -22,26 +22,33 @@ constexpr std::chrono::milliseconds LongTurn(5);
 }  // namespace
 
 TIdUDPClient::~TIdUDPClient() {
-  if (FSocket != IdInvalidSocket) IdCloseSocket(FSocket);
+  for (const TIdSocketHandle socket : {FSocketIPv4, FSocketIPv6})
+    if (socket != IdInvalidSocket) IdCloseSocket(socket);
 }
 
-void TIdUDPClient::EnsureSocket() {
-  if (FSocket != IdInvalidSocket) return;
+TIdSocketHandle& TIdUDPClient::Socket(TIdIPVersion version) {
+  return version == TIdIPVersion::IPv6 ? FSocketIPv6 : FSocketIPv4;
+}
+
+TIdSocketHandle TIdUDPClient::EnsureSocket(TIdIPVersion version) {
+  TIdSocketHandle& kept = Socket(version);
+  if (kept != IdInvalidSocket) return kept;
   TIdSocketHandle socket = IdInvalidSocket;
-  if (const int error = IdOpenUDPSocket(socket)) RaiseSocketError(error);
-  if (IdBindAnyPort(socket) != 0) {
+  if (const int error = IdOpenUDPSocket(version, socket)) RaiseSocketError(error);
+  if (IdBindAnyPort(socket, version) != 0) {
     IdCloseSocket(socket);
     throw EIdCouldNotBindSocket();
   }
-  FSocket = socket;
+  kept = socket;
+  return socket;
 }
 
-TIdPeer TIdUDPClient::ResolvePeer() const { return TIdPeer{ResolveIPv4(FHost), FPort}; }
+TIdPeer TIdUDPClient::ResolvePeer() const { return TIdPeer{ResolveHost(FHost), FPort}; }
 
 void TIdUDPClient::SendBuffer(const TIdPeer& peer, const TIdBytes& buffer) {
-  EnsureSocket();
+  const TIdSocketHandle socket = EnsureSocket(peer.Address.Version);
   std::size_t sent = 0;
-  if (const int error = IdSendTo(FSocket, buffer.data(), buffer.size(), peer, sent)) {
+  if (const int error = IdSendTo(socket, buffer.data(), buffer.size(), peer, sent)) {
     if (error == Id_WSAEMSGSIZE) throw EIdPackageSizeTooBig();
     RaiseSocketError(error);
   }
@@ -50,17 +57,19 @@ void TIdUDPClient::SendBuffer(const TIdPeer& peer, const TIdBytes& buffer) {
 }
 
 std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilter& accept) {
-  if (FSocket == IdInvalidSocket) throw EIdNotASocket();
+  // The socket the last send went out on.
+  const TIdSocketHandle socket = Socket(FPeer.Address.Version);
+  if (socket == IdInvalidSocket) throw EIdNotASocket();
   // One deadline for the whole receive, so dropped datagrams can't stretch the wait.
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FReceiveTimeout);
   TClock::time_point lastProcessed = TClock::now();
   FLastArrival.reset();
   FDataWaitedOutLongTurn = false;
-  while (WaitForData(deadline, lastProcessed)) {
+  while (WaitForData(socket, deadline, lastProcessed)) {
     std::size_t length = 0;
     TIdPeer sender;
     std::optional<std::chrono::system_clock::time_point> arrived;
-    const int error = IdReceiveFrom(FSocket, buffer.data(), buffer.size(), length, sender, arrived);
+    const int error = IdReceiveFrom(socket, buffer.data(), buffer.size(), length, sender, arrived);
     if (error != 0 && error != Id_WSAEWOULDBLOCK) RaiseSocketError(error);
     if (error == 0 && sender == FPeer) {
       if (length > buffer.size()) RaiseSocketError(Id_WSAEMSGSIZE);
@@ -75,7 +84,8 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilte
   return 0;
 }
 
-bool TIdUDPClient::WaitForData(TClock::time_point deadline, TClock::time_point& lastProcessed) {
+bool TIdUDPClient::WaitForData(TIdSocketHandle socket, TClock::time_point deadline,
+                               TClock::time_point& lastProcessed) {
   TIdAntiFreeze* const antiFreeze = TIdAntiFreeze::ForThisThread();
   const auto processMessages = [&] {
     const TClock::time_point start = TClock::now();
@@ -83,7 +93,7 @@ bool TIdUDPClient::WaitForData(TClock::time_point deadline, TClock::time_point& 
     lastProcessed = TClock::now();
     // Data waiting when a long turn ends came in during the turn, or before it.
     bool waiting = false;
-    if (lastProcessed - start > LongTurn && IdWaitReadable(FSocket, 0, waiting) == 0 && waiting)
+    if (lastProcessed - start > LongTurn && IdWaitReadable(socket, 0, waiting) == 0 && waiting)
       FDataWaitedOutLongTurn = true;
   };
   const std::chrono::milliseconds idle(antiFreeze != nullptr ? antiFreeze->IdleTimeOut() : 0);
@@ -94,7 +104,7 @@ bool TIdUDPClient::WaitForData(TClock::time_point deadline, TClock::time_point& 
     int slice = MillisecondsUntil(deadline);
     if (antiFreeze != nullptr) slice = std::min(slice, MillisecondsUntil(lastProcessed + idle));
     bool readable = false;
-    if (const int error = IdWaitReadable(FSocket, slice, readable)) RaiseSocketError(error);
+    if (const int error = IdWaitReadable(socket, slice, readable)) RaiseSocketError(error);
     if (readable) return true;
     if (antiFreeze != nullptr) processMessages();
     if (TClock::now() >= deadline) return false;

@@ -1,6 +1,7 @@
 #pragma once
-// An unconnected IPv4 UDP client: Host is looked up afresh for each send, which goes
-// to Host:Port; a receive takes only datagrams from where the last send went.
+// An unconnected UDP client: Host is looked up afresh for each send, which goes to
+// Host:Port over IPv4 or IPv6; a receive takes only datagrams from where the last
+// send went.
 
 #include <chrono>
 #include <cstdint>
@@ -37,8 +38,9 @@ public:
   // datagram with the time looks up first.
   TIdPeer ResolvePeer() const;
 
-  // Sends one datagram to a peer that ResolvePeer gave. The socket is made at the
-  // first send, once the address is known, and kept until the client goes.
+  // Sends one datagram to a peer that ResolvePeer gave. Each IP version has a socket
+  // of its own, made at the first send to such an address and kept until the client
+  // goes.
   void SendBuffer(const TIdPeer& peer, const TIdBytes& buffer);
 
   // Waits up to ReceiveTimeout for a datagram from the peer of the last send that
@@ -59,13 +61,15 @@ public:
 private:
   using TClock = std::chrono::steady_clock;
 
-  void EnsureSocket();
-  bool WaitForData(TClock::time_point deadline, TClock::time_point& lastProcessed);
+  TIdSocketHandle& Socket(TIdIPVersion version);
+  TIdSocketHandle EnsureSocket(TIdIPVersion version);
+  bool WaitForData(TIdSocketHandle socket, TClock::time_point deadline, TClock::time_point& lastProcessed);
 
   std::string FHost;
   std::uint16_t FPort = 0;
   int FReceiveTimeout = 0;
-  TIdSocketHandle FSocket = IdInvalidSocket;
+  TIdSocketHandle FSocketIPv4 = IdInvalidSocket;
+  TIdSocketHandle FSocketIPv6 = IdInvalidSocket;
   TIdPeer FPeer;
   std::optional<std::chrono::system_clock::time_point> FLastArrival;
   bool FDataWaitedOutLongTurn = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The few system calls the fake server and the tests make themselves, one
-// implementation file per system: IPv4 sockets, each failure reported as the Linux
+// implementation file per system: IPv4 and IPv6 sockets, each failure reported as the Linux
 // calls do (-1, false), the count of the process's open handles, and the heap in use.
 
 #include <cstddef>
@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "sntp/IdStack.h"
+
 using TFakeSocket = std::intptr_t;
 
 // Where a datagram came from, to send the answer back there.
-struct TFakePeer {
-  std::uint32_t Address = 0;  // host byte order
-  std::uint16_t Port = 0;
-};
+using TFakePeer = TIdPeer;
 
-// A UDP socket bound to address:port (port 0: the system chooses); -1 when it can't be.
+// A UDP socket bound to address:port, the address IPv4 ("127.0.0.1") or IPv6 ("::1")
+// (port 0: the system chooses); -1 when it can't be.
 TFakeSocket BindUdp(const std::string& address, std::uint16_t port);
 std::uint16_t LocalPort(TFakeSocket socket);
 bool WaitReadable(TFakeSocket socket, int timeoutMs);

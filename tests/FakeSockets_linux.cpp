@@ -1,32 +1,23 @@
 #include "FakeSockets.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <malloc.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-sockaddr_in Ipv4(std::uint32_t address, std::uint16_t port) {
-  sockaddr_in socketAddress{};
-  socketAddress.sin_family = AF_INET;
-  socketAddress.sin_addr.s_addr = htonl(address);
-  socketAddress.sin_port = htons(port);
-  return socketAddress;
-}
-
-}  // namespace
+#include "sntp/IdSocketAddress.h"
 
 TFakeSocket BindUdp(const std::string& address, std::uint16_t port) {
-  in_addr parsed{};
-  if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) return -1;
-  const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  TIdPeer local{{}, port};
+  if (inet_pton(AF_INET, address.c_str(), local.Address.Bytes.data()) != 1) {
+    local.Address.Version = TIdIPVersion::IPv6;
+    if (inet_pton(AF_INET6, address.c_str(), local.Address.Bytes.data()) != 1) return -1;
+  }
+  const int descriptor = socket(SocketFamily(local.Address.Version), SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (descriptor < 0) return -1;
-  const sockaddr_in local = Ipv4(ntohl(parsed.s_addr), port);
-  if (bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+  sockaddr_storage record{};
+  const socklen_t length = ToSocketAddress(local, record);
+  if (bind(descriptor, reinterpret_cast<const sockaddr*>(&record), length) != 0) {
     close(descriptor);
     return -1;
   }
@@ -34,10 +25,10 @@ TFakeSocket BindUdp(const std::string& address, std::uint16_t port) {
 }
 
 std::uint16_t LocalPort(TFakeSocket socket) {
-  sockaddr_in local{};
+  sockaddr_storage local{};
   socklen_t length = sizeof local;
   getsockname(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&local), &length);
-  return ntohs(local.sin_port);
+  return PeerOf(local).Port;
 }
 
 bool WaitReadable(TFakeSocket socket, int timeoutMs) {
@@ -46,17 +37,18 @@ bool WaitReadable(TFakeSocket socket, int timeoutMs) {
 }
 
 long ReceiveFrom(TFakeSocket socket, std::uint8_t* buffer, std::size_t capacity, TFakePeer& from) {
-  sockaddr_in sender{};
+  sockaddr_storage sender{};
   socklen_t length = sizeof sender;
   const ssize_t received =
       recvfrom(static_cast<int>(socket), buffer, capacity, 0, reinterpret_cast<sockaddr*>(&sender), &length);
-  from = {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+  from = PeerOf(sender);
   return static_cast<long>(received);
 }
 
 void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, const TFakePeer& to) {
-  const sockaddr_in peer = Ipv4(to.Address, to.Port);
-  sendto(static_cast<int>(socket), data, length, 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+  sockaddr_storage peer{};
+  const socklen_t peerLength = ToSocketAddress(to, peer);
+  sendto(static_cast<int>(socket), data, length, 0, reinterpret_cast<const sockaddr*>(&peer), peerLength);
 }
 
 void CloseSocket(TFakeSocket socket) { close(static_cast<int>(socket)); }

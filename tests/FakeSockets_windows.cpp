@@ -1,18 +1,10 @@
 #include "FakeSockets.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
 
-namespace {
+#include "sntp/IdSocketAddress.h"
 
-sockaddr_in Ipv4(std::uint32_t address, std::uint16_t port) {
-  sockaddr_in socketAddress{};
-  socketAddress.sin_family = AF_INET;
-  socketAddress.sin_addr.s_addr = htonl(address);
-  socketAddress.sin_port = htons(port);
-  return socketAddress;
-}
+namespace {
 
 SOCKET Native(TFakeSocket socket) { return static_cast<SOCKET>(socket); }
 
@@ -29,12 +21,16 @@ void StartWinsock() {
 
 TFakeSocket BindUdp(const std::string& address, std::uint16_t port) {
   StartWinsock();
-  in_addr parsed{};
-  if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) return -1;
-  const SOCKET created = socket(AF_INET, SOCK_DGRAM, 0);
+  TIdPeer local{{}, port};
+  if (inet_pton(AF_INET, address.c_str(), local.Address.Bytes.data()) != 1) {
+    local.Address.Version = TIdIPVersion::IPv6;
+    if (inet_pton(AF_INET6, address.c_str(), local.Address.Bytes.data()) != 1) return -1;
+  }
+  const SOCKET created = socket(SocketFamily(local.Address.Version), SOCK_DGRAM, 0);
   if (created == INVALID_SOCKET) return -1;
-  const sockaddr_in local = Ipv4(ntohl(parsed.s_addr), port);
-  if (bind(created, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+  sockaddr_storage record{};
+  const socklen_t length = ToSocketAddress(local, record);
+  if (bind(created, reinterpret_cast<const sockaddr*>(&record), length) != 0) {
     closesocket(created);
     return -1;
   }
@@ -42,10 +38,10 @@ TFakeSocket BindUdp(const std::string& address, std::uint16_t port) {
 }
 
 std::uint16_t LocalPort(TFakeSocket socket) {
-  sockaddr_in local{};
+  sockaddr_storage local{};
   int length = sizeof local;
   getsockname(Native(socket), reinterpret_cast<sockaddr*>(&local), &length);
-  return ntohs(local.sin_port);
+  return PeerOf(local).Port;
 }
 
 bool WaitReadable(TFakeSocket socket, int timeoutMs) {
@@ -54,18 +50,19 @@ bool WaitReadable(TFakeSocket socket, int timeoutMs) {
 }
 
 long ReceiveFrom(TFakeSocket socket, std::uint8_t* buffer, std::size_t capacity, TFakePeer& from) {
-  sockaddr_in sender{};
+  sockaddr_storage sender{};
   int length = sizeof sender;
   const int received = recvfrom(Native(socket), reinterpret_cast<char*>(buffer), static_cast<int>(capacity), 0,
                                 reinterpret_cast<sockaddr*>(&sender), &length);
-  from = {ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+  from = PeerOf(sender);
   return received == SOCKET_ERROR ? -1 : received;
 }
 
 void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, const TFakePeer& to) {
-  const sockaddr_in peer = Ipv4(to.Address, to.Port);
+  sockaddr_storage peer{};
+  const socklen_t peerLength = ToSocketAddress(to, peer);
   sendto(Native(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
-         reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+         reinterpret_cast<const sockaddr*>(&peer), peerLength);
 }
 
 void CloseSocket(TFakeSocket socket) { closesocket(Native(socket)); }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <netdb.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cstring>
@@ -10,6 +11,8 @@
 namespace {
 
 std::atomic<std::chrono::milliseconds::rep> delayMs{0};
+
+bool Is(const char* node, const char* name) { return node != nullptr && std::strcmp(node, name) == 0; }
 
 }  // namespace
 
@@ -23,9 +26,18 @@ extern "C" int getaddrinfo(const char* __restrict node, const char* __restrict s
                            const addrinfo* __restrict hints, addrinfo** __restrict result) {
   using Function = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
   static const auto next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "getaddrinfo"));
-  if (node != nullptr && std::strcmp(node, SlowLookupHost) == 0) {
+  const int family = hints != nullptr ? hints->ai_family : AF_UNSPEC;
+  if (Is(node, SlowLookupHost) || Is(node, SilentResolverHost)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+    if (Is(node, SilentResolverHost)) return EAI_AGAIN;
     node = "127.0.0.1";
+  } else if (Is(node, IPv6OnlyHost)) {
+    if (family == AF_INET) return EAI_NODATA;
+    node = "::1";
+  } else if (Is(node, DualStackHost)) {
+    node = family == AF_INET6 ? "::1" : "127.0.0.1";
+  } else if (Is(node, MissingHost)) {
+    return EAI_NONAME;
   }
   return next(node, service, hints, result);
 }

@@ -1,11 +1,20 @@
 #pragma once
-// This test binary carries its own getaddrinfo: SlowLookupHost resolves to 127.0.0.1
-// after the delay a test sets, as a slow resolver would answer; every other name goes
-// to the C library's resolver.
+// This test binary carries its own getaddrinfo, which answers a few names as
+// resolvers out there would; every other name goes to the C library's resolver, and no
+// query for these names leaves the machine.
 
 #include <chrono>
 
+// 127.0.0.1 after the delay a test sets, as a slow resolver answers.
 inline constexpr char SlowLookupHost[] = "slow-lookup.test";
+// After the delay a test sets, the error of a resolver that never answered.
+inline constexpr char SilentResolverHost[] = "silent-resolver.test";
+// ::1 and no IPv4 address, as on an IPv6-only network.
+inline constexpr char IPv6OnlyHost[] = "ipv6-only.test";
+// 127.0.0.1 and ::1.
+inline constexpr char DualStackHost[] = "dual-stack.test";
+// No address of either version: the name doesn't exist.
+inline constexpr char MissingHost[] = "missing.test";
 
 namespace LookupInterceptor {
 

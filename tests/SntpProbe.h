@@ -14,7 +14,7 @@ inline std::int64_t Ms(TDateTime value) { return DateTimeToMilliseconds(value); 
 class SntpProbe : public TIdSNTP {
 public:
   explicit SntpProbe(const FakeNtpServer& server, int receiveTimeoutMs = 300) {
-    SetHost("127.0.0.1");
+    SetHost(server.Address());
     SetPort(server.Port());
     SetReceiveTimeout(receiveTimeoutMs);
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,19 @@ inline void ExpectSocketError(const std::function<void()>& action, int number, c
     EXPECT_EQ(error.LastError(), number);
     EXPECT_EQ(error.Message(), message);
   }
+}
+
+// The longest stretch from `start` to `end` that none of the `moments` (in order) breaks.
+inline std::chrono::steady_clock::duration LongestGap(std::chrono::steady_clock::time_point start,
+                                                      const std::vector<std::chrono::steady_clock::time_point>& moments,
+                                                      std::chrono::steady_clock::time_point end) {
+  std::chrono::steady_clock::duration longest{};
+  std::chrono::steady_clock::time_point last = start;
+  for (const auto moment : moments) {
+    longest = std::max(longest, moment - last);
+    last = moment;
+  }
+  return std::max(longest, end - last);
 }
 
 // A name that doesn't resolve, found out without network traffic: the C library

@@ -26,7 +26,7 @@ std::string ResolveOffline(const std::string& host) {
     alarm(20);
     std::string outcome;
     try {
-      outcome = "address " + std::to_string(ResolveIPv4(host));
+      outcome = "address " + AddressText(ResolveHost(host));
     } catch (const EIdSocketError& error) {
       outcome = "error " + std::to_string(error.LastError()) + " " + error.Message();
     }

@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "FakeNtpServer.h"
+#include "LookupInterceptor.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/Edit.h"
@@ -108,6 +111,34 @@ TEST(SyncCommandErrorTest, NameThatDoesNotResolveShowsTheSocketError) {
   EXPECT_EQ(watcher.Seen[0].Text, QStringLiteral("Socket Error # 11001\nHost not found."));
   EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("quorvel_ui_tests"));
   EXPECT_TRUE(watcher.Seen[0].Critical);
+  EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Start to sync time"));
+}
+
+// A resolver that doesn't answer leaves the window answering all the while; the
+// outcome is the one it ever was.
+TEST(SyncCommandErrorTest, SilentResolverLeavesTheWindowAnswering) {
+  ShownWindows windows;
+  windows.Form1.Edit1->setText(QString::fromLatin1(SilentResolverHost));
+  LookupInterceptor::SetDelay(1500ms);
+  ModalWatcher watcher;
+  std::vector<std::chrono::steady_clock::time_point> handled;
+  QTimer heartbeat;
+  heartbeat.setInterval(10);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&handled] { handled.push_back(std::chrono::steady_clock::now()); });
+  heartbeat.start();
+
+  const auto start = std::chrono::steady_clock::now();
+  QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+  const auto end = std::chrono::steady_clock::now();
+  heartbeat.stop();
+  LookupInterceptor::SetDelay(0ms);
+
+  EXPECT_GE(end - start, 1500ms);
+  // Slices of 250 ms, each followed by the window's turn.
+  EXPECT_LT(LongestGap(start, handled, end), 350ms);
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Text,
+            QStringLiteral("Socket Error # 11002\nNon-authoritative response (try again or check DNS setup)."));
   EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Start to sync time"));
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sntp/IdHost.h"
+
 namespace {
 
 std::string Seconds(const char* format, TDateTime days) {
@@ -10,16 +12,10 @@ std::string Seconds(const char* format, TDateTime days) {
   return text;
 }
 
-std::string Dotted(const TIdPeer& peer) {
-  const std::uint32_t a = peer.Address;
-  return std::to_string(a >> 24) + "." + std::to_string(a >> 16 & 0xFF) + "." + std::to_string(a >> 8 & 0xFF) +
-         "." + std::to_string(a & 0xFF);
-}
-
 }  // namespace
 
 std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const TSyncReport& report) {
-  std::string line = host + " (" + Dotted(client.LastPeer()) + "): ";
+  std::string line = host + " (" + AddressText(client.LastPeer().Address) + "): ";
   if (const std::optional<TNTPGram>& reply = client.LastReply()) {
     line += "stratum " + std::to_string(reply->Head2) + ", offset " +
             Seconds("%+.3f s", client.GetAdjustmentTime()) + ", delay " + Seconds("%.3f s", client.RoundTripDelay()) +
