@@ -31,20 +31,22 @@ bool Disregard(const TNTPGram& message, bool checkStratum) {
   return notSynchronised || noTransmitTime || unusableStratum;
 }
 
+std::optional<std::string> KissCode(const TNTPGram& message) {
+  if (message.Head2 != 0) return std::nullopt;
+  std::string code;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char letter = static_cast<char>(message.RefID >> shift & 0xFF);
+    if (letter < 'A' || letter > 'Z') return std::nullopt;
+    code += letter;
+  }
+  return code;
+}
+
 std::string DisregardReason(const TNTPGram& message, bool checkStratum) {
   if ((message.Head1 >> 6) == 3) return "server's clock not synchronised (leap indicator 3)";
   if (message.Xmit1 == 0 && message.Xmit2 == 0) return "no transmit time";
   if (!checkStratum || (message.Head2 != 0 && message.Head2 <= 15)) return {};
-  if (message.Head2 == 0) {
-    // A Kiss-o'-Death carries a code of four ASCII letters in the reference identifier.
-    std::string code;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      const char letter = static_cast<char>(message.RefID >> shift & 0xFF);
-      if (letter < 'A' || letter > 'Z') return "stratum 0";
-      code += letter;
-    }
-    return "Kiss-o'-Death " + code;
-  }
+  if (const std::optional<std::string> code = KissCode(message)) return "Kiss-o'-Death " + *code;
   return "stratum " + std::to_string(message.Head2);
 }
 

@@ -56,6 +56,10 @@ bool Disregard(const TNTPGram& message, bool checkStratum);
 // "Kiss-o'-Death RATE", ...); empty when it doesn't.
 std::string DisregardReason(const TNTPGram& message, bool checkStratum);
 
+// The code of a Kiss-o'-Death ("RATE", "DENY", "RSTR", ...): a reply of stratum 0
+// with four capital ASCII letters in the reference identifier. Nothing for any other.
+std::optional<std::string> KissCode(const TNTPGram& message);
+
 // The times of one exchange: local date-time values, and durations in days.
 struct TNTPExchange {
   TDateTime Destination = 0;  // T4: local time the reply arrived

@@ -18,13 +18,32 @@ std::string NotSetReason(const TIdSNTP& client) {
 
 }  // namespace
 
-TSyncReport SyncWhenDifferent(TIdSNTP& client) {
+TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrigger trigger) {
+  const std::string host = client.Host();
+  if (trigger == TSyncTrigger::User) {
+    gate.UserAsks(host);
+  } else if (const std::optional<std::string> held = gate.HoldsBack(host, TKissOfDeathGate::TClock::now())) {
+    return {TSyncOutcome::Withheld, *held};
+  }
+  // The gate hears what each exchange brought.
+  const auto heard = [&](bool gaveTime) {
+    gate.Heard(host, client.LastReply(), gaveTime, TKissOfDeathGate::TClock::now());
+  };
+
   const TDateTime localTime = Now();
   const TDateTime serverTime = client.GetDateTime();
+  heard(serverTime != 0);
+  if (serverTime == 0 && client.LastReply()) {
+    // A server that asks to be asked less gets no second request now.
+    if (const std::optional<std::string> code = HeededKissCode(*client.LastReply()))
+      return {TSyncOutcome::NotSet, "reply not usable: Kiss-o'-Death " + *code + ", not asked again now"};
+  }
   if (std::llabs(DateTimeToMilliseconds(serverTime) - DateTimeToMilliseconds(localTime)) < 1)
     return {TSyncOutcome::NotNeeded, "no need, the clocks agree to the millisecond"};
   try {
-    if (client.SyncTime()) return {TSyncOutcome::Set, "clock set"};
+    const bool set = client.SyncTime();
+    heard(client.LastReply() && !client.Disregard(*client.LastReply()));
+    if (set) return {TSyncOutcome::Set, "clock set"};
     return {TSyncOutcome::NotSet, NotSetReason(client)};
   } catch (const Exception& error) {
     return {TSyncOutcome::Failed, MessageOnOneLine(error)};

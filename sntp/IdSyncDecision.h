@@ -1,17 +1,21 @@
 #pragma once
-// What the sync command decides, apart from any window: whether the clock needs
-// setting, the setting itself, and its outcome.
+// What the sync command decides, apart from any window: whether a request may go out,
+// whether the clock needs setting, the setting itself, and its outcome.
 
 #include <string>
 
+#include "sntp/IdKissOfDeath.h"
 #include "sntp/IdSNTP.h"
 
 enum class TSyncOutcome {
   Set,        // the clock differed and SyncTime set it
-  NotSet,     // the clock differed and SyncTime gave false
+  NotSet,     // the clock differed and SyncTime gave false, or the server sent a Kiss-o'-Death
   Failed,     // the clock differed and SyncTime raised an exception, consumed here
   NotNeeded,  // the server's and the local time agree to the millisecond
+  Withheld,   // an automatic sync sent nothing: the server's Kiss-o'-Death still holds
 };
+
+enum class TSyncTrigger { User, Automatic };
 
 struct TSyncReport {
   TSyncOutcome Outcome;
@@ -21,5 +25,7 @@ struct TSyncReport {
 // Takes the local time, then the server's time from a first exchange; when the two
 // differ by a millisecond or more (a first exchange without a usable time always
 // does), sets the clock through SyncTime, which makes an exchange of its own. The
-// first exchange's exceptions reach the caller.
-TSyncReport SyncWhenDifferent(TIdSNTP& client);
+// first exchange's exceptions reach the caller. The gate learns every reply; an
+// automatic sync it holds back sends nothing, and after a Kiss-o'-Death RATE, DENY
+// or RSTR no second request follows the first.
+TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrigger trigger);

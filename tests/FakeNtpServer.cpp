@@ -53,6 +53,13 @@ TIdBytes NtpReply(const TIdBytes& request, NtpTimestamp received, NtpTimestamp t
   return reply;
 }
 
+TIdBytes NtpKiss(const TIdBytes& request, const char* code) {
+  const NtpTimestamp now = NtpNow(std::chrono::nanoseconds(0));
+  TIdBytes reply = NtpReply(request, now, now, 0, 3);
+  std::copy_n(code, 4, reply.begin() + 12);
+  return reply;
+}
+
 FakeResponder AnswerWith(NtpTimestamp received, NtpTimestamp transmitted) {
   return [=](const TIdBytes& request) {
     return std::vector<FakeDatagram>{{NtpReply(request, received, transmitted)}};

@@ -66,6 +66,10 @@ private:
 TIdBytes NtpReply(const TIdBytes& request, NtpTimestamp received, NtpTimestamp transmitted,
                   std::uint8_t stratum = 1, std::uint8_t leap = 0);
 
+// A Kiss-o'-Death reply to `request` as servers send it: leap indicator 3, stratum 0,
+// the four-letter code in the reference identifier.
+TIdBytes NtpKiss(const TIdBytes& request, const char* code);
+
 // A responder that answers every request at once with the given times.
 FakeResponder AnswerWith(NtpTimestamp received, NtpTimestamp transmitted);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/Edit.h"
+#include "ui/Timer.h"
 
 namespace {
 
@@ -142,11 +144,38 @@ TEST(SyncCommandErrorTest, SilentResolverLeavesTheWindowAnswering) {
   EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Start to sync time"));
 }
 
+// A server that says DENY gets no further request from the ticks, which fail; a
+// click asks again.
+TEST_F(SyncCommandTest, AfterADenialTicksSendNothingAndAClickAsksAgain) {
+  FRespond = [](const TIdBytes& request) { return std::vector<FakeDatagram>{{NtpKiss(request, "DENY")}}; };
+  TForm1& form = FWindows.Form1;
+  int ticks = 0;
+  form.Timer1->OnTimer = [&form, &ticks, tick = form.Timer1->OnTimer] {
+    ++ticks;
+    tick();
+  };
+  QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+  form.Edit2->selectAll();
+  QTest::keyClicks(form.Edit2, QStringLiteral("20"));
+
+  EXPECT_TRUE(WaitUntil([&ticks] { return ticks >= 6; }));
+  QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+  EXPECT_EQ(FServer->Requests(), 1);
+  EXPECT_EQ(Status(), QStringLiteral("Sync time fail!"));
+  // A tick that asks nothing has no exchange to report.
+  EXPECT_EQ(form.Panel1->toolTip().toStdString(),
+            FServer->Address() +
+                ": no automatic requests: the server sent Kiss-o'-Death DENY; click Sync or change the server to ask again");
+
+  Sync();
+  EXPECT_EQ(FServer->Requests(), 2);
+}
+
 TEST_F(SyncCommandTest, RunAfterTheCloseRequestOnlyClearsTheStatus) {
   FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
   FWindows.Form1.Panel1->setText(QStringLiteral("earlier"));
   FWindows.Form1.closingFlag = true;
-  FWindows.Form1.Button1Click();
+  FWindows.Form1.Button1Click(FWindows.Form1.Button1);
   EXPECT_EQ(Status(), QString());
   EXPECT_EQ(FServer->Requests(), 0);
 }

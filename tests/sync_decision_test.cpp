@@ -32,12 +32,7 @@ std::vector<FakeDatagram> SameTimeReply(int, const TIdBytes& request) {
   return {{NtpReply(request, SameTime, SameTime)}};
 }
 
-// A Kiss-o'-Death: stratum 0, the code RATE in the reference identifier.
-std::vector<FakeDatagram> RateKiss(int, const TIdBytes& request) {
-  TIdBytes reply = NtpReply(request, FiveSecondsAhead, FiveSecondsAhead, 0);
-  std::copy_n("RATE", 4, reply.begin() + 12);
-  return {{reply}};
-}
+std::vector<FakeDatagram> RateKiss(int, const TIdBytes& request) { return {{NtpKiss(request, "RATE")}}; }
 
 struct DecisionCase {
   const char* Name;
@@ -59,7 +54,8 @@ TEST_P(SyncDecisionTest, SetsTheClockOnlyWhenItDiffersAndReportsTheOutcome) {
   const FakeNtpServer server(Numbered(c.Answer));
   SntpProbe client(server, 200);
 
-  const TSyncReport report = SyncWhenDifferent(client);
+  TKissOfDeathGate gate;
+  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User);
 
   EXPECT_EQ(report.Outcome, c.Outcome);
   EXPECT_EQ(report.Reason, c.Reason);
@@ -82,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"2020-07-19 12:00:05.000"}},
         // The first exchange's 0 differs by more than a century; SyncTime asks again.
         DecisionCase{"silentServer", NoAnswer, true, TSyncOutcome::NotSet, "no reply within the time-out", 2, {}},
-        DecisionCase{"kissOfDeath", RateKiss, true, TSyncOutcome::NotSet, "reply not usable: Kiss-o'-Death RATE", 2,
-                     {}},
+        // A server that asks to be asked less gets no second request.
+        DecisionCase{"kissOfDeath", RateKiss, true, TSyncOutcome::NotSet,
+                     "reply not usable: Kiss-o'-Death RATE, not asked again now", 1, {}},
         DecisionCase{"errorOfTheSecondExchange", OversizedSecondReply, true, TSyncOutcome::Failed,
                      "Socket Error # 10040: Message too long.", 2, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -92,7 +89,8 @@ TEST(SyncDecisionErrorTest, ErrorOfTheFirstExchangeReachesTheCaller) {
   FakeClock clock({LocalNow});
   TIdSNTP client;
   client.SetHost(UnresolvableHost);
-  ExpectSocketError([&client] { SyncWhenDifferent(client); }, 11001, "Socket Error # 11001\r\nHost not found.");
+  TKissOfDeathGate gate;
+  ExpectSocketError([&] { SyncWhenDifferent(client, gate, TSyncTrigger::Automatic); }, 11001, "Socket Error # 11001\r\nHost not found.");
   EXPECT_TRUE(clock.Written.empty());
 }
 

@@ -15,6 +15,8 @@ std::string Seconds(const char* format, TDateTime days) {
 }  // namespace
 
 std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const TSyncReport& report) {
+  // Nothing was asked, so the last exchange's figures don't belong here.
+  if (report.Outcome == TSyncOutcome::Withheld) return host + ": " + report.Reason;
   std::string line = host + " (" + AddressText(client.LastPeer().Address) + "): ";
   if (const std::optional<TNTPGram>& reply = client.LastReply()) {
     line += "stratum " + std::to_string(reply->Head2) + ", offset " +

@@ -138,7 +138,7 @@ void TForm1::BuildDesign() {
 
   IdAntiFreeze1.SetProcessMessages([] { QCoreApplication::processEvents(); });
 
-  ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
   ConnectHandler(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
   ConnectHandler(About1, &QAction::triggered, this, [this] { About1Click(); });
   Edit2->OnKeyPress = [this](QChar& key) { Edit2KeyPress(key); };
@@ -168,7 +168,7 @@ void TForm1::About1Click() {
   frmAbout->exec();
 }
 
-void TForm1::Button1Click() {
+void TForm1::Button1Click(const QObject* Sender) {
   // A click or tick during a run is dropped: runs never nest.
   if (FSyncRunning) return;
   FSyncRunning = true;
@@ -184,7 +184,9 @@ void TForm1::Button1Click() {
 
   TSyncReport report;
   try {
-    report = SyncWhenDifferent(IdSNTP1);
+    // A click always asks the server; a tick heeds its Kiss-o'-Death.
+    report = SyncWhenDifferent(IdSNTP1, FKissOfDeathGate,
+                               Sender == nullptr ? TSyncTrigger::Automatic : TSyncTrigger::User);
   } catch (const Exception& error) {
     Record(SyncErrorLine(sHost, error), TLogLevel::Warning);
     throw;
@@ -196,6 +198,7 @@ void TForm1::Button1Click() {
   switch (outcome) {
     case TSyncOutcome::Set:
     case TSyncOutcome::NotSet:
+    case TSyncOutcome::Withheld:
       SetStatus(outcome == TSyncOutcome::Set ? "Sync time successfully!" : "Sync time fail!");
       PauseAndProcessMessages();
       PauseAndProcessMessages();
@@ -237,7 +240,7 @@ void TForm1::Timer1Timer() {
   // No sync starts while an error box is open, so boxes never stack.
   if (FSyncRunning || ErrorBoxShowing()) return;
   PauseAndProcessMessages();
-  Button1Click();
+  Button1Click(nullptr);
   PauseAndProcessMessages();
 }
 

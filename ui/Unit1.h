@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "sntp/IdAntiFreeze.h"
+#include "sntp/IdKissOfDeath.h"
 #include "sntp/IdSNTP.h"
 #include "ui/SyncRecord.h"
 #include "ui/SystemLog.h"
@@ -46,7 +47,8 @@ public:
   void FormShow();
   void FormCloseQuery(bool& canClose);
   void About1Click();
-  void Button1Click();
+  // The sync command: a click on Sync sends Button1, a tick of the timer no sender.
+  void Button1Click(const QObject* Sender);
   void CheckBox1Click();
   void Edit2KeyPress(QChar& key);
   void Edit2KeyUp();
@@ -70,4 +72,5 @@ private:
   bool FSyncRunning = false;
   bool FCloseAfterSync = false;
   TSyncRecordDamper FRecordDamper;
+  TKissOfDeathGate FKissOfDeathGate;
 };

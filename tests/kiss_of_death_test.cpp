@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "FakeNtpServer.h"
+#include "SntpProbe.h"
+#include "TestSupport.h"
+#include "sntp/IdKissOfDeath.h"
+#include "sntp/IdSyncDecision.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = TKissOfDeathGate::TClock;
+
+const TUtcTime LocalNow = UtcAt(2020, 7, 19, 12, 0, 0, 0);
+const NtpTimestamp SameTime = NtpAt(2020, 7, 19, 12, 0, 0, 0);
+
+TNTPGram Kiss(const char* code) {
+  TNTPGram gram;
+  gram.Head1 = 0xDC;  // leap indicator 3, version 3, mode 4, as servers send it
+  for (int i = 0; i < 4; ++i) gram.RefID = gram.RefID << 8 | static_cast<std::uint8_t>(code[i]);
+  return gram;
+}
+
+TEST(KissCodeTest, OnlyStratumZeroWithFourCapitalLettersIsAKiss) {
+  EXPECT_EQ(KissCode(Kiss("RATE")), "RATE");
+  EXPECT_EQ(HeededKissCode(Kiss("DENY")), "DENY");
+  EXPECT_EQ(HeededKissCode(Kiss("RSTR")), "RSTR");
+  EXPECT_EQ(KissCode(Kiss("INIT")), "INIT");
+  EXPECT_EQ(HeededKissCode(Kiss("INIT")), std::nullopt);
+  EXPECT_EQ(KissCode(Kiss("rate")), std::nullopt);
+  EXPECT_EQ(KissCode(Kiss("RA\0E")), std::nullopt);
+  TNTPGram stratumOne = Kiss("DENY");
+  stratumOne.Head2 = 1;
+  EXPECT_EQ(KissCode(stratumOne), std::nullopt);
+}
+
+// Each RATE that comes as soon as the last wait is over doubles the wait, up to 1024 s.
+TEST(KissOfDeathGateTest, RateWaitsDoubleUpTo1024Seconds) {
+  TKissOfDeathGate gate;
+  Clock::time_point now{};
+  std::vector<long long> waits;
+  for (int i = 0; i < 7; ++i) {
+    gate.Heard("server", Kiss("RATE"), false, now);
+    Clock::time_point free = now;
+    while (gate.HoldsBack("server", free)) free += 1s;
+    waits.push_back(std::chrono::duration_cast<std::chrono::seconds>(free - now).count());
+    now = free;
+  }
+  EXPECT_EQ(waits, (std::vector<long long>{64, 128, 256, 512, 1024, 1024, 1024}));
+}
+
+TEST(KissOfDeathGateTest, ReplyWithTimeEndsTheRateWaitAndTheNextStartsAt64Seconds) {
+  TKissOfDeathGate gate;
+  const Clock::time_point start{};
+  gate.Heard("server", Kiss("RATE"), false, start);
+  gate.Heard("server", Kiss("RATE"), false, start + 64s);
+  EXPECT_TRUE(gate.HoldsBack("server", start + 64s + 127s));
+  gate.Heard("server", TNTPGram{}, true, start + 100s);
+  EXPECT_FALSE(gate.HoldsBack("server", start + 100s));
+  gate.Heard("server", Kiss("RATE"), false, start + 200s);
+  EXPECT_TRUE(gate.HoldsBack("server", start + 263s));
+  EXPECT_FALSE(gate.HoldsBack("server", start + 264s));
+}
+
+TEST(KissOfDeathGateTest, WhatLiftsADenial) {
+  const Clock::time_point now{};
+  for (const char* code : {"DENY", "RSTR"}) {
+    TKissOfDeathGate gate;
+    gate.Heard("server", Kiss(code), false, now);
+    EXPECT_TRUE(gate.HoldsBack("server", now + 24h)) << code << ": the denial lasts";
+    EXPECT_FALSE(gate.HoldsBack("other", now)) << code << ": another server is asked";
+    gate.UserAsks("server");
+    EXPECT_FALSE(gate.HoldsBack("server", now)) << code << ": the user's asking lifts it";
+
+    gate.Heard("server", Kiss(code), false, now);
+    gate.Heard("other", std::nullopt, false, now);
+    EXPECT_FALSE(gate.HoldsBack("server", now)) << code << ": a sync with another server forgets it";
+  }
+}
+
+TEST(KissOfDeathGateTest, SilenceAndOtherRepliesChangeNothing) {
+  const Clock::time_point now{};
+  TKissOfDeathGate gate;
+  gate.Heard("server", Kiss("DENY"), false, now);
+  gate.Heard("server", std::nullopt, false, now);
+  gate.Heard("server", Kiss("INIT"), false, now);
+  TNTPGram notSynchronised;
+  notSynchronised.Head1 = 0xDC;
+  notSynchronised.Head2 = 2;
+  gate.Heard("server", notSynchronised, false, now);
+  EXPECT_TRUE(gate.HoldsBack("server", now));
+}
+
+// Syncs against a fake server that kisses every request with the row's code.
+struct KissCase {
+  const char* Code;
+  int RequestsAfterFourAutomaticSyncs;
+  int RequestsAfterAClick;
+  TSyncOutcome AutomaticOutcome;  // of the fourth
+};
+
+class KissOfDeathSyncTest : public testing::TestWithParam<KissCase> {};
+
+TEST_P(KissOfDeathSyncTest, AutomaticSyncsHeedTheKissAndAClickAlwaysAsks) {
+  const KissCase& c = GetParam();
+  FakeClock clock({LocalNow});
+  const FakeNtpServer server([&c](const TIdBytes& request) {
+    return std::vector<FakeDatagram>{{NtpKiss(request, c.Code)}};
+  });
+  SntpProbe client(server, 200);
+  TKissOfDeathGate gate;
+
+  TSyncReport last{};
+  for (int i = 0; i < 4; ++i) last = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic);
+  EXPECT_EQ(server.Requests(), c.RequestsAfterFourAutomaticSyncs);
+  EXPECT_EQ(last.Outcome, c.AutomaticOutcome) << last.Reason;
+
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User).Outcome, TSyncOutcome::NotSet);
+  EXPECT_EQ(server.Requests(), c.RequestsAfterAClick);
+  EXPECT_TRUE(clock.Written.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, KissOfDeathSyncTest,
+    testing::Values(KissCase{"DENY", 1, 2, TSyncOutcome::Withheld}, KissCase{"RSTR", 1, 2, TSyncOutcome::Withheld},
+                    KissCase{"RATE", 1, 2, TSyncOutcome::Withheld},
+                    // Other codes are disregarded replies as before: two requests a sync.
+                    KissCase{"INIT", 8, 10, TSyncOutcome::NotSet}),
+    [](const auto& info) { return std::string(info.param.Code); });
+
+// The server denies the first request and answers the rest with its time.
+TEST(KissOfDeathSyncTest, AfterADenialTheUsersSyncWithATimeResumesTheAutomaticOnes) {
+  FakeClock clock({LocalNow});
+  const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
+    return std::vector<FakeDatagram>{{n == 0 ? NtpKiss(request, "DENY") : NtpReply(request, SameTime, SameTime)}};
+  }));
+  SntpProbe client(server, 200);
+  TKissOfDeathGate gate;
+
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic).Outcome, TSyncOutcome::NotSet);
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic).Outcome, TSyncOutcome::Withheld);
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User).Outcome, TSyncOutcome::NotNeeded);
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic).Outcome, TSyncOutcome::NotNeeded);
+  EXPECT_EQ(server.Requests(), 3);
+}
+
+TEST(KissOfDeathSyncTest, AnotherServerNameIsAskedAtOnce) {
+  FakeClock clock({LocalNow});
+  const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
+    return std::vector<FakeDatagram>{{n == 0 ? NtpKiss(request, "DENY") : NtpReply(request, SameTime, SameTime)}};
+  }));
+  SntpProbe client(server, 200);
+  TKissOfDeathGate gate;
+
+  SyncWhenDifferent(client, gate, TSyncTrigger::Automatic);
+  client.SetHost("LOCALHOST");
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic).Outcome, TSyncOutcome::NotNeeded);
+  EXPECT_EQ(server.Requests(), 2);
+}
+
+}  // namespace
