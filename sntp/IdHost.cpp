@@ -64,11 +64,16 @@ std::string Unbracketed(const std::string& host) {
   return host;
 }
 
-// IPv4 first, as ever; IPv6 only for a name the resolver knows no IPv4 address of.
+// IPv4 first, as ever; IPv6 for a name the resolver knows no IPv4 address of, or
+// whose IPv4 address this machine has no route to (an IPv6-only network).
 int LookUp(const std::string& host, TIdAddress& address) {
   const int error = IdResolve(host, TIdIPVersion::IPv4, false, address);
-  if (error != Id_WSAHOST_NOT_FOUND && error != Id_WSANO_DATA) return error;
-  return IdResolve(host, TIdIPVersion::IPv6, false, address) == 0 ? 0 : error;
+  if (error == 0 && IdRoutable(address)) return 0;
+  if (error != 0 && error != Id_WSAHOST_NOT_FOUND && error != Id_WSANO_DATA) return error;
+  TIdAddress ipv6;
+  if (IdResolve(host, TIdIPVersion::IPv6, false, ipv6) != 0) return error;
+  address = ipv6;
+  return 0;
 }
 
 }  // namespace

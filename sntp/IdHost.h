@@ -15,9 +15,9 @@ std::optional<std::uint32_t> LiteralIPv4(std::string_view host);
 
 // LiteralIPv4; else an IPv6 address as it is, also in brackets ("[2001:db8::1]");
 // else the resolver's first IPv4 address of the name, or its first IPv6 address when
-// it has no IPv4 one. Where the window must keep answering, the resolver is asked on
-// a worker thread. Raises EIdSocketError, with the IPv4 lookup's error when the name
-// has neither.
+// it has no IPv4 one or this machine has no route to its IPv4 one. Where the window must
+// keep answering, the resolver is asked on a worker thread. Raises EIdSocketError,
+// with the IPv4 lookup's error when the name has neither.
 TIdAddress ResolveHost(const std::string& host);
 
 // "192.0.2.1", or an IPv6 address in its shortest form ("2001:db8::1", with "%N" for

@@ -37,6 +37,10 @@ struct TIdPeer {
 // `numericOnly` the text must be such an address itself and nothing is asked.
 int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, TIdAddress& address);
 
+// Whether the system has a route to the address; true where it can't tell. Sends
+// nothing.
+bool IdRoutable(const TIdAddress& address);
+
 // A new UDP socket of the given version, with address reuse and broadcast off (an
 // IPv6 one takes IPv6 alone), which notes when each datagram arrives where the
 // system can.

@@ -87,6 +87,18 @@ int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, T
   return 0;
 }
 
+bool IdRoutable(const TIdAddress& address) {
+  const int descriptor = ::socket(SocketFamily(address.Version), SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (descriptor < 0) return true;
+  // Connecting a datagram socket only chooses its route.
+  sockaddr_storage peer{};
+  const socklen_t length = ToSocketAddress(TIdPeer{address, 123}, peer);
+  const bool unreachable = connect(descriptor, reinterpret_cast<const sockaddr*>(&peer), length) != 0 &&
+                           (errno == ENETUNREACH || errno == EHOSTUNREACH);
+  close(descriptor);
+  return !unreachable;
+}
+
 int IdOpenUDPSocket(TIdIPVersion version, TIdSocketHandle& socket) {
   // Address reuse and broadcast are off on a new socket.
   const int descriptor = ::socket(SocketFamily(version), SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);

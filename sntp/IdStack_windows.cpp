@@ -54,6 +54,20 @@ int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, T
   return 0;
 }
 
+bool IdRoutable(const TIdAddress& address) {
+  if (StartWinsock() != 0) return true;
+  const SOCKET probe = WSASocketW(SocketFamily(address.Version), SOCK_DGRAM, IPPROTO_UDP, nullptr, 0,
+                                  WSA_FLAG_NO_HANDLE_INHERIT);
+  if (probe == INVALID_SOCKET) return true;
+  // Connecting a datagram socket only chooses its route.
+  sockaddr_storage peer{};
+  const socklen_t length = ToSocketAddress(TIdPeer{address, 123}, peer);
+  const bool unreachable = connect(probe, reinterpret_cast<const sockaddr*>(&peer), length) != 0 &&
+                           (WSAGetLastError() == WSAENETUNREACH || WSAGetLastError() == WSAEHOSTUNREACH);
+  closesocket(probe);
+  return !unreachable;
+}
+
 int IdOpenUDPSocket(TIdIPVersion version, TIdSocketHandle& socket) {
   if (const int error = StartWinsock()) return error;
   // Address reuse and broadcast are off on a new socket; child processes don't inherit it.

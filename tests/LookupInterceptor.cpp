@@ -36,6 +36,8 @@ extern "C" int getaddrinfo(const char* __restrict node, const char* __restrict s
     node = "::1";
   } else if (Is(node, DualStackHost)) {
     node = family == AF_INET6 ? "::1" : "127.0.0.1";
+  } else if (Is(node, FarIPv4Host)) {
+    node = family == AF_INET6 ? "::1" : "192.0.2.1";
   } else if (Is(node, MissingHost)) {
     return EAI_NONAME;
   }

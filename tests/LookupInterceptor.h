@@ -13,6 +13,8 @@ inline constexpr char SilentResolverHost[] = "silent-resolver.test";
 inline constexpr char IPv6OnlyHost[] = "ipv6-only.test";
 // 127.0.0.1 and ::1.
 inline constexpr char DualStackHost[] = "dual-stack.test";
+// 192.0.2.1 (a documentation address nothing routes to in a network of its own) and ::1.
+inline constexpr char FarIPv4Host[] = "far-ipv4.test";
 // No address of either version: the name doesn't exist.
 inline constexpr char MissingHost[] = "missing.test";
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sntp/IdException.h"
+#include "LookupInterceptor.h"
 #include "sntp/IdHost.h"
 
 namespace {
@@ -68,5 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"nonAscii", "zeit.bücher.example"}, NameCase{"octet256", "256.1.1.1"},
                     NameCase{"threeParts", "1.2.3"}, NameCase{"controlCharacters", "time\n\r\t.example"}),
     [](const auto& info) { return std::string(info.param.Label); });
+
+// On a network without IPv4 routes, as an IPv6-only network is, a name that has both
+// versions goes over IPv6.
+TEST(HostNameTest, NameWhoseIPv4AddressHasNoRouteGoesOverIPv6) {
+  const std::string outcome = ResolveOffline(FarIPv4Host);
+  if (outcome == "no namespace") GTEST_SKIP() << "no network namespace can be made here";
+  EXPECT_EQ(outcome, "address ::1");
+}
 
 }  // namespace
