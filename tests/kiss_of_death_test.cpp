@@ -133,34 +133,33 @@ INSTANTIATE_TEST_SUITE_P(
                     KissCase{"INIT", 8, 10, TSyncOutcome::NotSet}),
     [](const auto& info) { return std::string(info.param.Code); });
 
-// The server denies the first request and answers the rest with its time.
-TEST(KissOfDeathSyncTest, AfterADenialTheUsersSyncWithATimeResumesTheAutomaticOnes) {
-  FakeClock clock({LocalNow});
-  const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
+// A server that denies the first request and answers the rest with its time, the
+// clock agreeing with it.
+class DenyingServerTest : public testing::Test {
+protected:
+  FakeClock FClock{{LocalNow}};
+  const FakeNtpServer FServer{Numbered([](int n, const TIdBytes& request) {
     return std::vector<FakeDatagram>{{n == 0 ? NtpKiss(request, "DENY") : NtpReply(request, SameTime, SameTime)}};
-  }));
-  SntpProbe client(server, 200);
-  TKissOfDeathGate gate;
+  })};
+  SntpProbe FClient{FServer, 200};
+  TKissOfDeathGate FGate;
 
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic).Outcome, TSyncOutcome::NotSet);
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic).Outcome, TSyncOutcome::Withheld);
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User).Outcome, TSyncOutcome::NotNeeded);
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic).Outcome, TSyncOutcome::NotNeeded);
-  EXPECT_EQ(server.Requests(), 3);
+  TSyncOutcome Sync(TSyncTrigger trigger) { return SyncWhenDifferent(FClient, FGate, trigger).Outcome; }
+};
+
+TEST_F(DenyingServerTest, TheUsersSyncWithATimeResumesTheAutomaticOnes) {
+  EXPECT_EQ(Sync(TSyncTrigger::Automatic), TSyncOutcome::NotSet);
+  EXPECT_EQ(Sync(TSyncTrigger::Automatic), TSyncOutcome::Withheld);
+  EXPECT_EQ(Sync(TSyncTrigger::User), TSyncOutcome::NotNeeded);
+  EXPECT_EQ(Sync(TSyncTrigger::Automatic), TSyncOutcome::NotNeeded);
+  EXPECT_EQ(FServer.Requests(), 3);
 }
 
-TEST(KissOfDeathSyncTest, AnotherServerNameIsAskedAtOnce) {
-  FakeClock clock({LocalNow});
-  const FakeNtpServer server(Numbered([](int n, const TIdBytes& request) {
-    return std::vector<FakeDatagram>{{n == 0 ? NtpKiss(request, "DENY") : NtpReply(request, SameTime, SameTime)}};
-  }));
-  SntpProbe client(server, 200);
-  TKissOfDeathGate gate;
-
-  SyncWhenDifferent(client, gate, TSyncTrigger::Automatic);
-  client.SetHost("LOCALHOST");
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic).Outcome, TSyncOutcome::NotNeeded);
-  EXPECT_EQ(server.Requests(), 2);
+TEST_F(DenyingServerTest, AnotherServerNameIsAskedAtOnce) {
+  EXPECT_EQ(Sync(TSyncTrigger::Automatic), TSyncOutcome::NotSet);
+  FClient.SetHost("LOCALHOST");
+  EXPECT_EQ(Sync(TSyncTrigger::Automatic), TSyncOutcome::NotNeeded);
+  EXPECT_EQ(FServer.Requests(), 2);
 }
 
 }  // namespace
