@@ -33,31 +33,6 @@ std::optional<std::uint32_t> Octet(std::string_view text) {
   return value;
 }
 
-}  // namespace
-
-std::optional<std::uint32_t> LiteralIPv4(std::string_view host) {
-  if (IsLocalhost(host)) return Loopback;
-  std::uint32_t address = 0;
-  for (int part = 0; part < 4; ++part) {
-    const std::size_t dot = host.find('.');
-    const bool last = part == 3;
-    if (last != (dot == std::string_view::npos)) return std::nullopt;
-    const auto octet = Octet(host.substr(0, dot));
-    if (!octet) return std::nullopt;
-    address = address << 8 | *octet;
-    host.remove_prefix(last ? host.size() : dot + 1);
-  }
-  return address;
-}
-
-TIdAddress TIdAddress::IPv4(std::uint32_t address) {
-  TIdAddress result;
-  for (int i = 0; i < 4; ++i) result.Bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
-  return result;
-}
-
-namespace {
-
 // An address in brackets, as URLs write IPv6 addresses, without them.
 std::string Unbracketed(const std::string& host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
@@ -77,6 +52,27 @@ int LookUp(const std::string& host, TIdAddress& address) {
 }
 
 }  // namespace
+
+TIdAddress TIdAddress::IPv4(std::uint32_t address) {
+  TIdAddress result;
+  for (std::size_t i = 0; i < 4; ++i) result.Bytes[i] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
+  return result;
+}
+
+std::optional<std::uint32_t> LiteralIPv4(std::string_view host) {
+  if (IsLocalhost(host)) return Loopback;
+  std::uint32_t address = 0;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t dot = host.find('.');
+    const bool last = part == 3;
+    if (last != (dot == std::string_view::npos)) return std::nullopt;
+    const auto octet = Octet(host.substr(0, dot));
+    if (!octet) return std::nullopt;
+    address = address << 8 | *octet;
+    host.remove_prefix(last ? host.size() : dot + 1);
+  }
+  return address;
+}
 
 TIdAddress ResolveHost(const std::string& host) {
   if (const auto literal = LiteralIPv4(host)) return TIdAddress::IPv4(*literal);
@@ -98,7 +94,7 @@ std::string AddressText(const TIdAddress& address) {
     return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
            std::to_string(bytes[3]);
   int groups[8];
-  for (int i = 0; i < 8; ++i) groups[i] = bytes[static_cast<std::size_t>(2 * i)] << 8 | bytes[static_cast<std::size_t>(2 * i + 1)];
+  for (std::size_t i = 0; i < 8; ++i) groups[i] = bytes[2 * i] << 8 | bytes[2 * i + 1];
   // The longest run of two or more zero groups, the first of equals, becomes "::".
   int runStart = -1;
   int runLength = 1;

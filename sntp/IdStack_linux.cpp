@@ -128,7 +128,8 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
              std::size_t& sent) {
   sockaddr_storage peer{};
   const socklen_t peerLength = ToSocketAddress(to, peer);
-  const ssize_t result = sendto(Descriptor(socket), data, length, 0, reinterpret_cast<const sockaddr*>(&peer), peerLength);
+  const ssize_t result =
+      sendto(Descriptor(socket), data, length, 0, reinterpret_cast<const sockaddr*>(&peer), peerLength);
   if (result < 0) return LastSocketError();
   sent = static_cast<std::size_t>(result);
   return 0;

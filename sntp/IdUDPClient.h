@@ -46,8 +46,8 @@ public:
   // Waits up to ReceiveTimeout for a datagram from the peer of the last send that
   // `accept` takes (any, without a filter), reads it into `buffer` and returns its
   // length; 0 when the time runs out first. Other datagrams are dropped and the wait
-  // goes on until the same deadline, which a stream of them can't push back. One from the peer longer than `buffer` raises
-  // the socket error for an oversized message.
+  // goes on until the same deadline, which a stream of them can't push back. One from
+  // the peer longer than `buffer` raises the socket error for an oversized message.
   std::size_t ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilter& accept = {});
 
   // When the datagram the last receive took arrived, by the system clock, where the

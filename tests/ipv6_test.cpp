@@ -90,13 +90,11 @@ TEST_F(IPv6ExchangeTest, ServerOnTheIPv6LoopbackAnswersByAddressAndInBrackets) {
 
 TEST_F(IPv6ExchangeTest, OnlyTheServersAddressAndPortCount) {
   // First a reply with another time from the server's other port, then the true one.
-  const TIdBytes forged = NtpReply(TIdBytes(48, 0), ReplyReceived, NtpAt(2030, 1, 1, 0, 0, 0, 0));
   const FakeNtpServer server(
-      [&forged](const TIdBytes& request) {
-        TIdBytes fromOtherPort = forged;
-        std::copy(request.begin() + 40, request.begin() + 48, fromOtherPort.begin() + 24);
-        return std::vector<FakeDatagram>{{fromOtherPort, {}, true},
-                                         {NtpReply(request, ReplyReceived, ReplyTransmitted), std::chrono::milliseconds(20)}};
+      [](const TIdBytes& request) {
+        const TIdBytes forged = NtpReply(request, ReplyReceived, NtpAt(2030, 1, 1, 0, 0, 0, 0));
+        const TIdBytes reply = NtpReply(request, ReplyReceived, ReplyTransmitted);
+        return std::vector<FakeDatagram>{{forged, {}, true}, {reply, std::chrono::milliseconds(20)}};
       },
       "::1");
   SntpProbe client(server);
