@@ -1,6 +1,7 @@
 // One SNTP exchange (GetDateTime) against a loopback responder, beside a bare 48-byte
 // UDP ping-pong with the same responder: the floor any exchange must pay. Prints
-// both and their ratio.
+// both and their ratio. Then an exchange by name, its lookup in place and on a worker
+// thread as the window has it, and what the thread costs.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -11,7 +12,9 @@
 #include <cstdio>
 
 #include "FakeNtpServer.h"
+#include "LookupInterceptor.h"
 #include "RatioReporter.h"
+#include "sntp/IdAntiFreeze.h"
 #include "sntp/IdSNTP.h"
 
 namespace {
@@ -49,6 +52,20 @@ void BM_GetDateTime(benchmark::State& state) {
 }
 BENCHMARK(BM_GetDateTime)->UseRealTime();
 
+// By a name the test binary's resolver answers at once with 127.0.0.1; with the
+// window's anti-freeze active the lookup runs on a worker thread.
+void BM_GetDateTimeByName(benchmark::State& state) {
+  FakeNtpServer server(Responder());
+  server.SetKeepLog(false);
+  TIdAntiFreeze antiFreeze;
+  antiFreeze.SetActive(state.range(0) != 0);
+  TIdSNTP client;
+  client.SetHost(DualStackHost);
+  client.SetPort(server.Port());
+  for (auto _ : state) benchmark::DoNotOptimize(client.GetDateTime());
+}
+BENCHMARK(BM_GetDateTimeByName)->ArgName("lookupOnWorker")->Arg(0)->Arg(1)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +76,11 @@ int main(int argc, char** argv) {
   const auto exchange = reporter.Times.find("BM_GetDateTime/real_time");
   if (floor != reporter.Times.end() && exchange != reporter.Times.end())
     std::printf("GetDateTime / ping-pong floor: %.2fx (target at most 2x)\n", exchange->second / floor->second);
+  const auto inPlace = reporter.Times.find("BM_GetDateTimeByName/lookupOnWorker:0/real_time");
+  const auto onWorker = reporter.Times.find("BM_GetDateTimeByName/lookupOnWorker:1/real_time");
+  if (inPlace != reporter.Times.end() && onWorker != reporter.Times.end())
+    std::printf("by name, lookup on a worker thread / in place: %.2fx (%.1f us more)\n",
+                onWorker->second / inPlace->second, (onWorker->second - inPlace->second) / 1000);
   benchmark::Shutdown();
   return 0;
 }
