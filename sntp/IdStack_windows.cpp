@@ -1,5 +1,8 @@
 #include "sntp/IdStack.h"
 
+// Windows Sockets before windows.h, which would bring the old one.
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -62,8 +65,8 @@ bool IdRoutable(const TIdAddress& address) {
   // Connecting a datagram socket only chooses its route.
   sockaddr_storage peer{};
   const socklen_t length = ToSocketAddress(TIdPeer{address, 123}, peer);
-  const bool unreachable = connect(probe, reinterpret_cast<const sockaddr*>(&peer), length) != 0 &&
-                           (WSAGetLastError() == WSAENETUNREACH || WSAGetLastError() == WSAEHOSTUNREACH);
+  const int error = connect(probe, reinterpret_cast<const sockaddr*>(&peer), length) != 0 ? WSAGetLastError() : 0;
+  const bool unreachable = error == WSAENETUNREACH || error == WSAEHOSTUNREACH;
   closesocket(probe);
   return !unreachable;
 }

@@ -1,5 +1,8 @@
 #include "FakeSockets.h"
 
+// Windows Sockets before windows.h, which would bring the old one.
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 
 #include "sntp/IdSocketAddress.h"

@@ -150,7 +150,7 @@ TEST_F(SyncCommandTest, AfterADenialTicksSendNothingAndAClickAsksAgain) {
   FRespond = [](const TIdBytes& request) { return std::vector<FakeDatagram>{{NtpKiss(request, "DENY")}}; };
   TForm1& form = FWindows.Form1;
   int ticks = 0;
-  form.Timer1->OnTimer = [&form, &ticks, tick = form.Timer1->OnTimer] {
+  form.Timer1->OnTimer = [&ticks, tick = form.Timer1->OnTimer] {
     ++ticks;
     tick();
   };
