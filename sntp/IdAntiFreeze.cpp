@@ -32,8 +32,13 @@ void TIdAntiFreeze::SetIsMainThread(std::function<bool()> isMainThread) {
   FIsMainThread = std::move(isMainThread);
 }
 
-void TIdAntiFreeze::DoProcess() const {
+void TIdAntiFreeze::DoProcess() {
   if (FProcessMessages) FProcessMessages();
+  FLastTurn = std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::time_point TIdAntiFreeze::NextTurn() const {
+  return FLastTurn + std::chrono::milliseconds(FIdleTimeOut);
 }
 
 TIdAntiFreeze* TIdAntiFreeze::ForThisThread() {
@@ -42,14 +47,13 @@ TIdAntiFreeze* TIdAntiFreeze::ForThisThread() {
 }
 
 void TIdAntiFreeze::RunAside(const std::function<void()>& work) {
-  const TIdAntiFreeze* const antiFreeze = ForThisThread();
+  TIdAntiFreeze* const antiFreeze = ForThisThread();
   if (antiFreeze == nullptr) {
     work();
     return;
   }
   // The future's end waits for the worker, so `work` outlives it whatever happens here.
   std::future<void> done = std::async(std::launch::async, work);
-  const std::chrono::milliseconds slice(antiFreeze->FIdleTimeOut);
-  while (done.wait_for(slice) != std::future_status::ready) antiFreeze->DoProcess();
+  while (done.wait_until(antiFreeze->NextTurn()) != std::future_status::ready) antiFreeze->DoProcess();
   done.get();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Keeps the window answering while a socket wait blocks its thread: the wait is cut
 // into slices and the window's pending messages are processed after every slice
-// that brought no data. Only one may exist; the UI installs how messages are
-// processed, which keeps this layer free of any window framework.
+// that brought no data. It notes when it last let the window turn, so a slice ends
+// IdleTimeOut after that turn however many waits follow each other. Only one may
+// exist; the UI installs how messages are processed, which keeps this layer free of
+// any window framework.
 
+#include <chrono>
 #include <functional>
 
 class TIdAntiFreeze {
@@ -22,8 +25,11 @@ public:
   // By default the main thread is the one that created the component.
   void SetIsMainThread(std::function<bool()> isMainThread);
 
-  // Processes the window's pending messages.
-  void DoProcess() const;
+  // Processes the window's pending messages, and notes when.
+  void DoProcess();
+
+  // When the window is due its next turn: IdleTimeOut after its last one.
+  std::chrono::steady_clock::time_point NextTurn() const;
 
   // The component that slices a wait on the calling thread: the existing one when it
   // is active and this is the main thread, else nullptr (one unsliced wait).
@@ -40,4 +46,5 @@ private:
   int FIdleTimeOut = 250;
   std::function<void()> FProcessMessages;
   std::function<bool()> FIsMainThread;
+  std::chrono::steady_clock::time_point FLastTurn = std::chrono::steady_clock::now();
 };

@@ -26,6 +26,10 @@ void SetLocalClock(TLocalClock* clock) { currentClock = clock != nullptr ? clock
 
 TDateTime Now() { return SystemTimeToDateTime(SysLocalTime(LocalClock().Read())); }
 
+TDateTime OffsetFromUTC() { return -TimeZoneBias(LocalClock().Read()); }
+
+TDateTime TimeZoneBias() { return TimeZoneBias(LocalClock().Read()); }
+
 TLocalReading ReadLocalTime() {
   const TUtcTime now = LocalClock().Read();
   return {SystemTimeToDateTime(SysLocalTime(now)), TimeZoneBias(now)};

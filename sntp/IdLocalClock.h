@@ -26,6 +26,13 @@ void SetLocalClock(TLocalClock* clock);
 // The local time now, to the millisecond.
 TDateTime Now();
 
+// Local time minus UTC now, in days, by the system's zone. Raises as OffsetFromUTC of
+// a zone record does.
+TDateTime OffsetFromUTC();
+
+// UTC minus local time now, in days: UTC = local + TimeZoneBias().
+TDateTime TimeZoneBias();
+
 // The local time now together with the zone bias that made it, both of one instant,
 // so values converted with that bias agree with the local time across a
 // daylight-saving change. Raises as TimeZoneBias does.

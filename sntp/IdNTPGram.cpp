@@ -1,6 +1,8 @@
 #include "sntp/IdNTPGram.h"
 
-#include "sntp/IdSNTP.h"
+#include <algorithm>
+
+#include "sntp/IdNTPTimestamp.h"
 
 namespace {
 
@@ -10,8 +12,19 @@ std::uint32_t GetBE32(const std::uint8_t* data) {
 
 }  // namespace
 
-std::optional<TNTPGram> ParseNTPGram(const std::uint8_t* data, std::size_t length) {
-  if (length < NTPGramSize) return std::nullopt;
+TDatagramVerdict JudgeDatagram(const std::uint8_t* data, std::size_t length, bool truncated,
+                               std::span<const std::uint8_t, NTPGramSize> request) {
+  if (truncated || length > NTPGramSize) return TDatagramVerdict::Oversized;
+  if (length < NTPGramSize) return TDatagramVerdict::Short;
+  // A reply echoes the request's transmit timestamp as its originate timestamp; a late
+  // reply to an earlier request, or a forged one, doesn't.
+  const auto transmitted = request.subspan<NTPTransmitOffset, NTPTimestampSize>();
+  if (!std::equal(transmitted.begin(), transmitted.end(), data + NTPOriginateOffset))
+    return TDatagramVerdict::ForAnotherRequest;
+  return TDatagramVerdict::Reply;
+}
+
+TNTPGram ParseNTPGram(std::span<const std::uint8_t, NTPGramSize> data) {
   TNTPGram gram;
   gram.Head1 = data[0];
   gram.Head2 = data[1];
@@ -20,15 +33,19 @@ std::optional<TNTPGram> ParseNTPGram(const std::uint8_t* data, std::size_t lengt
   std::uint32_t* const words[] = {&gram.RootDelay, &gram.RootDispersion, &gram.RefID, &gram.Ref1,
                                   &gram.Ref2,      &gram.Org1,           &gram.Org2,  &gram.Rcv1,
                                   &gram.Rcv2,      &gram.Xmit1,          &gram.Xmit2};
-  for (std::size_t i = 0; i < std::size(words); ++i) *words[i] = GetBE32(data + 4 + 4 * i);
+  for (std::size_t i = 0; i < std::size(words); ++i) *words[i] = GetBE32(&data[4 + 4 * i]);
   return gram;
 }
 
+TDisregardCause DisregardCause(const TNTPGram& message, bool checkStratum) {
+  if ((message.Head1 >> 6) == 3) return TDisregardCause::NotSynchronised;
+  if (message.Xmit1 == 0 && message.Xmit2 == 0) return TDisregardCause::NoTransmitTime;
+  if (checkStratum && (message.Head2 == 0 || message.Head2 > 15)) return TDisregardCause::Stratum;
+  return TDisregardCause::None;
+}
+
 bool Disregard(const TNTPGram& message, bool checkStratum) {
-  const bool notSynchronised = (message.Head1 >> 6) == 3;
-  const bool noTransmitTime = message.Xmit1 == 0 && message.Xmit2 == 0;
-  const bool unusableStratum = checkStratum && (message.Head2 == 0 || message.Head2 > 15);
-  return notSynchronised || noTransmitTime || unusableStratum;
+  return DisregardCause(message, checkStratum) != TDisregardCause::None;
 }
 
 std::optional<std::string> KissCode(const TNTPGram& message) {
@@ -43,9 +60,16 @@ std::optional<std::string> KissCode(const TNTPGram& message) {
 }
 
 std::string DisregardReason(const TNTPGram& message, bool checkStratum) {
-  if ((message.Head1 >> 6) == 3) return "server's clock not synchronised (leap indicator 3)";
-  if (message.Xmit1 == 0 && message.Xmit2 == 0) return "no transmit time";
-  if (!checkStratum || (message.Head2 != 0 && message.Head2 <= 15)) return {};
+  switch (DisregardCause(message, checkStratum)) {
+    case TDisregardCause::None:
+      return {};
+    case TDisregardCause::NotSynchronised:
+      return "server's clock not synchronised (leap indicator 3)";
+    case TDisregardCause::NoTransmitTime:
+      return "no transmit time";
+    case TDisregardCause::Stratum:
+      break;
+  }
   if (const std::optional<std::string> code = KissCode(message)) return "Kiss-o'-Death " + *code;
   return "stratum " + std::to_string(message.Head2);
 }
@@ -53,9 +77,9 @@ std::string DisregardReason(const TNTPGram& message, bool checkStratum) {
 TNTPExchange ComputeExchange(const TNTPGram& reply, TDateTime arrival, TDateTime bias) {
   TNTPExchange times;
   times.Destination = arrival;
-  times.Originate = TIdSNTP::NTPToDateTime(reply.Org1, reply.Org2, bias);
-  times.Receive = TIdSNTP::NTPToDateTime(reply.Rcv1, reply.Rcv2, bias);
-  times.Transmit = TIdSNTP::NTPToDateTime(reply.Xmit1, reply.Xmit2, bias);
+  times.Originate = NTPToDateTime(reply.Org1, reply.Org2, bias);
+  times.Receive = NTPToDateTime(reply.Rcv1, reply.Rcv2, bias);
+  times.Transmit = NTPToDateTime(reply.Xmit1, reply.Xmit2, bias);
   times.RoundTripDelay = (times.Destination - times.Originate) - (times.Transmit - times.Receive);
   times.LocalClockOffset = ((times.Receive - times.Originate) + (times.Transmit - times.Destination)) / 2;
   return times;

@@ -1,16 +1,21 @@
 #pragma once
-// The receive path of an SNTP exchange as plain functions: a datagram read into the
-// record (its length checked there), the checks a reply must pass, and the times of
-// the exchange computed from the record and the reply's arrival.
+// The receive path of an SNTP exchange as plain functions: what a datagram from the
+// server is to the exchange (the one place that decides whether it is the reply), the
+// reply read into the record, the checks a reply must pass, and the times of the
+// exchange computed from the record and the reply's arrival.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "sntp/IdDateTime.h"
 
 inline constexpr std::size_t NTPGramSize = 48;
+inline constexpr std::size_t NTPOriginateOffset = 24;
+inline constexpr std::size_t NTPTransmitOffset = 40;
+inline constexpr std::size_t NTPTimestampSize = 8;
 
 // The NTP datagram. On the wire every multi-byte field is big-endian:
 //
@@ -44,12 +49,30 @@ struct TNTPGram {
   std::uint32_t Xmit2 = 0;
 };
 
-// The record of a received datagram, its words in host order; nothing when the
-// datagram is shorter than 48 bytes.
-std::optional<TNTPGram> ParseNTPGram(const std::uint8_t* data, std::size_t length);
+// What a datagram from the server is to the exchange that sent `request`.
+enum class TDatagramVerdict {
+  Reply,              // 48 bytes that answer the request
+  Short,              // under 48 bytes: taken as the reply, which gives no time and leaves no record
+  Oversized,          // over 48 bytes: the receive fails with the socket error for an oversized message
+  ForAnotherRequest,  // 48 bytes whose originate timestamp isn't the request's transmit time: dropped
+};
 
-// True when a reply must not be used: server not synchronised, no transmit time, or
-// (with checkStratum) a stratum outside 1-15.
+// Judges a datagram from the server of which `length` bytes were read, `truncated`
+// when it was longer than that, against the 48-byte request it would answer.
+TDatagramVerdict JudgeDatagram(const std::uint8_t* data, std::size_t length, bool truncated,
+                               std::span<const std::uint8_t, NTPGramSize> request);
+
+// The record of a reply, its words in host order.
+TNTPGram ParseNTPGram(std::span<const std::uint8_t, NTPGramSize> data);
+
+// Why a reply must not be used, in the order the checks are made.
+enum class TDisregardCause { None, NotSynchronised, NoTransmitTime, Stratum };
+
+// The first check the reply fails: server not synchronised, no transmit time, or (with
+// checkStratum) a stratum outside 1-15.
+TDisregardCause DisregardCause(const TNTPGram& message, bool checkStratum);
+
+// True when a reply must not be used (DisregardCause finds a cause).
 bool Disregard(const TNTPGram& message, bool checkStratum);
 
 // Why Disregard rejects a reply, in words ("server's clock not synchronised",

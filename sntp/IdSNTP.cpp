@@ -1,39 +1,16 @@
 #include "sntp/IdSNTP.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <array>
 
-#include "sntp/IdExtendedPrecision.h"
+#include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
-#include "sntp/IdTimeZone.h"
+#include "sntp/IdNTPTimestamp.h"
+#include "sntp/IdSocketErrors.h"
 
 namespace {
 
-// The arithmetic below is defined on a significand of at least 64 bits, each result
-// rounded to double where it is assigned.
-static_assert(std::numeric_limits<long double>::digits >= 64, "long double must carry 64 bits");
-
-// Scale of the fraction word: one more than 2^32.
-constexpr long double NTPMaxInt = 4294967297.0L;
-// Seconds from 1900-01-01 00:00:00 UTC to the start of era 1, 2036-02-07 06:28:16 UTC.
-constexpr long double NTPEra1Start = 4294967296.0L;
-constexpr long double SecsPerDay = 86400;
-// The date-time value of 1900-01-01 00:00.
-constexpr long double NTPEpochDay = 2;
-
 constexpr std::uint8_t ClientRequestHead = 0x1B;  // leap indicator 0, version 3, mode 3 (client)
-constexpr std::size_t OriginateOffset = 24;
-constexpr std::size_t TransmitOffset = 40;
-constexpr std::size_t TimestampSize = 8;
-
-// Truncation toward zero into a signed 64-bit integer. A value out of range gives
-// INT64_MIN, as the x86 conversion does, rather than undefined behaviour.
-std::int64_t Trunc(long double value) {
-  constexpr long double limit = 9223372036854775808.0L;
-  if (!(value > -limit && value < limit)) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(value);
-}
 
 void PutBE32(std::uint8_t* data, std::uint32_t value) {
   data[0] = static_cast<std::uint8_t>(value >> 24);
@@ -49,9 +26,9 @@ TIdBytes MakeRequest(const TLocalReading& now) {
   request[0] = ClientRequestHead;
   std::uint32_t second = 0;
   std::uint32_t fraction = 0;
-  TIdSNTP::DateTimeToNTP(now.Time, now.Bias, second, fraction);
-  PutBE32(&request[TransmitOffset], second);
-  PutBE32(&request[TransmitOffset + 4], fraction);
+  DateTimeToNTP(now.Time, now.Bias, second, fraction);
+  PutBE32(&request[NTPTransmitOffset], second);
+  PutBE32(&request[NTPTransmitOffset + 4], fraction);
   return request;
 }
 
@@ -63,38 +40,11 @@ TIdSNTP::TIdSNTP() {
 }
 
 void TIdSNTP::DateTimeToNTP(TDateTime value, std::uint32_t& second, std::uint32_t& fraction) {
-  DateTimeToNTP(value, TimeZoneBias(), second, fraction);
+  ::DateTimeToNTP(value, TimeZoneBias(), second, fraction);
 }
 
 TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
-  return NTPToDateTime(second, fraction, TimeZoneBias());
-}
-
-void TIdSNTP::DateTimeToNTP(TDateTime value, TDateTime bias, std::uint32_t& second, std::uint32_t& fraction) {
-  const TExtendedPrecision precision;
-  Fence(value);
-  Fence(bias);
-  const double seconds = (static_cast<long double>(value) + bias - NTPEpochDay) * SecsPerDay;
-  // The low 32 bits of the count are the seconds of its era.
-  second = static_cast<std::uint32_t>(Trunc(seconds));
-  const double scaled = (seconds - std::trunc(seconds)) * NTPMaxInt;
-  fraction = static_cast<std::uint32_t>(Trunc(scaled));
-  Fence(second);
-  Fence(fraction);
-}
-
-TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction, TDateTime bias) {
-  const TExtendedPrecision precision;
-  Fence(second);
-  Fence(fraction);
-  Fence(bias);
-  // RFC 4330 era rule: the top bit set means 1968-2036 (era 0), clear means 2036-2104.
-  const double seconds = (second & 0x80000000u) != 0 ? second : NTPEra1Start + second;
-  const std::int64_t milliseconds = Trunc(fraction / NTPMaxInt * 1000);
-  const double part = milliseconds / 1000.0L;
-  double result = (static_cast<long double>(seconds) + part) / SecsPerDay - bias + NTPEpochDay;
-  Fence(result);
-  return result;
+  return ::NTPToDateTime(second, fraction, TimeZoneBias());
 }
 
 TDateTime TIdSNTP::GetDateTime() {
@@ -103,33 +53,34 @@ TDateTime TIdSNTP::GetDateTime() {
   TIdBytes buffer = MakeRequest(ReadLocalTime());
   SendBuffer(server, buffer);
 
-  // Only the reply to this request counts: its originate timestamp echoes the
-  // request's transmit timestamp. A late reply to an earlier request is dropped.
-  std::uint8_t transmitted[TimestampSize];
-  std::copy_n(&buffer[TransmitOffset], TimestampSize, transmitted);
-  const auto answersThisRequest = [&transmitted](const std::uint8_t* data, std::size_t length) {
-    return length != NTPGramSize || std::equal(transmitted, transmitted + TimestampSize, data + OriginateOffset);
+  std::array<std::uint8_t, NTPGramSize> request;
+  std::copy(buffer.begin(), buffer.end(), request.begin());
+  // What the last datagram judged was; no datagram at all gives no time, as a short one.
+  TDatagramVerdict verdict = TDatagramVerdict::Short;
+  const auto judge = [&](const std::uint8_t* data, std::size_t length, bool truncated) {
+    verdict = JudgeDatagram(data, length, truncated, request);
+    if (verdict == TDatagramVerdict::Oversized) RaiseSocketError(Id_WSAEMSGSIZE);
+    return verdict == TDatagramVerdict::ForAnotherRequest ? TIdDatagramAction::Drop : TIdDatagramAction::Take;
   };
-  const std::size_t received = ReceiveBuffer(buffer, answersThisRequest);
+  ReceiveBuffer(buffer, judge);
   // A reply whose arrival the system doesn't tell may have waited in the socket
   // through a long turn of the window (an open dialog): its times would take that
   // wait in, so it gives no time.
-  if (received > 0 && !LastArrival() && DataWaitedOutLongTurn()) {
+  const bool waitedOutLongTurn = !LastArrival() && DataWaitedOutLongTurn();
+  if (verdict != TDatagramVerdict::Reply || waitedOutLongTurn) {
     FLastReply.reset();
     return 0;
   }
-  return TakeReply(buffer.data(), received);
+  return TakeReply(ParseNTPGram(std::span<const std::uint8_t, NTPGramSize>(buffer.data(), NTPGramSize)));
 }
 
-TDateTime TIdSNTP::TakeReply(const std::uint8_t* data, std::size_t length) {
-  const std::optional<TNTPGram> reply = ParseNTPGram(data, length);
+TDateTime TIdSNTP::TakeReply(const TNTPGram& reply) {
   FLastReply = reply;
-  if (!reply) return 0;
   // One reading, so that a daylight-saving change during the exchange can't put T4
   // and the server's times an hour apart. T4 is when the reply arrived, which can
   // be a while before it was read.
   const TLocalReading arrival = ReadLocalTime();
-  const TNTPExchange times = ComputeExchange(*reply, arrival.Time - ReplyAge(), arrival.Bias);
+  const TNTPExchange times = ComputeExchange(reply, arrival.Time - ReplyAge(), arrival.Bias);
   FDestinationTimestamp = times.Destination;
   FLocalClockOffset = times.LocalClockOffset;
   FOriginateTimestamp = times.Originate;
@@ -137,7 +88,7 @@ TDateTime TIdSNTP::TakeReply(const std::uint8_t* data, std::size_t length) {
   FRoundTripDelay = times.RoundTripDelay;
   FTransmitTimestamp = times.Transmit;
   FZoneBias = arrival.Bias;
-  return Disregard(*reply) ? 0 : FTransmitTimestamp;
+  return Disregard(reply) ? 0 : FTransmitTimestamp;
 }
 
 TDateTime TIdSNTP::ReplyAge() const {

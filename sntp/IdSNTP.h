@@ -35,20 +35,16 @@ public:
   // A fresh exchange, then the clock set to the server's time; true when it was set.
   bool SyncTime();
 
-  // Local date-time value to NTP timestamp and back, read with the zone's bias now.
-  // Seconds with the top bit clear belong to the era that starts 2036-02-07 06:28:16 UTC.
+  // Local date-time value to NTP timestamp and back, read with the zone's bias now
+  // (IdNTPTimestamp.h has them with a given bias).
   static void DateTimeToNTP(TDateTime value, std::uint32_t& second, std::uint32_t& fraction);
   static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction);
-  // The same with a given bias (UTC = local + bias, in days).
-  static void DateTimeToNTP(TDateTime value, TDateTime bias, std::uint32_t& second, std::uint32_t& fraction);
-  static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction, TDateTime bias);
 
 private:
-  // Takes a received datagram as the reply of the exchange: 0 when it is shorter than
-  // 48 bytes (nothing changes) or disregarded (its times are kept), else its
-  // transmit time. The reply's arrival time is read here, and every time of the
-  // exchange is made local with the zone bias of that reading.
-  TDateTime TakeReply(const std::uint8_t* data, std::size_t length);
+  // Takes the reply of the exchange: 0 when it is disregarded (its times are kept),
+  // else its transmit time. The reply's arrival time is read here, and every time of
+  // the exchange is made local with the zone bias of that reading.
+  TDateTime TakeReply(const TNTPGram& reply);
   // How long ago the last reply arrived, in days; 0 where the system doesn't tell.
   TDateTime ReplyAge() const;
 

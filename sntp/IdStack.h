@@ -1,7 +1,9 @@
 #pragma once
 // The operating system's datagram sockets (IPv4 and IPv6) and resolver, one
-// implementation file per platform. Each call returns 0 or the Windows Sockets number
-// of its failure.
+// implementation file per platform, each written the same way: sockets non-blocking
+// from the start, a call interrupted by a signal made again, a datagram too long for
+// the buffer read as far as it fits and said to be cut. Each call returns 0 or the
+// Windows Sockets number of its failure.
 
 #include <array>
 #include <chrono>
@@ -41,9 +43,9 @@ int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, T
 // nothing.
 bool IdRoutable(const TIdAddress& address);
 
-// A new UDP socket of the given version, with address reuse and broadcast off (an
-// IPv6 one takes IPv6 alone), which notes when each datagram arrives where the
-// system can.
+// A new non-blocking UDP socket of the given version, with address reuse and
+// broadcast off (an IPv6 one takes IPv6 alone), which notes when each datagram arrives
+// where the system can.
 int IdOpenUDPSocket(TIdIPVersion version, TIdSocketHandle& socket);
 
 // Binds to any local address of the version and a port the system chooses.
@@ -55,11 +57,16 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
 // Waits at most timeoutMs for a datagram; an interrupted wait reports none.
 int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable);
 
-// Takes one waiting datagram. `length` is the datagram's full length, which exceeds
-// `capacity` when the datagram didn't fit; only `capacity` bytes are stored then.
-// `arrived` is when it arrived, by the system clock, where the system tells.
-// Nothing waiting gives Id_WSAEWOULDBLOCK.
-int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, std::size_t& length,
-                  TIdPeer& from, std::optional<std::chrono::system_clock::time_point>& arrived);
+// A datagram taken from a socket.
+struct TIdReceived {
+  std::size_t Length = 0;  // bytes stored, at most the buffer's capacity
+  bool Truncated = false;  // the datagram was longer than the buffer; its rest is lost
+  TIdPeer From;
+  // When it arrived, by the system clock, where the system tells.
+  std::optional<std::chrono::system_clock::time_point> Arrived;
+};
+
+// Takes one waiting datagram into `buffer`. Nothing waiting gives Id_WSAEWOULDBLOCK.
+int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, TIdReceived& received);
 
 void IdCloseSocket(TIdSocketHandle socket);

@@ -72,6 +72,15 @@ int SocketErrorFromResolver(int error) {
 
 int Descriptor(TIdSocketHandle socket) { return static_cast<int>(socket); }
 
+// Makes a socket call again while a signal interrupts it.
+template <class Call>
+ssize_t Uninterrupted(const Call& call) {
+  ssize_t result;
+  do result = call();
+  while (result < 0 && errno == EINTR);
+  return result;
+}
+
 }  // namespace
 
 int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, TIdAddress& address) {
@@ -100,8 +109,8 @@ bool IdRoutable(const TIdAddress& address) {
 }
 
 int IdOpenUDPSocket(TIdIPVersion version, TIdSocketHandle& socket) {
-  // Address reuse and broadcast are off on a new socket.
-  const int descriptor = ::socket(SocketFamily(version), SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  // Address reuse and broadcast are off on a new socket; child processes don't inherit it.
+  const int descriptor = ::socket(SocketFamily(version), SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
   if (descriptor < 0) return LastSocketError();
   const int on = 1;
   // IPv4 has its own socket.
@@ -128,8 +137,9 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
              std::size_t& sent) {
   sockaddr_storage peer{};
   const socklen_t peerLength = ToSocketAddress(to, peer);
-  const ssize_t result =
-      sendto(Descriptor(socket), data, length, 0, reinterpret_cast<const sockaddr*>(&peer), peerLength);
+  const ssize_t result = Uninterrupted([&] {
+    return sendto(Descriptor(socket), data, length, 0, reinterpret_cast<const sockaddr*>(&peer), peerLength);
+  });
   if (result < 0) return LastSocketError();
   sent = static_cast<std::size_t>(result);
   return 0;
@@ -143,8 +153,7 @@ int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
   return 0;
 }
 
-int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, std::size_t& length,
-                  TIdPeer& from, std::optional<std::chrono::system_clock::time_point>& arrived) {
+int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, TIdReceived& received) {
   sockaddr_storage sender{};
   iovec data{buffer, capacity};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
@@ -155,18 +164,19 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
   message.msg_iovlen = 1;
   message.msg_control = control;
   message.msg_controllen = sizeof control;
-  // MSG_TRUNC reports the datagram's real length, so an oversized one is seen, not cut.
-  const ssize_t result = recvmsg(Descriptor(socket), &message, MSG_TRUNC | MSG_DONTWAIT);
+  const ssize_t result = Uninterrupted([&] { return recvmsg(Descriptor(socket), &message, 0); });
   if (result < 0) return LastSocketError();
-  length = static_cast<std::size_t>(result);
-  from = PeerOf(sender);
-  arrived.reset();
+  received.Length = static_cast<std::size_t>(result);
+  received.Truncated = (message.msg_flags & MSG_TRUNC) != 0;
+  received.From = PeerOf(sender);
+  received.Arrived.reset();
   for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
     if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPNS) continue;
     timespec stamp{};
     std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
-    arrived = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+    received.Arrived = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(stamp.tv_sec) +
+                                                                         std::chrono::nanoseconds(stamp.tv_nsec)));
   }
   return 0;
 }

@@ -5,12 +5,11 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "sntp/IdSocketAddress.h"
+#include "sntp/IdUtf16.h"
 
 namespace {
 
@@ -33,13 +32,13 @@ int StartWinsock() {
 
 SOCKET Native(TIdSocketHandle socket) { return static_cast<SOCKET>(socket); }
 
-// The name as UTF-16, for the resolver; invalid UTF-8 becomes U+FFFD.
-std::wstring Utf16(const std::string& text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
+// Makes a socket call again while it reports an interrupted call.
+template <class Call>
+int Uninterrupted(const Call& call) {
+  int result;
+  do result = call();
+  while (result == SOCKET_ERROR && WSAGetLastError() == WSAEINTR);
+  return result;
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ int IdOpenUDPSocket(TIdIPVersion version, TIdSocketHandle& socket) {
   if (created == INVALID_SOCKET) return WSAGetLastError();
   // IPv4 has its own socket (IPv6 alone is Windows' default; set, not assumed).
   const DWORD on = 1;
-  // Non-blocking, so a receive with nothing waiting says so instead of waiting.
+  // Non-blocking from the start, as on every system.
   u_long nonBlocking = 1;
   if ((version == TIdIPVersion::IPv6 &&
        setsockopt(created, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&on), sizeof on) != 0) ||
@@ -104,8 +103,10 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
              std::size_t& sent) {
   sockaddr_storage peer{};
   const socklen_t peerLength = ToSocketAddress(to, peer);
-  const int result = sendto(Native(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
-                            reinterpret_cast<const sockaddr*>(&peer), peerLength);
+  const int result = Uninterrupted([&] {
+    return sendto(Native(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
+                  reinterpret_cast<const sockaddr*>(&peer), peerLength);
+  });
   if (result == SOCKET_ERROR) return WSAGetLastError();
   sent = static_cast<std::size_t>(result);
   return 0;
@@ -119,21 +120,21 @@ int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
   return 0;
 }
 
-int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, std::size_t& length,
-                  TIdPeer& from, std::optional<std::chrono::system_clock::time_point>& arrived) {
-  // Windows doesn't say here when a datagram arrived.
-  arrived.reset();
-  // Windows cuts an oversized datagram without saying how long it was, so it is read
-  // whole into room for the largest one and its full length reported.
-  thread_local std::vector<char> scratch(65536);
+int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, TIdReceived& received) {
   sockaddr_storage sender{};
   int senderLength = sizeof sender;
-  const int result = recvfrom(Native(socket), scratch.data(), static_cast<int>(scratch.size()), 0,
-                              reinterpret_cast<sockaddr*>(&sender), &senderLength);
-  if (result == SOCKET_ERROR) return WSAGetLastError();
-  length = static_cast<std::size_t>(result);
-  std::memcpy(buffer, scratch.data(), std::min(length, capacity));
-  from = PeerOf(sender);
+  const int result = Uninterrupted([&] {
+    return recvfrom(Native(socket), reinterpret_cast<char*>(buffer), static_cast<int>(capacity), 0,
+                    reinterpret_cast<sockaddr*>(&sender), &senderLength);
+  });
+  // A datagram longer than the buffer fills it and is reported as this error.
+  const bool truncated = result == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE;
+  if (result == SOCKET_ERROR && !truncated) return WSAGetLastError();
+  received.Length = truncated ? capacity : static_cast<std::size_t>(result);
+  received.Truncated = truncated;
+  received.From = PeerOf(sender);
+  // Windows doesn't say here when a datagram arrived.
+  received.Arrived.reset();
   return 0;
 }
 

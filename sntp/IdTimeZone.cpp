@@ -1,7 +1,6 @@
 #include "sntp/IdTimeZone.h"
 
 #include "sntp/IdException.h"
-#include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"
 
 namespace {
@@ -36,7 +35,3 @@ TDateTime TimeZoneBias(TUtcTime at) {
   const TTimeZoneId id = SysGetTimeZoneInformation(at, zone);
   return -OffsetFromUTC(id, zone);
 }
-
-TDateTime OffsetFromUTC() { return -TimeZoneBias(LocalClock().Read()); }
-
-TDateTime TimeZoneBias() { return TimeZoneBias(LocalClock().Read()); }

@@ -1,6 +1,7 @@
 #pragma once
 // The local zone's offset from UTC, read afresh on every call so a change of zone
-// or of daylight saving takes effect at once.
+// or of daylight saving takes effect at once. The offset now, by the local clock, is
+// in IdLocalClock.h.
 
 #include <cstdint>
 
@@ -24,11 +25,5 @@ struct TTimeZoneInformation {
 // effective bias is a whole day or more.
 TDateTime OffsetFromUTC(TTimeZoneId id, const TTimeZoneInformation& zone);
 
-// The same for the system's zone now, "now" being the local clock's.
-TDateTime OffsetFromUTC();
-
-// UTC minus local time, in days: UTC = local + TimeZoneBias().
-TDateTime TimeZoneBias();
-
-// The same at a given instant.
+// UTC minus local time at an instant, in days (UTC = local + bias), by the system's zone.
 TDateTime TimeZoneBias(TUtcTime at);

@@ -56,27 +56,22 @@ void TIdUDPClient::SendBuffer(const TIdPeer& peer, const TIdBytes& buffer) {
   FPeer = peer;
 }
 
-std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilter& accept) {
+std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramJudge& judge) {
   // The socket the last send went out on.
   const TIdSocketHandle socket = Socket(FPeer.Address.Version);
   if (socket == IdInvalidSocket) throw EIdNotASocket();
   // One deadline for the whole receive, so dropped datagrams can't stretch the wait.
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FReceiveTimeout);
-  TClock::time_point lastProcessed = TClock::now();
   FLastArrival.reset();
   FDataWaitedOutLongTurn = false;
-  while (WaitForData(socket, deadline, lastProcessed)) {
-    std::size_t length = 0;
-    TIdPeer sender;
-    std::optional<std::chrono::system_clock::time_point> arrived;
-    const int error = IdReceiveFrom(socket, buffer.data(), buffer.size(), length, sender, arrived);
+  while (WaitForData(socket, deadline)) {
+    TIdReceived datagram;
+    const int error = IdReceiveFrom(socket, buffer.data(), buffer.size(), datagram);
     if (error != 0 && error != Id_WSAEWOULDBLOCK) RaiseSocketError(error);
-    if (error == 0 && sender == FPeer) {
-      if (length > buffer.size()) RaiseSocketError(Id_WSAEMSGSIZE);
-      if (!accept || accept(buffer.data(), length)) {
-        FLastArrival = arrived;
-        return length;
-      }
+    if (error == 0 && datagram.From == FPeer &&
+        judge(buffer.data(), datagram.Length, datagram.Truncated) == TIdDatagramAction::Take) {
+      FLastArrival = datagram.Arrived;
+      return datagram.Length;
     }
     // Datagrams to drop can keep the socket from ever running dry.
     if (TClock::now() >= deadline) return 0;
@@ -84,25 +79,22 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilte
   return 0;
 }
 
-bool TIdUDPClient::WaitForData(TIdSocketHandle socket, TClock::time_point deadline,
-                               TClock::time_point& lastProcessed) {
+bool TIdUDPClient::WaitForData(TIdSocketHandle socket, TClock::time_point deadline) {
   TIdAntiFreeze* const antiFreeze = TIdAntiFreeze::ForThisThread();
   const auto processMessages = [&] {
     const TClock::time_point start = TClock::now();
     antiFreeze->DoProcess();
-    lastProcessed = TClock::now();
     // Data waiting when a long turn ends came in during the turn, or before it.
     bool waiting = false;
-    if (lastProcessed - start > LongTurn && IdWaitReadable(socket, 0, waiting) == 0 && waiting)
+    if (TClock::now() - start > LongTurn && IdWaitReadable(socket, 0, waiting) == 0 && waiting)
       FDataWaitedOutLongTurn = true;
   };
-  const std::chrono::milliseconds idle(antiFreeze != nullptr ? antiFreeze->IdleTimeOut() : 0);
   for (;;) {
-    // A stream of datagrams to drop finds data at every test; the window still gets
-    // its turn once a slice's time has gone by, and no wait outlasts the next turn.
-    if (antiFreeze != nullptr && TClock::now() >= lastProcessed + idle) processMessages();
+    // The window's turn is due a slice after its last one, whatever waited meanwhile
+    // (a lookup, an earlier receive, a stream of datagrams to drop): no wait outlasts it.
+    if (antiFreeze != nullptr && TClock::now() >= antiFreeze->NextTurn()) processMessages();
     int slice = MillisecondsUntil(deadline);
-    if (antiFreeze != nullptr) slice = std::min(slice, MillisecondsUntil(lastProcessed + idle));
+    if (antiFreeze != nullptr) slice = std::min(slice, MillisecondsUntil(antiFreeze->NextTurn()));
     bool readable = false;
     if (const int error = IdWaitReadable(socket, slice, readable)) RaiseSocketError(error);
     if (readable) return true;

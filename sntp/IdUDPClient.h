@@ -14,8 +14,12 @@
 
 using TIdBytes = std::vector<std::uint8_t>;
 
-// Says whether a datagram from the peer is the one the caller waits for.
-using TIdDatagramFilter = std::function<bool(const std::uint8_t* data, std::size_t length)>;
+enum class TIdDatagramAction { Take, Drop };
+
+// What the caller makes of a datagram from the peer: `length` bytes of it were read,
+// and it was longer when `truncated`. It may raise, which ends the receive.
+using TIdDatagramJudge =
+    std::function<TIdDatagramAction(const std::uint8_t* data, std::size_t length, bool truncated)>;
 
 class TIdUDPClient {
 public:
@@ -44,11 +48,11 @@ public:
   void SendBuffer(const TIdPeer& peer, const TIdBytes& buffer);
 
   // Waits up to ReceiveTimeout for a datagram from the peer of the last send that
-  // `accept` takes (any, without a filter), reads it into `buffer` and returns its
-  // length; 0 when the time runs out first. Other datagrams are dropped and the wait
-  // goes on until the same deadline, which a stream of them can't push back. One from
-  // the peer longer than `buffer` raises the socket error for an oversized message.
-  std::size_t ReceiveBuffer(TIdBytes& buffer, const TIdDatagramFilter& accept = {});
+  // `judge` takes, reads it into `buffer` and returns how many bytes of it were read;
+  // 0 when the time runs out first. Datagrams from elsewhere, and those the judge
+  // drops, are dropped and the wait goes on until the same deadline, which a stream of
+  // them can't push back.
+  std::size_t ReceiveBuffer(TIdBytes& buffer, const TIdDatagramJudge& judge);
 
   // When the datagram the last receive took arrived, by the system clock, where the
   // system tells (Linux does; Windows doesn't).
@@ -63,7 +67,7 @@ private:
 
   TIdSocketHandle& Socket(TIdIPVersion version);
   TIdSocketHandle EnsureSocket(TIdIPVersion version);
-  bool WaitForData(TIdSocketHandle socket, TClock::time_point deadline, TClock::time_point& lastProcessed);
+  bool WaitForData(TIdSocketHandle socket, TClock::time_point deadline);
 
   std::string FHost;
   std::uint16_t FPort = 0;

@@ -20,26 +20,6 @@ void PutBE32(std::uint8_t* data, std::uint32_t value) {
 
 }  // namespace
 
-NtpTimestamp NtpAt(TUtcTime time) {
-  const auto since1900 = time - TUtcTime(sys_days(std::chrono::year(1900) / January / 1));
-  const auto whole = floor<seconds>(since1900);
-  const auto milliseconds = (since1900 - whole).count();
-  // Rounded up, so that cutting the fraction to milliseconds gives these milliseconds back.
-  const std::uint64_t fraction = (static_cast<std::uint64_t>(milliseconds) * 4294967297ULL + 999) / 1000;
-  return {static_cast<std::uint32_t>(whole.count()), static_cast<std::uint32_t>(fraction)};
-}
-
-NtpTimestamp NtpNow(nanoseconds ahead) {
-  const auto since1900 = system_clock::now() + ahead - sys_days(std::chrono::year(1900) / January / 1);
-  const auto whole = floor<seconds>(since1900);
-  const auto fraction = duration_cast<nanoseconds>(since1900 - whole).count() * 4294967296ULL / 1'000'000'000;
-  return {static_cast<std::uint32_t>(whole.count()), static_cast<std::uint32_t>(fraction)};
-}
-
-NtpTimestamp NtpAt(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
-  return NtpAt(UtcAt(year, month, day, hour, minute, second, milliseconds));
-}
-
 TIdBytes NtpReply(const TIdBytes& request, NtpTimestamp received, NtpTimestamp transmitted,
                   std::uint8_t stratum, std::uint8_t leap) {
   TIdBytes reply(48, 0);

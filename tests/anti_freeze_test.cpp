@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "FakeNtpServer.h"
 #include "SntpProbe.h"
@@ -51,6 +52,23 @@ TEST_F(AntiFreezeTest, InactiveOrOffTheMainThreadTheWaitIsOneWhole) {
   std::thread([&server] { SntpProbe(server, 300).GetDateTime(); }).join();
 
   EXPECT_EQ(FProcessed, 0);
+}
+
+// The window's turn comes a slice after its last one, also when the wait begins long
+// after that turn: the first slice is not a whole slice then.
+TEST_F(AntiFreezeTest, WaitThatBeginsLateInASliceEndsItWhenTheTurnIsDue) {
+  std::vector<std::chrono::steady_clock::time_point> turns;
+  FAntiFreeze.SetProcessMessages([&turns] { turns.push_back(std::chrono::steady_clock::now()); });
+  const FakeNtpServer server(Silent());
+  SntpProbe client(server, 600);
+  FAntiFreeze.DoProcess();
+  const auto lastTurn = turns.back();
+  std::this_thread::sleep_for(200ms);  // busy elsewhere, no turn
+
+  client.GetDateTime();
+
+  ASSERT_GE(turns.size(), 2u);
+  EXPECT_LT(turns[1] - lastTurn, 300ms);
 }
 
 TEST_F(AntiFreezeTest, OnlyOneMayExist) {

@@ -109,9 +109,9 @@ TEST(HostileServerTest, StreamThatOutpacesTheReceiveCannotStretchTheWait) {
   client.SetReceiveTimeout(600);
   client.SendBuffer(client.ResolvePeer(), TIdBytes(48, 0));
   TIdBytes buffer(48);
-  const auto slowRefusal = [](const std::uint8_t*, std::size_t) {
+  const auto slowRefusal = [](const std::uint8_t*, std::size_t, bool) {
     std::this_thread::sleep_for(1ms);
-    return false;
+    return TIdDatagramAction::Drop;
   };
 
   const auto start = steady_clock::now();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "sntp/IdDateTime.h"
-#include "sntp/IdSNTP.h"
+#include "sntp/IdNTPTimestamp.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ Results Convert() {
     const TDateTime bias = biases[i % 3];
     const std::uint32_t second = 3804148800u + i * 7919u;
     const std::uint32_t fraction = i * 2654435761u;
-    results.Local.push_back(TIdSNTP::NTPToDateTime(second, fraction, bias));
+    results.Local.push_back(NTPToDateTime(second, fraction, bias));
     const TDateTime value = 44031.5 + i * 0.000123456789;
     std::uint32_t words[2] = {};
-    TIdSNTP::DateTimeToNTP(value, bias, words[0], words[1]);
+    DateTimeToNTP(value, bias, words[0], words[1]);
     results.Words.insert(results.Words.end(), words, words + 2);
     results.Milliseconds.push_back(DateTimeToMilliseconds(value));
   }

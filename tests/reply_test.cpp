@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "SntpProbe.h"
@@ -9,27 +11,56 @@
 namespace {
 
 TEST(ParseNTPGramTest, ReadsEveryWordBigEndian) {
-  std::vector<std::uint8_t> bytes(48);
+  std::array<std::uint8_t, NTPGramSize> bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
 
-  const std::optional<TNTPGram> gram = ParseNTPGram(bytes.data(), bytes.size());
+  const TNTPGram gram = ParseNTPGram(bytes);
 
-  ASSERT_TRUE(gram);
-  EXPECT_EQ(gram->Head1, 1);
-  EXPECT_EQ(gram->Head2, 2);
-  EXPECT_EQ(gram->Head3, 3);
-  EXPECT_EQ(gram->Head4, 4);
-  EXPECT_EQ(gram->RootDelay, 0x05060708u);
-  EXPECT_EQ(gram->RefID, 0x0D0E0F10u);
-  EXPECT_EQ(gram->Org1, 0x191A1B1Cu);
-  EXPECT_EQ(gram->Xmit2, 0x2D2E2F30u);
+  EXPECT_EQ(gram.Head1, 1);
+  EXPECT_EQ(gram.Head2, 2);
+  EXPECT_EQ(gram.Head3, 3);
+  EXPECT_EQ(gram.Head4, 4);
+  EXPECT_EQ(gram.RootDelay, 0x05060708u);
+  EXPECT_EQ(gram.RefID, 0x0D0E0F10u);
+  EXPECT_EQ(gram.Org1, 0x191A1B1Cu);
+  EXPECT_EQ(gram.Xmit2, 0x2D2E2F30u);
 }
 
-TEST(ParseNTPGramTest, ShorterDatagramIsNoRecord) {
-  const std::vector<std::uint8_t> bytes(47, 0xFF);
-  EXPECT_FALSE(ParseNTPGram(bytes.data(), bytes.size()));
-  EXPECT_FALSE(ParseNTPGram(nullptr, 0));
+struct VerdictCase {
+  const char* Name;
+  std::size_t Length;
+  bool Truncated;
+  bool EchoesTheRequest;
+  TDatagramVerdict Verdict;
+  friend void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class JudgeDatagramTest : public testing::TestWithParam<VerdictCase> {};
+
+// The request's transmit timestamp comes back as the reply's originate timestamp.
+TEST_P(JudgeDatagramTest, TellsTheReplyFromWhatIsTooShortTooLongOrAnotherRequests) {
+  const VerdictCase& c = GetParam();
+  std::array<std::uint8_t, NTPGramSize> request{};
+  request[0] = 0x1B;
+  for (std::size_t i = 40; i < 48; ++i) request[i] = static_cast<std::uint8_t>(0xA0 + i);
+  std::vector<std::uint8_t> datagram(c.Length, 0x11);
+  if (c.Length >= 32)
+    std::copy(request.begin() + 40, request.end(), datagram.begin() + 24);
+  if (!c.EchoesTheRequest && c.Length >= 32) datagram[31] ^= 1;
+
+  EXPECT_EQ(JudgeDatagram(datagram.data(), datagram.size(), c.Truncated, request), c.Verdict);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, JudgeDatagramTest,
+    testing::Values(VerdictCase{"reply", 48, false, true, TDatagramVerdict::Reply},
+                    VerdictCase{"forged", 48, false, false, TDatagramVerdict::ForAnotherRequest},
+                    VerdictCase{"empty", 0, false, true, TDatagramVerdict::Short},
+                    VerdictCase{"oneByteShort", 47, false, true, TDatagramVerdict::Short},
+                    VerdictCase{"cutToFit", 48, true, true, TDatagramVerdict::Oversized},
+                    // Too long is too long, whatever it echoes.
+                    VerdictCase{"cutToFitForged", 48, true, false, TDatagramVerdict::Oversized}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct ReasonCase {
   std::uint8_t Head1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "FakeNtpServer.h"
 #include "SntpProbe.h"
@@ -83,6 +84,42 @@ INSTANTIATE_TEST_SUITE_P(
                      "reply not usable: Kiss-o'-Death RATE, not asked again now", 1, {}},
         DecisionCase{"errorOfTheSecondExchange", OversizedSecondReply, true, TSyncOutcome::Failed,
                      "Socket Error # 10040: Message too long.", 2, {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct BoundaryCase {
+  const char* Name;
+  std::chrono::milliseconds ServerAhead;  // server's time minus the local time
+  TSyncOutcome Outcome;
+  friend void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SyncBoundaryTest : public testing::TestWithParam<BoundaryCase> {};
+
+// A millisecond either way is a difference; the clock then gets the server's time.
+TEST_P(SyncBoundaryTest, SetsTheClockFromADifferenceOfOneMillisecondEitherWay) {
+  const BoundaryCase& c = GetParam();
+  FakeClock clock({LocalNow});
+  const NtpTimestamp serverTime = NtpAt(LocalNow + c.ServerAhead);
+  const FakeNtpServer server(AnswerWith(serverTime, serverTime));
+  SntpProbe client(server, 200);
+  TKissOfDeathGate gate;
+
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User).Outcome, c.Outcome);
+
+  const std::vector<TUtcTime> expected =
+      c.Outcome == TSyncOutcome::Set ? std::vector<TUtcTime>{LocalNow + c.ServerAhead} : std::vector<TUtcTime>{};
+  EXPECT_EQ(clock.Written, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Differences, SyncBoundaryTest,
+    testing::Values(BoundaryCase{"same", std::chrono::milliseconds(0), TSyncOutcome::NotNeeded},
+                    BoundaryCase{"oneMillisecondAhead", std::chrono::milliseconds(1), TSyncOutcome::Set},
+                    BoundaryCase{"oneMillisecondBehind", std::chrono::milliseconds(-1), TSyncOutcome::Set},
+                    BoundaryCase{"justUnderASecondAhead", std::chrono::milliseconds(999), TSyncOutcome::Set},
+                    BoundaryCase{"justUnderASecondBehind", std::chrono::milliseconds(-999), TSyncOutcome::Set},
+                    BoundaryCase{"aSecondAhead", std::chrono::milliseconds(1000), TSyncOutcome::Set},
+                    BoundaryCase{"aSecondBehind", std::chrono::milliseconds(-1000), TSyncOutcome::Set}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SyncDecisionErrorTest, ErrorOfTheFirstExchangeReachesTheCaller) {

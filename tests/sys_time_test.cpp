@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "CapabilityInterceptor.h"
 #include "ClockSetInterceptor.h"
 #include "LinuxTestSupport.h"
 #include "TestSupport.h"
@@ -65,6 +66,46 @@ INSTANTIATE_TEST_SUITE_P(
                     // Rounded to the nearest millisecond, into the next day.
                     SetCase{"UTC0", MakeDateTime(2030, 1, 2, 0, 0, 0, 0) - 0.4 / MSecsPerDay,
                             UtcSeconds(2030, 1, 2, 0, 0, 0), 0}));
+
+struct PrivilegeCase {
+  const char* Name;
+  bool Permitted;
+  bool EffectiveBefore;
+  bool EffectiveDuring;
+  bool EffectiveAfter;
+  friend void PrintTo(const PrivilegeCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SystemClockPrivilegeRecordTest : public testing::TestWithParam<PrivilegeCase> {
+protected:
+  void SetUp() override { ClockSetInterceptor::Reset(); }
+  void TearDown() override {
+    CapabilityInterceptor::StopSimulating();
+    ClockSetInterceptor::Reset();
+  }
+};
+
+// The clock call's record of the effective capability, with a stand-in for the
+// process's capabilities: raised for the call alone, and only where permitted.
+TEST_P(SystemClockPrivilegeRecordTest, RaisesTheRightOnlyAroundTheClockCall) {
+  const PrivilegeCase& c = GetParam();
+  CapabilityInterceptor::Simulate(c.Permitted, c.EffectiveBefore);
+
+  SysSetClock(UtcAt(2030, 1, 2, 3, 4, 5, 678));
+
+  const auto calls = ClockSetInterceptor::Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].SysTimeEffective, c.EffectiveDuring);
+  EXPECT_EQ(CapabilityInterceptor::Effective(), c.EffectiveAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SystemClockPrivilegeRecordTest,
+    testing::Values(PrivilegeCase{"permittedNotEffective", true, false, true, false},
+                    PrivilegeCase{"alreadyEffective", true, true, true, true},
+                    // The call is made, and the kernel refuses it.
+                    PrivilegeCase{"notPermitted", false, false, false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SystemClockRefusalTest, ProcessWithoutTheRightToSetTheClockGetsFalse) {
   if (ClockSetInterceptor::HoldsSysTime(CAP_PERMITTED))

@@ -3,6 +3,7 @@
 #include "LinuxTestSupport.h"
 #include "TestSupport.h"
 #include "sntp/IdException.h"
+#include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
 

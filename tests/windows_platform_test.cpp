@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "WindowsClockInterceptor.h"
+#include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
 
