@@ -75,8 +75,8 @@ test-quick: build-tests
 test-unprivileged: build-tests
 	@[ "$$(id -u)" = 0 ] || { echo "test-unprivileged switches to the account nobody: run it as root"; exit 1; }
 	scratch=$$(mktemp -d) && chmod 755 $$scratch && mkdir $$scratch/home && chown nobody: $$scratch/home && \
-	cp $(BUILD_DIR)/quorvel_tests $(BUILD_DIR)/quorvel_ui_tests $$scratch/ && \
-	for binary in quorvel_tests quorvel_ui_tests; do \
+	cp $(BUILD_DIR)/quorvel_tests $(BUILD_DIR)/quorvel_qt_tests $$scratch/ && \
+	for binary in quorvel_tests quorvel_qt_tests; do \
 	  timeout 600 $(NO_CLOCK) setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=$$scratch/home \
 	    sh -c 'exec "$$0" --gtest_brief=1' $$scratch/$$binary || { rm -rf $$scratch; exit 1; }; \
 	done; rm -rf $$scratch
@@ -97,7 +97,7 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -
 test-sanitize: deps-test
 	$(call configure,$(SANITIZE_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
-	cmake --build $(SANITIZE_DIR) --target quorvel quorvel_tests quorvel_ui_tests
+	cmake --build $(SANITIZE_DIR) --target quorvel quorvel_tests quorvel_qt_tests
 	cd $(SANITIZE_DIR) && UBSAN_OPTIONS=print_stacktrace=1 $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) \
 	  -LE package
 

@@ -3,11 +3,10 @@
 // benchmark just before it started this process) to that moment.
 
 #include "StartupProbe.h"
-#include "ui/Application.h"
-#include "ui/Unit1.h"
+#include "ui/qt/Application.h"
 
 int main(int argc, char** argv) {
-  return RunQuorvel(argc, argv, [](TForm1& form) {
+  return RunQuorvel(argc, argv, [](TMainWindow& form) {
     ReportShown();
     form.close();
   });

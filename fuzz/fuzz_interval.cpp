@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sntp/IdException.h"
-#include "sntp/StrToInt.h"
+#include "ui/Interval.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

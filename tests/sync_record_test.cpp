@@ -25,4 +25,11 @@ TEST(SyncRecordDamperTest, WritesARepeatedLineAtMostOnceAMinuteWithItsCount) {
   EXPECT_EQ(damper.Take(fail, start + 64s), fail);
 }
 
+// The program's record: a line on standard error (and one in the system log).
+TEST(SystemRecordTest, WritesTheLineOnStandardErrorAfterTheProgramsName) {
+  testing::internal::CaptureStderr();
+  SystemRecord().Write(TLogLevel::Info, "host (127.0.0.1): no reply within the time-out");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorvel: host (127.0.0.1): no reply within the time-out\n");
+}
+
 }  // namespace

@@ -1,10 +1,25 @@
 #pragma once
-// Start-up: the application object, the main window, the About window, the loop.
+// The application object: what the handlers need of the toolkit in use as a whole.
+// The toolkit installs its own at start-up, before any window is made.
 
-#include <functional>
+#include <string>
 
-class TForm1;
+class TApplication {
+public:
+  virtual ~TApplication() = default;
+  // Handles every window message waiting in the queue, then returns.
+  virtual void ProcessMessages() = 0;
+  // A modal message box with an OK button, an error icon, the title and the text, which
+  // returns once the user has closed it; events go on meanwhile.
+  virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+  // The path of the program file.
+  virtual std::string ExeName() const = 0;
+  // Asks the desktop's shell to open a web or mail address, and returns at once.
+  virtual void OpenURL(const std::string& url) = 0;
+};
 
-// Runs the program until its main window closes. `whenShown`, if given, runs once the
-// main window is on screen (the start-up benchmark uses it to stop there).
-int RunQuorvel(int argc, char** argv, const std::function<void(TForm1&)>& whenShown = {});
+// The installed application object.
+TApplication& Application();
+
+// Installs the toolkit's application object; nullptr takes it away.
+void SetApplication(TApplication* application);

@@ -1,45 +1,60 @@
 #include "ui/ErrorBox.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QMessageBox>
+#include "ui/Application.h"
 
 namespace {
 
 int openBoxes = 0;
 bool suppressed = false;
 
-QString InnermostMessage(const std::exception& error) {
+std::string InnermostMessage(const std::exception& error) {
   try {
     std::rethrow_if_nested(error);
   } catch (const std::exception& inner) {
-    const QString message = InnermostMessage(inner);
-    if (!message.isEmpty()) return message;
+    std::string message = InnermostMessage(inner);
+    if (!message.empty()) return message;
   } catch (...) {
   }
-  return QString::fromUtf8(error.what());
+  return error.what();
+}
+
+// The length of the UTF-8 character that starts with `lead`.
+std::size_t CharacterLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
 }
 
 }  // namespace
 
-QString ApplicationTitle(const QString& programPath) {
-  const QString name = QFileInfo(programPath).fileName();
-  const QString stem = name.left(name.indexOf(u'.'));
-  return stem.left(1) + stem.mid(1).toLower();
+std::string ApplicationTitle(const std::string& programPath) {
+#if defined(_WIN32)
+  const std::size_t folderEnd = programPath.find_last_of("/\\");
+#else
+  const std::size_t folderEnd = programPath.find_last_of('/');
+#endif
+  const std::string name = folderEnd == std::string::npos ? programPath : programPath.substr(folderEnd + 1);
+  std::string title = name.substr(0, name.find('.'));
+  // Letters beyond ASCII keep their case.
+  for (std::size_t i = title.empty() ? 0 : CharacterLength(static_cast<unsigned char>(title[0])); i < title.size();
+       ++i)
+    if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
+  return title;
 }
 
-QString ErrorBoxText(const std::exception& error) {
-  QString message = InnermostMessage(error);
-  if (!message.isEmpty() && message.back() > u'.') message += u'.';
+std::string ErrorBoxText(const std::exception& error) {
+  std::string message = InnermostMessage(error);
+  // Bytes of characters beyond ASCII are all above the full stop too.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   return message;
 }
 
 void ShowErrorBox(const std::exception& error) {
   if (suppressed) return;
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
-                  ErrorBoxText(error).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok);
+  TApplication& application = Application();
   ++openBoxes;
-  box.exec();
+  application.ShowErrorBox(ApplicationTitle(application.ExeName()), ErrorBoxText(error));
   --openBoxes;
 }
 

@@ -2,19 +2,17 @@
 // The standard error box: how an exception that leaves an event handler reaches the
 // user. Every handler runs through Dispatch, so this is the one place they are caught.
 
-#include <QObject>
-#include <QString>
 #include <exception>
 #include <functional>
-#include <utility>
+#include <string>
 
 // The application's title: the program file's name without its folder and without
 // everything from its first full stop, every character after the first in lower case.
-QString ApplicationTitle(const QString& programPath);
+std::string ApplicationTitle(const std::string& programPath);
 
 // The message of the innermost exception that has one, with a full stop added when it
 // doesn't end in one (or in a character coded below it).
-QString ErrorBoxText(const std::exception& error);
+std::string ErrorBoxText(const std::exception& error);
 
 // Shows the box (OK button, error icon, the application's title) and returns when the
 // user closes it.
@@ -28,12 +26,6 @@ bool ErrorBoxShowing();
 void SuppressErrorBoxes(bool suppress);
 
 // Runs an event handler; an exception that leaves it is shown in the error box and
-// the event loop goes on. The controls run their events' handlers through it, and
-// ConnectHandler does for Qt's signals: no exception unwinds through Qt's frames.
+// the event loop goes on. The controls run their events' handlers through it: no
+// exception unwinds through a toolkit's frames.
 void Dispatch(const std::function<void()>& handler);
-
-// Connects a handler to a Qt signal, run through Dispatch.
-template <class Sender, class Signal, class Handler>
-QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, QObject* context, Handler handler) {
-  return QObject::connect(sender, signal, context, [handler = std::move(handler)] { Dispatch(handler); });
-}

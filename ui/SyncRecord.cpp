@@ -12,6 +12,14 @@ std::string Seconds(const char* format, TDateTime days) {
   return text;
 }
 
+class TSystemRecord final : public TRecordWriter {
+public:
+  void Write(TLogLevel level, const std::string& line) override {
+    std::fprintf(stderr, "quorvel: %s\n", line.c_str());
+    WriteToSystemLog(level, line);
+  }
+};
+
 }  // namespace
 
 std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const TSyncReport& report) {
@@ -28,6 +36,11 @@ std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const
 
 std::string SyncErrorLine(const std::string& host, const Exception& error) {
   return host + ": " + MessageOnOneLine(error);
+}
+
+TRecordWriter& SystemRecord() {
+  static TSystemRecord record;
+  return record;
 }
 
 std::optional<std::string> TSyncRecordDamper::Take(const std::string& line, TClock::time_point now) {

@@ -9,12 +9,23 @@
 
 #include "sntp/IdException.h"
 #include "sntp/IdSyncDecision.h"
+#include "ui/SystemLog.h"
 
 // "time.example.org (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s: clock set"
 std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const TSyncReport& report);
 
 // The line for a sync whose first exchange failed with `error`.
 std::string SyncErrorLine(const std::string& host, const Exception& error);
+
+// Where the record's lines go.
+class TRecordWriter {
+public:
+  virtual ~TRecordWriter() = default;
+  virtual void Write(TLogLevel level, const std::string& line) = 0;
+};
+
+// The program's: "quorvel: <line>" on standard error, and the line in the system log.
+TRecordWriter& SystemRecord();
 
 // Keeps short intervals from flooding the log: a line that repeats the last one
 // written is written again at most once a minute, with how often it came meanwhile.

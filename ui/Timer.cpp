@@ -1,12 +1,9 @@
 #include "ui/Timer.h"
 
-#include "ui/ErrorBox.h"
-
-TTimer::TTimer(QObject* parent) : QObject(parent) {
-  FTimer.setTimerType(Qt::PreciseTimer);
-  connect(&FTimer, &QTimer::timeout, this, [this] {
-    if (OnTimer) Dispatch(OnTimer);
-  });
+TTimer::TTimer(TTickSource& ticks) : FTicks(ticks) {
+  FTicks.OnTick = [this] {
+    if (OnTimer) OnTimer();
+  };
   Update();
 }
 
@@ -23,6 +20,6 @@ void TTimer::SetInterval(int milliseconds) {
 }
 
 void TTimer::Update() {
-  FTimer.stop();
-  if (FEnabled && FInterval > 0) FTimer.start(FInterval);
+  FTicks.Stop();
+  if (Ticking()) FTicks.Start(FInterval);
 }

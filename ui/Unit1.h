@@ -1,45 +1,50 @@
 #pragma once
-// The main window: the server name, the Sync button, the automatic sync with its
-// interval, the status line, and the menu that opens the About window.
+// The main window's handlers: the server name, the Sync button, the automatic sync with
+// its interval, the status line, and the menu that opens the About window. The
+// controls are the toolkit's, reached through the interfaces of Controls.h.
 
-#include <QMainWindow>
+#include <cstdint>
+#include <string>
 
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdKissOfDeath.h"
 #include "sntp/IdSNTP.h"
+#include "ui/Controls.h"
+#include "ui/Interval.h"
 #include "ui/SyncRecord.h"
-#include "ui/SystemLog.h"
+#include "ui/Timer.h"
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class TEdit;
 class TfrmAbout;
-class TTimer;
-class TUpDown;
 
-class TForm1 : public QMainWindow {
+// The main window's controls, named as in its design, and where its record goes.
+struct TForm1Controls {
+  TWindowControl& Window;
+  TEditControl& Edit1;
+  TCheckBoxControl& CheckBox1;
+  TEditControl& Edit2;
+  TUpDownControl& UpDown1;
+  TButtonControl& Button1;
+  TPanelControl& Panel1;  // the status line
+  TTickSource& Timer1Ticks;  // the toolkit's timer, which Timer1 runs
+  TMenuItemControl& About1;
+  TRecordWriter& Record;
+};
+
+inline constexpr std::uint16_t NTPPort = 123;
+
+class TForm1 : public TForm1Controls {
 public:
-  TForm1();
+  // Binds the handlers to the controls' events and runs FormCreate. The sync asks the
+  // server on `serverPort`: the program's is always NTP's; tests choose their own.
+  explicit TForm1(const TForm1Controls& controls, std::uint16_t serverPort = NTPPort);
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
-  // Controls and components, named as in the window's design.
-  QLabel* Label3;
-  TEdit* Edit1;
-  QCheckBox* CheckBox1;
-  QLabel* Label1;
-  TEdit* Edit2;
-  TUpDown* UpDown1;
-  QLabel* Label2;
-  QPushButton* Button1;
-  QLabel* Label4;
-  QLabel* Panel1;  // the status line
+  TTimer Timer1;
   TIdSNTP IdSNTP1;
-  TTimer* Timer1;
   TIdAntiFreeze IdAntiFreeze1;
-  QAction* About1;
 
-  TfrmAbout* frmAbout = nullptr;  // shown by the About menu item
+  TfrmAbout* frmAbout = nullptr;  // shown by the About menu item; start-up sets it
   bool closingFlag = false;       // set once the window has been asked to close
 
   // Event handlers.
@@ -48,27 +53,27 @@ public:
   void FormCloseQuery(bool& canClose);
   void About1Click();
   // The sync command: a click on Sync sends Button1, a tick of the timer no sender.
-  void Button1Click(const QObject* Sender);
+  void Button1Click(const TControl* Sender);
   void CheckBox1Click();
-  void Edit2KeyPress(QChar& key);
+  void Edit2KeyPress(char32_t& key);
   void Edit2KeyUp();
   void Edit2Exit();
   void UpDown1Click();
   void Timer1Timer();
 
-protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
 private:
-  void BuildDesign();
+  void WindowShown();
+  void WindowCloseQuery(bool& canClose);
+  void UpDown1Step(int direction);
   void FollowCheckBox();
   void RearmTimer();
   void EndSyncRun();
+  void PauseAndProcessMessages();
   void SetStatus(const char* text);
-  void Record(const std::string& line, TLogLevel level);
+  void WriteRecord(const std::string& line, TLogLevel level);
 
-  bool FShown = false;
+  const std::uint16_t FServerPort;
+  TIntervalArrows FIntervalArrows;
   bool FSyncRunning = false;
   bool FCloseAfterSync = false;
   TSyncRecordDamper FRecordDamper;

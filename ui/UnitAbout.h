@@ -2,29 +2,30 @@
 // The About window: the product's logo, name, version and copyright notice, and
 // links to the product page, the support page and the support mail address.
 
-#include <QDialog>
+#include "ui/Controls.h"
 
-class TClickLabel;
-class TImage;
+struct TfrmAboutControls {
+  TModalWindowControl& Window;
+  TLabelControl& lblProductName;
+  TLabelControl& lblVersion;
+  TLabelControl& lblCopyright;
+  TLabelControl& lblAbout;
+  TLabelControl& lblSupport;
+  TLabelControl& lblEmail;
+};
 
-class TfrmAbout : public QDialog {
+class TfrmAbout : public TfrmAboutControls {
 public:
-  explicit TfrmAbout(QWidget* owner);
+  explicit TfrmAbout(const TfrmAboutControls& controls);
+  TfrmAbout(const TfrmAbout&) = delete;
+  TfrmAbout& operator=(const TfrmAbout&) = delete;
 
-  TImage* Image1;
-  TClickLabel* lblProductName;
-  TClickLabel* lblVersion;
-  TClickLabel* lblCopyright;
-  TClickLabel* lblAbout;
-  TClickLabel* lblSupport;
-  TClickLabel* lblEmail;
+  // Shows the window modally; the same window serves every showing.
+  void ShowModal();
 
   void FormShow();
   void lblProductNameClick();
   void lblAboutClick();
   void lblSupportClick();
   void lblEmailClick();
-
-protected:
-  void showEvent(QShowEvent* event) override;
 };

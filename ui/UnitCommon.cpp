@@ -1,9 +1,7 @@
 #include "ui/UnitCommon.h"
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
+#include <string>
 
-void OpenURL(std::string_view url) {
-  QDesktopServices::openUrl(QUrl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size()))));
-}
+#include "ui/Application.h"
+
+void OpenURL(std::string_view url) { Application().OpenURL(std::string(url)); }

@@ -3,5 +3,6 @@
 
 #include <string_view>
 
-// Asks the desktop to open the address; whether it could is the desktop's business.
+// Asks the desktop, through the application object, to open the address; whether it
+// could is the desktop's business.
 void OpenURL(std::string_view url);

@@ -10,32 +10,32 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "UiTestSupport.h"
+#include "QtTestSupport.h"
 #include "sntp/IdException.h"
-#include "ui/Edit.h"
 #include "ui/ErrorBox.h"
-#include "ui/TerminationSignal.h"
-#include "ui/Timer.h"
-#include "ui/UpDown.h"
+#include "ui/qt/Controls.h"
+#include "ui/qt/Edit.h"
+#include "ui/qt/TerminationSignal.h"
+#include "ui/qt/UpDown.h"
 
 namespace {
 
 TEST(MainWindowTest, StartsWithTimerOffIntervalGreyedAndTheServerNameSelected) {
   ShownWindows windows;
-  TForm1& form = windows.Form1;
+  TMainWindow& form = windows.Form1;
 
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel"));
   EXPECT_EQ(form.centralWidget()->size(), QSize(441, 315));
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(form.Timer1->Enabled());
-  EXPECT_FALSE(form.Timer1->Ticking());
-  EXPECT_EQ(form.Timer1->Interval(), 5000);
+  EXPECT_FALSE(form.Form().Timer1.Enabled());
+  EXPECT_FALSE(form.Timer1->Active());
+  EXPECT_EQ(form.Form().Timer1.Interval(), 5000);
   EXPECT_FALSE(form.Edit2->isEnabled());
   EXPECT_FALSE(form.UpDown1->isEnabled());
   EXPECT_FALSE(form.CheckBox1->isChecked());
   EXPECT_EQ(form.Edit2->text(), QStringLiteral("5000"));
   EXPECT_TRUE(form.Panel1->text().isEmpty());
-  EXPECT_FALSE(form.closingFlag);
+  EXPECT_FALSE(form.Form().closingFlag);
   EXPECT_EQ(form.Edit1->text(), QStringLiteral("time.cloudflare.com"));
   EXPECT_EQ(QApplication::focusWidget(), form.Edit1);
   EXPECT_EQ(form.Edit1->selectedText(), form.Edit1->text());
@@ -52,7 +52,7 @@ std::vector<QString> TabRound(int presses) {
 
 TEST(MainWindowTest, TabVisitsServerSyncIntervalWhenEnabledAndCheckBox) {
   ShownWindows windows;
-  TForm1& form = windows.Form1;
+  TMainWindow& form = windows.Form1;
   const std::vector<QString> greyed{"Edit1", "Button1", "CheckBox1", "Edit1"};
   EXPECT_EQ(TabRound(3), greyed);
 
@@ -64,7 +64,7 @@ TEST(MainWindowTest, TabVisitsServerSyncIntervalWhenEnabledAndCheckBox) {
 
 TEST(MainWindowTest, EnteringAFieldByTabSelectsItsText) {
   ShownWindows windows;
-  TForm1& form = windows.Form1;
+  TMainWindow& form = windows.Form1;
   form.CheckBox1->click();
   form.Button1->setFocus();
   QTest::keyClick(form.Button1, Qt::Key_Tab);
@@ -74,7 +74,7 @@ TEST(MainWindowTest, EnteringAFieldByTabSelectsItsText) {
 
 TEST(MainWindowTest, ResizingKeepsTheStatusAlongTheBottomAndTheRestInPlace) {
   ShownWindows windows;
-  TForm1& form = windows.Form1;
+  TMainWindow& form = windows.Form1;
   form.resize(700, 500);
   QApplication::processEvents();
   const QRect client = form.centralWidget()->rect();
@@ -87,9 +87,9 @@ TEST(MainWindowTest, ResizingKeepsTheStatusAlongTheBottomAndTheRestInPlace) {
 
 TEST(MainWindowTest, CloseRequestRaisesTheClosingFlag) {
   ShownWindows windows;
-  TForm1& form = windows.Form1;
+  TMainWindow& form = windows.Form1;
   form.close();
-  EXPECT_TRUE(form.closingFlag);
+  EXPECT_TRUE(form.Form().closingFlag);
   EXPECT_FALSE(form.isVisible());
 }
 
@@ -98,6 +98,7 @@ TEST(MainWindowTest, CloseRequestRaisesTheClosingFlag) {
 TEST(MainWindowTest, StopRequestClosesAnOpenErrorBoxAndTheWindow) {
   ShownWindows windows;
   CloseOnTerminationSignal(windows.Form1);
+  const ExpectModals expected;
   bool boxSeen = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -133,14 +134,12 @@ QString AccessibleName(QObject* object) {
 // arrows have names of their own.
 TEST(MainWindowTest, ControlsHaveNamesForScreenReaders) {
   ShownWindows windows;
-  TForm1& form = windows.Form1;
+  TMainWindow& form = windows.Form1;
   EXPECT_EQ(AccessibleName(form.Edit1), QStringLiteral("NTP Server:"));
   EXPECT_EQ(AccessibleName(form.Edit2), QStringLiteral("Sync Interval:"));
   EXPECT_EQ(AccessibleName(form.CheckBox1), QStringLiteral("Repeat the sync automatically"));
-  const QList<QToolButton*> arrows = form.UpDown1->findChildren<QToolButton*>();
-  ASSERT_EQ(arrows.size(), 2);
-  EXPECT_EQ(AccessibleName(arrows[0]), QStringLiteral("Increase interval"));
-  EXPECT_EQ(AccessibleName(arrows[1]), QStringLiteral("Decrease interval"));
+  EXPECT_EQ(AccessibleName(form.UpDown1->UpArrow()), QStringLiteral("Increase interval"));
+  EXPECT_EQ(AccessibleName(form.UpDown1->DownArrow()), QStringLiteral("Decrease interval"));
 }
 
 }  // namespace

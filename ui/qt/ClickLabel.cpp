@@ -1,10 +1,10 @@
-#include "ui/ClickLabel.h"
+#include "ui/qt/ClickLabel.h"
 
 #include <QMouseEvent>
 
 #include "ui/ErrorBox.h"
 
-void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+void TQtClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (OnClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Dispatch(OnClick);
 }

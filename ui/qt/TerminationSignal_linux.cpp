@@ -1,4 +1,4 @@
-#include "ui/TerminationSignal.h"
+#include "ui/qt/TerminationSignal.h"
 
 #include <errno.h>
 #include <fcntl.h>

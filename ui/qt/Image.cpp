@@ -1,4 +1,4 @@
-#include "ui/Image.h"
+#include "ui/qt/Image.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/Edit.h"
+#include "ui/qt/Edit.h"
 
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -8,13 +8,13 @@
 
 #include "ui/ErrorBox.h"
 
-void TEdit::keyPressEvent(QKeyEvent* event) {
+void TQtEdit::keyPressEvent(QKeyEvent* event) {
   FPressed.insert(event->key());
   // Delete carries a DEL character on X11 but is an editing key, not a typed character.
   if (OnKeyPress && !event->text().isEmpty() && event->key() != Qt::Key_Delete) {
-    QChar key = event->text().front();
+    char32_t key = event->text().toStdU32String().front();
     Dispatch([this, &key] { OnKeyPress(key); });
-    if (key.isNull()) {
+    if (key == 0) {
       event->accept();
       return;
     }
@@ -22,13 +22,13 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-void TEdit::inputMethodEvent(QInputMethodEvent* event) {
+void TQtEdit::inputMethodEvent(QInputMethodEvent* event) {
   if (OnKeyPress && !event->commitString().isEmpty())
     event->setCommitString(Filtered(event->commitString()), event->replacementStart(), event->replacementLength());
   QLineEdit::inputMethodEvent(event);
 }
 
-void TEdit::dropEvent(QDropEvent* event) {
+void TQtEdit::dropEvent(QDropEvent* event) {
   if (!OnKeyPress || !event->mimeData()->hasText()) {
     QLineEdit::dropEvent(event);
     return;
@@ -40,23 +40,24 @@ void TEdit::dropEvent(QDropEvent* event) {
   event->accept();
 }
 
-QString TEdit::Filtered(const QString& text) {
-  QString passed;
-  for (QChar key : text) {
+QString TQtEdit::Filtered(const QString& text) {
+  std::u32string passed;
+  for (const char32_t character : text.toStdU32String()) {
+    char32_t key = character;
     Dispatch([this, &key] { OnKeyPress(key); });
-    if (!key.isNull()) passed += key;
+    if (key != 0) passed += character;
   }
-  return passed;
+  return QString::fromStdU32String(passed);
 }
 
-void TEdit::keyReleaseEvent(QKeyEvent* event) {
+void TQtEdit::keyReleaseEvent(QKeyEvent* event) {
   QLineEdit::keyReleaseEvent(event);
   // A held key repeats its press, not its release.
   if (event->isAutoRepeat() || !FPressed.remove(event->key())) return;
   if (OnKeyUp) Dispatch(OnKeyUp);
 }
 
-void TEdit::focusInEvent(QFocusEvent* event) {
+void TQtEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   const Qt::FocusReason reason = event->reason();
   if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
@@ -64,7 +65,7 @@ void TEdit::focusInEvent(QFocusEvent* event) {
     selectAll();
 }
 
-void TEdit::focusOutEvent(QFocusEvent* event) {
+void TQtEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   FPressed.clear();
   // A switch to another window, a menu or a popup is no exit from the field.

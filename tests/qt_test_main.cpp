@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "QtTestSupport.h"
+
 namespace {
 
 QtMessageHandler defaultHandler = nullptr;
@@ -26,5 +28,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   defaultHandler = qInstallMessageHandler(QuietOffscreenNoise);
   QApplication application(argc, argv);
+  const TQtApplication applicationObject;
+  StartUnexpectedModalGuard();
   return RUN_ALL_TESTS();
 }

@@ -1,82 +1,56 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QMimeData>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <algorithm>
 
-#include "TestSupport.h"
-#include "UiTestSupport.h"
-#include "ui/Edit.h"
-#include "ui/Timer.h"
-#include "ui/UpDown.h"
+#include "QtTestSupport.h"
+#include "ui/qt/Controls.h"
+#include "ui/qt/Edit.h"
+#include "ui/qt/UpDown.h"
 
 namespace {
 
-// The window with automatic sync switched on; ticks are counted instead of syncing.
+// The Qt window with automatic sync switched on, the interval field focused; ticks are
+// counted instead of syncing, and the arrows' steps are counted. What the handlers do
+// with them is tested with fake controls; here, what Qt's controls report.
 class AutomaticSyncTest : public testing::Test {
 protected:
   AutomaticSyncTest() {
-    Form().Timer1->OnTimer = [this] { ++FTicks; };
-    Form().UpDown1->OnClick = [this, original = Form().UpDown1->OnClick] {
-      ++FUpDownClicks;
-      original();
+    FWindows.Form1.Form().Timer1.OnTimer = [this] { ++FTicks; };
+    Form().UpDown1->OnStep = [this, original = Form().UpDown1->OnStep](int direction) {
+      ++FSteps;
+      original(direction);
     };
     QTest::mouseClick(Form().CheckBox1, Qt::LeftButton);
     Form().Edit2->setFocus();
   }
-  TForm1& Form() { return FWindows.Form1; }
+  TMainWindow& Form() { return FWindows.Form1; }
+  TTimer& Timer() { return FWindows.Form1.Form().Timer1; }
   void Type(const QString& keys) { QTest::keyClicks(Form().Edit2, keys); }
   void Press(Qt::Key key) { QTest::keyClick(Form().Edit2, key); }
-  QToolButton* Arrow(int index) { return Form().UpDown1->findChildren<QToolButton*>().at(index); }
 
   ShownWindows FWindows;
   int FTicks = 0;
-  int FUpDownClicks = 0;
+  int FSteps = 0;
 };
 
-TEST_F(AutomaticSyncTest, TickingTheBoxArmsTheTimerWithoutSyncingAtOnce) {
-  EXPECT_TRUE(Form().Timer1->Enabled());
-  EXPECT_TRUE(Form().Timer1->Ticking());
-  EXPECT_EQ(Form().Timer1->Interval(), 5000);
-  EXPECT_TRUE(Form().Edit2->isEnabled());
-  EXPECT_TRUE(Form().UpDown1->isEnabled());
+TEST_F(AutomaticSyncTest, TicksComeEveryIntervalWhileTheBoxIsTicked) {
+  EXPECT_TRUE(Form().Timer1->Active());
   QTest::qWait(100);
   EXPECT_EQ(FTicks, 0);
-  EXPECT_TRUE(Form().Panel1->text().isEmpty());
-
-  QTest::mouseClick(Form().CheckBox1, Qt::LeftButton);
-  EXPECT_FALSE(Form().Timer1->Enabled());
-  EXPECT_FALSE(Form().Edit2->isEnabled());
-  EXPECT_FALSE(Form().UpDown1->isEnabled());
-}
-
-TEST_F(AutomaticSyncTest, TicksComeEveryIntervalWhileTheBoxIsTicked) {
   Form().Edit2->selectAll();
   Type(QStringLiteral("40"));
-  EXPECT_EQ(Form().Timer1->Interval(), 40);
+  EXPECT_EQ(Timer().Interval(), 40);
   EXPECT_TRUE(WaitUntil([this] { return FTicks >= 3; }, 2000));
   QTest::mouseClick(Form().CheckBox1, Qt::LeftButton);
   const int ticks = FTicks;
   QTest::qWait(150);
   EXPECT_EQ(FTicks, ticks);
-}
-
-TEST_F(AutomaticSyncTest, IntervalZeroArmsTheTimerButNeverTicks) {
-  Form().Edit2->selectAll();
-  Type(QStringLiteral("0"));
-  EXPECT_TRUE(Form().Timer1->Enabled());
-  EXPECT_EQ(Form().Timer1->Interval(), 0);
-  EXPECT_FALSE(Form().Timer1->Ticking());
 }
 
 TEST_F(AutomaticSyncTest, EveryKeyReleaseRestartsTheCountdown) {
@@ -142,49 +116,27 @@ TEST_F(AutomaticSyncTest, TextFromAnInputMethodOrADropIsFilteredToo) {
   EXPECT_EQ(Form().Edit2->text(), QStringLiteral("1234"));
 }
 
-TEST_F(AutomaticSyncTest, UpArrowStepsByAThousandAndRearms) {
-  QTest::mouseClick(Arrow(0), Qt::LeftButton);
+TEST_F(AutomaticSyncTest, ArrowsAndArrowKeysStepByAThousandAndRearm) {
+  QTest::mouseClick(Form().UpDown1->UpArrow(), Qt::LeftButton);
   EXPECT_EQ(Form().Edit2->text(), QStringLiteral("6000"));
-  EXPECT_EQ(Form().Timer1->Interval(), 6000);
+  EXPECT_EQ(Timer().Interval(), 6000);
   Press(Qt::Key_Up);
   EXPECT_EQ(Form().Edit2->text(), QStringLiteral("7000"));
   Press(Qt::Key_Down);
-  QTest::mouseClick(Arrow(1), Qt::LeftButton);
+  QTest::mouseClick(Form().UpDown1->DownArrow(), Qt::LeftButton);
   EXPECT_EQ(Form().Edit2->text(), QStringLiteral("5000"));
-  EXPECT_EQ(Form().Timer1->Interval(), 5000);
-  EXPECT_EQ(FUpDownClicks, 4);
+  EXPECT_EQ(Timer().Interval(), 5000);
+  EXPECT_EQ(FSteps, 4);
 }
 
-TEST_F(AutomaticSyncTest, StepAtABoundChangesNothing) {
-  Form().Edit2->selectAll();
-  Type(QStringLiteral("1"));
-  QTest::mouseClick(Arrow(1), Qt::LeftButton);
-  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("1"));
-  Form().Edit2->selectAll();
-  Type(QStringLiteral("999999500"));
-  QTest::mouseClick(Arrow(0), Qt::LeftButton);
-  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("999999999"));
-  QTest::mouseClick(Arrow(0), Qt::LeftButton);
-  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("999999999"));
-  EXPECT_EQ(FUpDownClicks, 1);
-}
-
-TEST_F(AutomaticSyncTest, EmptiedFieldShowsTheErrorAndTheBoxResumesTheLastInterval) {
-  Form().Edit2->selectAll();
-  Type(QStringLiteral("7000"));
-  ModalWatcher watcher;
-  Form().Edit2->selectAll();
-  Press(Qt::Key_Backspace);
-
-  ASSERT_EQ(watcher.Seen.size(), 1u);
-  EXPECT_EQ(watcher.Seen[0].Text, QStringLiteral("'' is not a valid integer value."));
-  EXPECT_FALSE(Form().Timer1->Enabled());
-
+// Greyed with the check box cleared, the arrows and the keys report nothing.
+TEST_F(AutomaticSyncTest, GreyedArrowsReportNoStep) {
   QTest::mouseClick(Form().CheckBox1, Qt::LeftButton);
-  QTest::mouseClick(Form().CheckBox1, Qt::LeftButton);
-  EXPECT_TRUE(Form().Timer1->Ticking());
-  EXPECT_EQ(Form().Timer1->Interval(), 7000);
-  EXPECT_TRUE(Form().Edit2->text().isEmpty());
+  QTest::mouseClick(Form().UpDown1->UpArrow(), Qt::LeftButton);
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(Form().Edit2, &up);
+  EXPECT_EQ(FSteps, 0);
+  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("5000"));
 }
 
 // The Enter that closes the error box comes back to the field as a release without
@@ -220,44 +172,7 @@ TEST_F(AutomaticSyncTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThere) {
   // The window's focus stays in the field; it gets it back as the box goes.
   EXPECT_EQ(focusDuringBox, Form().Edit2);
   EXPECT_EQ(Form().focusWidget(), Form().Edit2);
-  EXPECT_FALSE(Form().Timer1->Enabled());
-}
-
-// Ticks go on while an error box is open, but they start no sync, so boxes never
-// stack. The name doesn't resolve, so every sync would open a box; the first comes
-// from a click (a timer is never fired again while its own tick's box is open).
-TEST(AutomaticSyncErrorBoxTest, TicksWhileAnErrorBoxIsOpenOpenNoOther) {
-  ShownWindows windows;
-  TForm1& form = windows.Form1;
-  form.Edit1->setText(QString::fromStdString(UnresolvableHost));
-  QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
-  form.Edit2->selectAll();
-  QTest::keyClicks(form.Edit2, QStringLiteral("20"));
-
-  std::vector<QPointer<QMessageBox>> boxes;
-  QElapsedTimer sinceFirstBox;
-  bool done = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(widget);
-      if (box == nullptr || !box->isVisible() || std::find(boxes.begin(), boxes.end(), box) != boxes.end()) continue;
-      boxes.emplace_back(box);
-      if (!sinceFirstBox.isValid()) sinceFirstBox.start();
-    }
-    // The first box stays open for 25 intervals.
-    if (!sinceFirstBox.isValid() || sinceFirstBox.elapsed() < 500) return;
-    poll.stop();
-    form.Timer1->SetEnabled(false);
-    for (const QPointer<QMessageBox>& box : boxes)
-      if (box) box->button(QMessageBox::Ok)->click();
-    done = true;
-  });
-  poll.start(5);
-
-  QTest::mouseClick(form.Button1, Qt::LeftButton);  // returns once the box is closed
-  EXPECT_TRUE(done);
-  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(Timer().Enabled());
 }
 
 }  // namespace

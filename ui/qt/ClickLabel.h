@@ -3,12 +3,13 @@
 // through Dispatch.
 
 #include <QLabel>
-#include <functional>
 
-class TClickLabel : public QLabel {
+#include "ui/Controls.h"
+
+class TQtClickLabel : public QLabel, public TLabelControl {
 public:
   using QLabel::QLabel;
-  std::function<void()> OnClick;
+  void SetCaption(const std::string& caption) override { setText(QString::fromStdString(caption)); }
 
 protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

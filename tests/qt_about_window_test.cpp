@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QImage>
 #include <QTest>
 
-#include "UiTestSupport.h"
-#include "ui/ClickLabel.h"
-#include "ui/Image.h"
+#include "QtTestSupport.h"
+#include "ui/qt/ClickLabel.h"
+#include "ui/qt/Controls.h"
+#include "ui/qt/Image.h"
 
 namespace {
 
-std::vector<QString> Texts(const TfrmAbout& about) {
+std::vector<QString> Texts(const TAboutWindow& about) {
   std::vector<QString> texts;
-  for (const QLabel* label : {static_cast<QLabel*>(about.lblProductName), static_cast<QLabel*>(about.lblVersion),
-                              static_cast<QLabel*>(about.lblCopyright), static_cast<QLabel*>(about.lblAbout),
-                              static_cast<QLabel*>(about.lblSupport), static_cast<QLabel*>(about.lblEmail)})
-    texts.push_back(label->text());
+  for (const TQtClickLabel* label : about.Labels) texts.push_back(label->text());
   return texts;
 }
 
@@ -37,50 +34,33 @@ TEST(AboutWindowTest, MenuItemShowsTheWindowModallyWithTheProductTexts) {
                                       "support@quorvel.example.org"};
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(windows.frmAbout.size(), QSize(351, 314));
+  for (std::size_t i = 0; i < windows.frmAbout.Labels.size(); ++i)
+    EXPECT_EQ(windows.frmAbout.Labels[i]->objectName().toStdString(), AboutDesign::Labels[i].Name);
 
   shown.clear();
   windows.Form1.About1->trigger();
   EXPECT_EQ(shown, expected);
 }
 
-// A main window made without start-up's About window makes its own.
-TEST(AboutWindowTest, MainWindowAloneShowsAnAboutWindowOfItsOwn) {
-  TForm1 form;
-  form.show();
-  std::vector<QString> shown;
-  ModalWatcher watcher([&](QWidget* modal) { shown = Texts(*static_cast<TfrmAbout*>(modal)); });
-
-  form.About1->trigger();
-
-  ASSERT_EQ(watcher.Seen.size(), 1u);
-  EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("About"));
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown[0], QStringLiteral("Quorvel"));
-}
-
 TEST(AboutWindowTest, LinkLabelsOpenTheirAddressesAndTheRestDoNothing) {
   ShownWindows windows;
-  TfrmAbout& about = windows.frmAbout;
+  TAboutWindow& about = windows.frmAbout;
   about.show();
   UrlCatcher catcher;
+  const auto& [lblProductName, lblVersion, lblCopyright, lblAbout, lblSupport, lblEmail] = about.Labels;
 
-  for (QWidget* inert : {static_cast<QWidget*>(about.Image1), static_cast<QWidget*>(about.lblVersion),
-                         static_cast<QWidget*>(about.lblCopyright)})
+  for (QWidget* inert : {static_cast<QWidget*>(about.Image1), static_cast<QWidget*>(lblVersion),
+                         static_cast<QWidget*>(lblCopyright)})
     QTest::mouseClick(inert, Qt::LeftButton);
   EXPECT_TRUE(catcher.Opened.empty());
 
-  for (QWidget* link : {about.lblProductName, about.lblAbout, about.lblSupport, about.lblEmail})
-    QTest::mouseClick(link, Qt::LeftButton);
+  for (QWidget* link : {lblProductName, lblAbout, lblSupport, lblEmail}) QTest::mouseClick(link, Qt::LeftButton);
   const std::vector<QString> expected{"https://quorvel.example.org/", "https://quorvel.example.org/",
                                       "https://quorvel.example.org/support",
                                       "mailto:support@quorvel.example.org?subject=Quorvel"};
   EXPECT_EQ(catcher.Opened, expected);
   about.hide();
 }
-
-}  // namespace
-
-namespace {
 
 TEST(AboutWindowTest, LogoAndIconsAreBuiltInAndTheLogoIsDrawn) {
   const QImage logo(QStringLiteral(":/quorvel/logo.png"));

@@ -1,6 +1,8 @@
 #pragma once
-// The windows as start-up makes them, and a watcher that answers the modal boxes
-// and dialogs a test opens, noting what they showed.
+// The Qt windows as start-up makes them, shown; a watcher that answers the modal boxes
+// and dialogs a test opens, noting what they showed; and a guard that fails a test at
+// once when a modal window opens that no watcher expects, instead of leaving it open
+// until the test runner's time-out.
 
 #include <QObject>
 #include <QString>
@@ -12,13 +14,13 @@
 #include <vector>
 
 #include "FakeNtpServer.h"
-#include "ui/Unit1.h"
-#include "ui/UnitAbout.h"
+#include "ui/qt/Application.h"
 
 struct ShownWindows {
-  ShownWindows();
-  TForm1 Form1;
-  TfrmAbout frmAbout{&Form1};
+  explicit ShownWindows(std::uint16_t serverPort = NTPPort);
+  TQtWindows Windows;
+  TMainWindow& Form1 = Windows.Form1;
+  TAboutWindow& frmAbout = Windows.frmAbout;
 };
 
 struct SeenModal {
@@ -26,6 +28,16 @@ struct SeenModal {
   QString Title;
   QString Text;
   bool Critical = false;
+};
+
+// While one lives, a modal window is expected and left to the test.
+class ExpectModals {
+public:
+  ExpectModals();
+  ~ExpectModals();
+  ExpectModals(const ExpectModals&) = delete;
+  ExpectModals& operator=(const ExpectModals&) = delete;
+  static bool Expected();
 };
 
 // While it lives, closes every modal window that opens (with OK for a message box),
@@ -36,9 +48,13 @@ public:
   std::vector<SeenModal> Seen;
 
 private:
+  ExpectModals FExpected;
   QTimer FPoll;
   std::function<void(QWidget*)> FInspect;
 };
+
+// Fails the running test and closes any modal window that opens unexpected.
+void StartUnexpectedModalGuard();
 
 // Collects the addresses the desktop is asked to open for http, https and mailto.
 class UrlCatcher : public QObject {

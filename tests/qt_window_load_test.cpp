@@ -6,9 +6,9 @@
 #include <QTest>
 #include <algorithm>
 
-#include "UiTestSupport.h"
-#include "ui/Edit.h"
-#include "ui/Timer.h"
+#include "QtTestSupport.h"
+#include "ui/qt/Controls.h"
+#include "ui/qt/Edit.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ namespace {
 // handling events while the waits last, and its memory must not grow.
 TEST(WindowLoadTest, OneMillisecondIntervalAgainstASilentServerStaysResponsive) {
   ShownWindows windows;
-  TForm1& form = windows.Form1;
+  TMainWindow& form = windows.Form1;
   form.Edit1->setText(QStringLiteral("127.0.0.99"));
-  form.IdSNTP1.SetReceiveTimeout(300);
+  form.Form().IdSNTP1.SetReceiveTimeout(300);
   QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
   form.Edit2->selectAll();
   QTest::keyClicks(form.Edit2, QStringLiteral("1"));
-  ASSERT_EQ(form.Timer1->Interval(), 1);
+  ASSERT_EQ(form.Form().Timer1.Interval(), 1);
 
   QElapsedTimer clock;
   clock.start();

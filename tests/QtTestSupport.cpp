@@ -1,0 +1,100 @@
+#include "QtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <stdexcept>
+
+namespace {
+
+int expecting = 0;
+
+SeenModal Describe(QWidget* modal) {
+  SeenModal seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}, false};
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    seen.Text = box->text();
+    seen.Critical = box->icon() == QMessageBox::Critical;
+  }
+  return seen;
+}
+
+void CloseModal(QWidget* modal) {
+  if (auto* box = qobject_cast<QMessageBox*>(modal))
+    box->button(QMessageBox::Ok)->click();
+  else
+    modal->close();
+}
+
+}  // namespace
+
+ShownWindows::ShownWindows(std::uint16_t serverPort) : Windows(serverPort) {
+  Form1.show();
+  QApplication::setActiveWindow(&Form1);
+  (void)QTest::qWaitForWindowActive(&Form1);
+}
+
+ExpectModals::ExpectModals() { ++expecting; }
+
+ExpectModals::~ExpectModals() { --expecting; }
+
+bool ExpectModals::Expected() { return expecting > 0; }
+
+ModalWatcher::ModalWatcher(std::function<void(QWidget*)> inspect) : FInspect(std::move(inspect)) {
+  QObject::connect(&FPoll, &QTimer::timeout, [this] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    const SeenModal seen = Describe(modal);
+    if (FInspect) FInspect(modal);
+    Seen.push_back(seen);
+    CloseModal(modal);
+  });
+  FPoll.start(10);
+}
+
+void StartUnexpectedModalGuard() {
+  // Timers fire inside modal loops too, so the guard sees a box that holds a test up.
+  auto* guard = new QTimer(QCoreApplication::instance());
+  QObject::connect(guard, &QTimer::timeout, [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible() || ExpectModals::Expected()) return;
+    const SeenModal seen = Describe(modal);
+    ADD_FAILURE() << "a modal window opened that the test did not expect: " << seen.ClassName.toStdString() << " \""
+                  << seen.Title.toStdString() << "\" " << seen.Text.toStdString();
+    CloseModal(modal);
+  });
+  guard->start(50);
+}
+
+UrlCatcher::UrlCatcher() {
+  for (const char* scheme : {"http", "https", "mailto"}) QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+UrlCatcher::~UrlCatcher() {
+  for (const char* scheme : {"http", "https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+std::unique_ptr<FakeNtpServer> ServeOnPort123(FakeResponder responder) {
+  for (int n = 2; n < 255; ++n) {
+    try {
+      return std::make_unique<FakeNtpServer>(responder, "127.0.0." + std::to_string(n), 123);
+    } catch (const std::runtime_error&) {
+    }
+  }
+  return nullptr;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}

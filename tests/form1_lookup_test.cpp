@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "FakeControls.h"
+#include "FakeNtpServer.h"
+#include "LookupInterceptor.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The sync command with a resolver that takes its time: the window keeps its turns
+// all the while, a slice apart at most, however many waits follow each other.
+class Form1LookupTest : public testing::Test {
+protected:
+  ~Form1LookupTest() override { LookupInterceptor::SetDelay(0ms); }
+
+  // Clicks Sync and gives the longest stretch in which the window had no turn.
+  std::chrono::steady_clock::duration SyncAndTimeTheLongestStretchWithoutATurn() {
+    const auto start = std::chrono::steady_clock::now();
+    FWindows.Button1.Click();
+    const auto end = std::chrono::steady_clock::now();
+    FTook = end - start;
+    return LongestGap(start, FWindows.Application.Turns, end);
+  }
+
+  FakeClock FClock{{UtcAt(2020, 7, 19, 12, 0, 0, 0)}};
+  // On 127.0.0.1, where the slow name leads.
+  FakeNtpServer FServer{AnswerWith(NtpAt(2020, 7, 19, 12, 0, 5, 0), NtpAt(2020, 7, 19, 12, 0, 5, 0))};
+  FakeWindows FWindows{FServer.Port()};
+  std::chrono::steady_clock::duration FTook{};
+};
+
+// The outcome is the one it ever was: the resolver's error in a box.
+TEST_F(Form1LookupTest, SilentResolverLeavesTheWindowAnswering) {
+  FWindows.Edit1.SetText(SilentResolverHost);
+  FWindows.Application.AllowErrorBoxes = true;
+  LookupInterceptor::SetDelay(1500ms);
+
+  EXPECT_LT(SyncAndTimeTheLongestStretchWithoutATurn(), 300ms);
+
+  EXPECT_GE(FTook, 1500ms);
+  ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
+  EXPECT_EQ(FWindows.Application.Boxes[0].Text,
+            "Socket Error # 11002\r\nNon-authoritative response (try again or check DNS setup).");
+  EXPECT_EQ(FWindows.Panel1.Caption(), "Start to sync time");
+}
+
+// A sync that sets the clock looks the name up twice, once for each exchange; the
+// second lookup's first slice ends a slice after the window's last turn.
+TEST_F(Form1LookupTest, TwoSlowLookupsInARowLeaveNoLongerStretchThanASlice) {
+  FWindows.Edit1.SetText(SlowLookupHost);
+  LookupInterceptor::SetDelay(1500ms);
+
+  EXPECT_LT(SyncAndTimeTheLongestStretchWithoutATurn(), 300ms);
+
+  EXPECT_GE(FTook, 3000ms);
+  EXPECT_EQ(FServer.Requests(), 2);
+  EXPECT_EQ(FWindows.Panel1.Caption(), "Sync time successfully!");
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeControls.h"
+#include "FakeNtpServer.h"
+#include "TestSupport.h"
+#include "ui/ErrorBox.h"
+
+namespace {
+
+// The local clock stands still at a time whose NTP form reads back exactly.
+const TUtcTime LocalNow = UtcAt(2020, 7, 19, 12, 0, 0, 0);
+const NtpTimestamp SameTime = NtpAt(2020, 7, 19, 12, 0, 0, 0);
+const NtpTimestamp FiveSecondsAhead = NtpAt(2020, 7, 19, 12, 0, 5, 0);
+
+FakeResponder Silent() {
+  return [](const TIdBytes&) { return std::vector<FakeDatagram>{}; };
+}
+
+// Both windows as start-up makes them, with fake controls, the sync aimed at a fake
+// server of the test's own, which answers as FRespond says; the clock stands still.
+class Form1Test : public testing::Test {
+protected:
+  Form1Test() { FWindows.Edit1.SetText(FServer.Address()); }
+  TForm1& Form() { return *FWindows.Form1; }
+  void Sync() { FWindows.Button1.Click(); }
+  std::string Status() const { return FWindows.Panel1.Caption(); }
+  // The interval field's text replaced by typing.
+  void TypeInterval(const std::u32string& keys) {
+    FWindows.Edit2.SelectAll();
+    FWindows.Edit2.Type(keys);
+  }
+
+  FakeClock FClock{{LocalNow}};
+  FakeResponder FRespond = Silent();
+  FakeNtpServer FServer{[this](const TIdBytes& request) { return FRespond(request); }};
+  FakeWindows FWindows{FServer.Port()};
+};
+
+TEST(Form1StartTest, StartsWithTheTimerOffTheIntervalGreyedAndTheServerNameSelected) {
+  const FakeWindows windows;
+  const TForm1& form = *windows.Form1;
+  EXPECT_FALSE(form.Timer1.Enabled());
+  EXPECT_FALSE(form.Timer1.Ticking());
+  EXPECT_FALSE(windows.Timer1.Running);
+  EXPECT_EQ(form.Timer1.Interval(), 5000);
+  EXPECT_FALSE(windows.Edit2.Enabled());
+  EXPECT_FALSE(windows.UpDown1.Enabled());
+  EXPECT_FALSE(windows.CheckBox1.Checked());
+  EXPECT_TRUE(windows.Panel1.Captions.empty());
+  EXPECT_FALSE(form.closingFlag);
+  EXPECT_EQ(form.IdSNTP1.Port(), 123);
+  EXPECT_EQ(windows.Edit1.FocusTaken, 1);
+  EXPECT_TRUE(windows.Edit1.AllSelected());
+}
+
+struct StatusCase {
+  const char* Name;
+  NtpTimestamp ServerTime;
+  bool ClockAcceptsChanges;
+  const char* Status;
+  TLogLevel Level;
+  const char* Outcome;  // the record line's end
+  friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class Form1StatusTest : public Form1Test, public testing::WithParamInterface<StatusCase> {};
+
+// The status line is cleared, says the run started, then shows the outcome, each new
+// text announced; the record has the run's line, the status line's hint shows it.
+TEST_P(Form1StatusTest, ShowsTheOutcomeInTheStatusLineAndTheRecord) {
+  const StatusCase& c = GetParam();
+  FRespond = AnswerWith(c.ServerTime, c.ServerTime);
+  FClock.WriteSucceeds = c.ClockAcceptsChanges;
+
+  Sync();
+
+  const std::vector<std::string> captions{"", "Start to sync time", c.Status};
+  EXPECT_EQ(FWindows.Panel1.Captions, captions);
+  const std::vector<std::string> announced{"Start to sync time", c.Status};
+  EXPECT_EQ(FWindows.Panel1.Announced, announced);
+  ASSERT_EQ(FWindows.Record.Lines.size(), 1u);
+  EXPECT_EQ(FWindows.Record.Lines[0].Level, c.Level);
+  const std::string& line = FWindows.Record.Lines[0].Text;
+  EXPECT_EQ(line.rfind(FServer.Address() + " (" + FServer.Address() + "): stratum 1, offset ", 0), 0u) << line;
+  EXPECT_EQ(line.substr(line.size() - std::string(c.Outcome).size()), c.Outcome) << line;
+  EXPECT_EQ(FWindows.Panel1.Hint, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Form1StatusTest,
+    testing::Values(StatusCase{"agrees", SameTime, true, "No needs to sync time", TLogLevel::Info,
+                               "no need, the clocks agree to the millisecond"},
+                    StatusCase{"differs", FiveSecondsAhead, true, "Sync time successfully!", TLogLevel::Notice,
+                               "clock set"},
+                    StatusCase{"refusedClockChange", FiveSecondsAhead, false, "Sync time fail!", TLogLevel::Warning,
+                               "not allowed to set the clock (only root and members of the group quorvel may)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Form1Test, SyncLeavesALineWithTheServerItsAddressAndTheOffset) {
+  FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
+  Sync();
+  ASSERT_EQ(FWindows.Record.Lines.size(), 1u);
+  EXPECT_EQ(FWindows.Record.Lines[0].Text,
+            FServer.Address() + " (" + FServer.Address() + "): stratum 1, offset +5.000 s, delay 0.000 s: clock set");
+}
+
+TEST_F(Form1Test, ErrorOfTheSecondExchangeIsAFailureWithoutABox) {
+  FRespond = Numbered([](int n, const TIdBytes& request) {
+    TIdBytes reply = NtpReply(request, FiveSecondsAhead, FiveSecondsAhead);
+    if (n == 1) reply.resize(49);
+    return std::vector<FakeDatagram>{{reply}};
+  });
+  Sync();
+  EXPECT_EQ(Status(), "Sync time fail!");
+  EXPECT_TRUE(FWindows.Application.Boxes.empty());
+}
+
+TEST_F(Form1Test, NameThatDoesNotResolveShowsTheSocketErrorAndKeepsTheStatus) {
+  FWindows.Edit1.SetText(UnresolvableHost);
+  FWindows.Application.AllowErrorBoxes = true;
+
+  Sync();
+
+  ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
+  EXPECT_EQ(FWindows.Application.Boxes[0].Text, "Socket Error # 11001\r\nHost not found.");
+  EXPECT_EQ(FWindows.Application.Boxes[0].Title, "quorvel");
+  EXPECT_EQ(Status(), "Start to sync time");
+  ASSERT_EQ(FWindows.Record.Lines.size(), 1u);
+  EXPECT_EQ(FWindows.Record.Lines[0].Text, UnresolvableHost + ": Socket Error # 11001: Host not found.");
+  EXPECT_EQ(FWindows.Record.Lines[0].Level, TLogLevel::Warning);
+}
+
+// A server that says DENY gets no further request from the ticks, which fail; a
+// click asks again.
+TEST_F(Form1Test, AfterADenialTicksSendNothingAndAClickAsksAgain) {
+  FRespond = [](const TIdBytes& request) { return std::vector<FakeDatagram>{{NtpKiss(request, "DENY")}}; };
+  FWindows.CheckBox1.Click();
+  TypeInterval(U"20");
+
+  for (int tick = 0; tick < 6; ++tick) FWindows.Timer1.Tick();
+  FWindows.CheckBox1.Click();
+
+  EXPECT_EQ(FServer.Requests(), 1);
+  EXPECT_EQ(Status(), "Sync time fail!");
+  // A tick that asks nothing has no exchange to report.
+  EXPECT_EQ(FWindows.Panel1.Hint,
+            FServer.Address() +
+                ": no automatic requests: the server sent Kiss-o'-Death DENY; click Sync or change the server to ask again");
+
+  Sync();
+  EXPECT_EQ(FServer.Requests(), 2);
+}
+
+TEST_F(Form1Test, RunAfterTheCloseRequestOnlyClearsTheStatus) {
+  FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
+  FWindows.Panel1.SetCaption("earlier");
+  Form().closingFlag = true;
+  Form().Button1Click(&FWindows.Button1);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(FServer.Requests(), 0);
+}
+
+TEST_F(Form1Test, CloseDuringARunWaitsForItsEndWithTheWindowShown) {
+  Form().IdSNTP1.SetReceiveTimeout(300);
+  bool closedAtOnce = true;
+  FWindows.Application.Post([&] { closedAtOnce = FWindows.Window.RequestClose(); });
+
+  Sync();
+
+  EXPECT_FALSE(closedAtOnce);
+  EXPECT_TRUE(Form().closingFlag);
+  EXPECT_EQ(Status(), "Sync time fail!");
+  EXPECT_EQ(FServer.Requests(), 2);
+  // The window closes at its next turn, now that the run is over.
+  EXPECT_FALSE(FWindows.Window.Closed);
+  FWindows.Application.ProcessMessages();
+  EXPECT_TRUE(FWindows.Window.Closed);
+}
+
+TEST_F(Form1Test, ClickDuringARunIsDropped) {
+  Form().IdSNTP1.SetReceiveTimeout(300);
+  FWindows.Application.Post([&] { FWindows.Button1.Click(); });
+  Sync();
+  EXPECT_EQ(FServer.Requests(), 2);
+}
+
+TEST_F(Form1Test, TickDuringARunIsDropped) {
+  Form().IdSNTP1.SetReceiveTimeout(300);
+  FWindows.CheckBox1.Click();
+  FWindows.Application.Post([&] { FWindows.Timer1.Tick(); });
+  Sync();
+  EXPECT_EQ(FServer.Requests(), 2);
+}
+
+TEST_F(Form1Test, TickingTheBoxArmsTheTimerWithoutSyncingAtOnce) {
+  FWindows.CheckBox1.Click();
+  EXPECT_TRUE(Form().Timer1.Enabled());
+  EXPECT_TRUE(Form().Timer1.Ticking());
+  EXPECT_EQ(Form().Timer1.Interval(), 5000);
+  EXPECT_TRUE(FWindows.Timer1.Running);
+  EXPECT_EQ(FWindows.Timer1.Interval, 5000);
+  EXPECT_TRUE(FWindows.Edit2.Enabled());
+  EXPECT_TRUE(FWindows.UpDown1.Enabled());
+  EXPECT_TRUE(FWindows.Panel1.Captions.empty());
+  EXPECT_EQ(FServer.Requests(), 0);
+
+  FWindows.CheckBox1.Click();
+  EXPECT_FALSE(Form().Timer1.Enabled());
+  EXPECT_FALSE(FWindows.Timer1.Running);
+  EXPECT_FALSE(FWindows.Edit2.Enabled());
+  EXPECT_FALSE(FWindows.UpDown1.Enabled());
+}
+
+TEST_F(Form1Test, EveryTickRunsTheSyncCommandWithNoSender) {
+  FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
+  FWindows.CheckBox1.Click();
+  FWindows.Timer1.Tick();
+  FWindows.Timer1.Tick();
+  EXPECT_EQ(FServer.Requests(), 4);
+  EXPECT_EQ(Status(), "Sync time successfully!");
+}
+
+TEST_F(Form1Test, IntervalZeroArmsTheTimerButNeverTicks) {
+  FWindows.CheckBox1.Click();
+  TypeInterval(U"0");
+  EXPECT_TRUE(Form().Timer1.Enabled());
+  EXPECT_EQ(Form().Timer1.Interval(), 0);
+  EXPECT_FALSE(Form().Timer1.Ticking());
+  EXPECT_FALSE(FWindows.Timer1.Running);
+}
+
+TEST_F(Form1Test, EveryKeyReleaseRestartsTheCountdown) {
+  FWindows.CheckBox1.Click();
+  TypeInterval(U"150");
+  const int starts = FWindows.Timer1.Starts;
+  for (int i = 0; i < 6; ++i) FWindows.Edit2.PressKey();
+  EXPECT_EQ(FWindows.Timer1.Starts, starts + 6);
+  EXPECT_TRUE(FWindows.Timer1.Running);
+  EXPECT_EQ(FWindows.Timer1.Interval, 150);
+}
+
+struct FilterCase {
+  const char32_t* Keys;
+  const char* Text;
+};
+
+class Form1KeyFilterTest : public Form1Test, public testing::WithParamInterface<FilterCase> {};
+
+TEST_P(Form1KeyFilterTest, OnlyDigitsBackspaceAndEnterReachTheField) {
+  FWindows.CheckBox1.Click();
+  FWindows.Edit2.Type(GetParam().Keys);
+  EXPECT_EQ(FWindows.Edit2.Text(), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, Form1KeyFilterTest,
+                         testing::Values(FilterCase{U"12", "500012"}, FilterCase{U"a1b", "50001"},
+                                         FilterCase{U" -+.,", "5000"}, FilterCase{U"x-1 2", "500012"},
+                                         FilterCase{U"\x1b", "5000"}, FilterCase{U"é", "5000"},
+                                         FilterCase{U"\b", "500"}, FilterCase{U"\r", "5000"}));
+
+TEST_F(Form1Test, ArrowsStepByAThousandAndRearm) {
+  FWindows.CheckBox1.Click();
+  const int starts = FWindows.Timer1.Starts;
+  FWindows.UpDown1.Click(+1);
+  EXPECT_EQ(FWindows.Edit2.Text(), "6000");
+  EXPECT_EQ(Form().Timer1.Interval(), 6000);
+  FWindows.UpDown1.Click(+1);
+  EXPECT_EQ(FWindows.Edit2.Text(), "7000");
+  FWindows.UpDown1.Click(-1);
+  FWindows.UpDown1.Click(-1);
+  EXPECT_EQ(FWindows.Edit2.Text(), "5000");
+  EXPECT_EQ(Form().Timer1.Interval(), 5000);
+  EXPECT_EQ(FWindows.Timer1.Starts, starts + 4);
+}
+
+TEST_F(Form1Test, StepAtABoundChangesNothing) {
+  FWindows.CheckBox1.Click();
+  TypeInterval(U"1");
+  const int starts = FWindows.Timer1.Starts;
+  FWindows.UpDown1.Click(-1);
+  EXPECT_EQ(FWindows.Edit2.Text(), "1");
+  EXPECT_EQ(FWindows.Timer1.Starts, starts);
+  TypeInterval(U"999999500");
+  const int typed = FWindows.Timer1.Starts;
+  FWindows.UpDown1.Click(+1);
+  EXPECT_EQ(FWindows.Edit2.Text(), "999999999");
+  FWindows.UpDown1.Click(+1);
+  EXPECT_EQ(FWindows.Edit2.Text(), "999999999");
+  EXPECT_EQ(FWindows.Timer1.Starts, typed + 1);
+}
+
+TEST_F(Form1Test, EmptiedFieldShowsTheErrorAndTheBoxResumesTheLastInterval) {
+  FWindows.CheckBox1.Click();
+  TypeInterval(U"7000");
+  FWindows.Application.AllowErrorBoxes = true;
+  TypeInterval(U"\b");
+
+  ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
+  EXPECT_EQ(FWindows.Application.Boxes[0].Text, "'' is not a valid integer value.");
+  EXPECT_FALSE(Form().Timer1.Enabled());
+
+  FWindows.CheckBox1.Click();
+  FWindows.CheckBox1.Click();
+  EXPECT_TRUE(Form().Timer1.Ticking());
+  EXPECT_EQ(Form().Timer1.Interval(), 7000);
+  EXPECT_EQ(FWindows.Edit2.Text(), "");
+}
+
+TEST_F(Form1Test, LeavingAFieldThatIsNoNumberKeepsTheFocusThereWithItsTextSelected) {
+  FWindows.CheckBox1.Click();
+  FWindows.Edit2.Paste("12x");  // the key filter never saw it
+  FWindows.Application.AllowErrorBoxes = true;
+  int focusTakenBeforeTheBox = 0;
+  bool selectedBeforeTheBox = false;
+  FWindows.Application.WhileBoxIsOpen = [&] {
+    focusTakenBeforeTheBox = FWindows.Edit2.FocusTaken;
+    selectedBeforeTheBox = FWindows.Edit2.AllSelected();
+  };
+
+  FWindows.Edit2.Leave();
+
+  ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
+  EXPECT_EQ(FWindows.Application.Boxes[0].Text, "'12x' is not a valid integer value.");
+  EXPECT_EQ(focusTakenBeforeTheBox, 1);
+  EXPECT_TRUE(selectedBeforeTheBox);
+  EXPECT_FALSE(Form().Timer1.Enabled());
+}
+
+// Ticks go on while an error box is open, but they start no sync, so boxes never
+// stack. The name doesn't resolve, so every sync would open a box.
+TEST_F(Form1Test, TicksWhileAnErrorBoxIsOpenOpenNoOther) {
+  FWindows.Edit1.SetText(UnresolvableHost);
+  FWindows.CheckBox1.Click();
+  TypeInterval(U"20");
+  FWindows.Application.AllowErrorBoxes = true;
+  int ticksWhileOpen = 0;
+  FWindows.Application.WhileBoxIsOpen = [&] {
+    for (; ticksWhileOpen < 25; ++ticksWhileOpen) FWindows.Timer1.Tick();
+  };
+
+  FWindows.Timer1.Tick();
+
+  EXPECT_EQ(ticksWhileOpen, 25);
+  EXPECT_EQ(FWindows.Application.Boxes.size(), 1u);
+  // Once the box is closed, the next tick syncs again.
+  FWindows.Timer1.Tick();
+  EXPECT_EQ(FWindows.Application.Boxes.size(), 2u);
+}
+
+TEST_F(Form1Test, AboutMenuItemShowsTheAboutWindowEachTimeWithTheSameTexts) {
+  FWindows.About1.Click();
+  FWindows.About1.Click();
+  EXPECT_EQ(FWindows.About.Window.Showings, 2);
+  EXPECT_EQ(FWindows.About.lblVersion.Caption, "Version: 13.8.0.0");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "FakeNtpServer.h"
+#include "QtTestSupport.h"
+#include "TestSupport.h"
+#include "ui/qt/Controls.h"
+#include "ui/qt/Edit.h"
+
+namespace {
+
+// The local clock stands still at a time whose NTP form reads back exactly.
+const TUtcTime LocalNow = UtcAt(2020, 7, 19, 12, 0, 0, 0);
+const NtpTimestamp SameTime = NtpAt(2020, 7, 19, 12, 0, 0, 0);
+const NtpTimestamp FiveSecondsAhead = NtpAt(2020, 7, 19, 12, 0, 5, 0);
+
+// The program's window, which always asks port 123, aimed at a fake server of its own
+// there, with the clock standing still. What the sync does is tested with fake
+// controls on any port; here, that the Qt window runs it and shows it.
+class SyncCommandTest : public testing::Test {
+protected:
+  void SetUp() override {
+    FServer = ServeOnPort123([this](const TIdBytes& request) { return FRespond(request); });
+    if (!FServer) GTEST_SKIP() << "no loopback address has port 123 free (that needs root)";
+    FWindows.Form1.Edit1->setText(QString::fromStdString(FServer->Address()));
+  }
+  void Sync() { QTest::mouseClick(FWindows.Form1.Button1, Qt::LeftButton); }
+  QString Status() const { return FWindows.Form1.Panel1->text(); }
+
+  FakeClock FClock{{LocalNow}};
+  ShownWindows FWindows;
+  FakeResponder FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
+  std::unique_ptr<FakeNtpServer> FServer;
+};
+
+struct StatusCase {
+  const char* Name;
+  NtpTimestamp ServerTime;
+  bool ClockAcceptsChanges;
+  const char* Status;
+  int Requests;
+  friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SyncCommandStatusTest : public SyncCommandTest, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(SyncCommandStatusTest, ShowsTheOutcomeInTheStatusLine) {
+  const StatusCase& c = GetParam();
+  FRespond = AnswerWith(c.ServerTime, c.ServerTime);
+  FClock.WriteSucceeds = c.ClockAcceptsChanges;
+  Sync();
+  EXPECT_EQ(Status(), QString::fromLatin1(c.Status));
+  EXPECT_EQ(FServer->Requests(), c.Requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SyncCommandStatusTest,
+    testing::Values(StatusCase{"agrees", SameTime, true, "No needs to sync time", 1},
+                    StatusCase{"differs", FiveSecondsAhead, true, "Sync time successfully!", 2},
+                    StatusCase{"refusedClockChange", FiveSecondsAhead, false, "Sync time fail!", 2}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Every sync leaves a line on standard error (and in the system log), and the status
+// line's tooltip shows it.
+TEST_F(SyncCommandTest, SyncLeavesALineOnStandardErrorAndInTheTooltip) {
+  testing::internal::CaptureStderr();
+  Sync();
+  const std::string written = testing::internal::GetCapturedStderr();
+  const std::string line = FServer->Address() + " (" + FServer->Address() +
+                           "): stratum 1, offset +5.000 s, delay 0.000 s: clock set";
+  EXPECT_NE(written.find("quorvel: " + line + "\n"), std::string::npos) << written;
+  EXPECT_EQ(FWindows.Form1.Panel1->toolTip().toStdString(), line);
+}
+
+// Needs no server, so it runs for every account: the box is Qt's, with the
+// application's title, the error icon and the message's lines.
+TEST(SyncCommandErrorTest, NameThatDoesNotResolveShowsTheSocketErrorInAMessageBox) {
+  ShownWindows windows;
+  windows.Form1.Edit1->setText(QString::fromStdString(UnresolvableHost));
+  ModalWatcher watcher;
+  QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Text, QStringLiteral("Socket Error # 11001\nHost not found."));
+  EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("quorvel_qt_tests"));
+  EXPECT_TRUE(watcher.Seen[0].Critical);
+  EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Start to sync time"));
+}
+
+// Asks an address where nothing answers, so it runs for every account: a close
+// request during the run leaves the window shown until the run has ended.
+TEST(SyncCommandCloseTest, CloseDuringARunWaitsForItsEndWithTheWindowShown) {
+  ShownWindows windows;
+  TMainWindow& form = windows.Form1;
+  form.Edit1->setText(QStringLiteral("127.0.0.99"));
+  form.Form().IdSNTP1.SetReceiveTimeout(300);
+  bool shownAfterClose = false;
+  QTimer::singleShot(100, &form, [&] {
+    form.close();
+    shownAfterClose = form.isVisible();
+  });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_TRUE(shownAfterClose);
+  EXPECT_TRUE(form.Form().closingFlag);
+  EXPECT_EQ(form.Panel1->text(), QStringLiteral("Sync time fail!"));
+  EXPECT_TRUE(WaitUntil([&] { return !form.isVisible(); }));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// What the windows' handlers need of their controls, and nothing of any toolkit: the
+// state a handler reads or sets, and the events a control reports. Each toolkit
+// implements these over its own controls and runs every event through Dispatch
+// (ErrorBox.h); the handlers bind the events, as a window design binds them.
+
+#include <functional>
+#include <string>
+
+using TNotifyEvent = std::function<void()>;
+
+class TControl {
+public:
+  virtual ~TControl() = default;
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+};
+
+class TButtonControl : public TControl {
+public:
+  TNotifyEvent OnClick;
+};
+
+class TCheckBoxControl : public TControl {
+public:
+  virtual bool Checked() const = 0;
+  TNotifyEvent OnClick;  // after a click has changed the checked state
+};
+
+// A one-line edit. Texts are UTF-8.
+class TEditControl : public TControl {
+public:
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void SetFocus() = 0;
+  virtual void SelectAll() = 0;
+
+  // A typed character, before it reaches the field; setting it to 0 discards it. Text
+  // that an input method commits or a drop brings passes it character by character;
+  // pasted text doesn't.
+  std::function<void(char32_t& key)> OnKeyPress;
+  // The release of a key whose press the field received.
+  TNotifyEvent OnKeyUp;
+  // The focus moved from the field to another control of the same window.
+  TNotifyEvent OnExit;
+};
+
+// The arrows beside an edit. A click on an arrow, or the Up or Down key while the
+// associated edit has the focus, reports a step; what the step does is the handler's.
+class TUpDownControl : public TControl {
+public:
+  std::function<void(int direction)> OnStep;  // +1 up, -1 down
+};
+
+// A panel whose caption is a line of text, here the status line.
+class TPanelControl {
+public:
+  virtual ~TPanelControl() = default;
+  virtual std::string Caption() const = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  // The text shown when the pointer rests on it.
+  virtual void SetHint(const std::string& hint) = 0;
+  // Tells assistive technology that the caption changed, for it to be read out.
+  virtual void Announce() = 0;
+};
+
+class TLabelControl {
+public:
+  virtual ~TLabelControl() = default;
+  virtual void SetCaption(const std::string& caption) = 0;
+  TNotifyEvent OnClick;
+};
+
+class TMenuItemControl {
+public:
+  virtual ~TMenuItemControl() = default;
+  TNotifyEvent OnClick;
+};
+
+// The toolkit's timer, started and stopped by TTimer (Timer.h), which holds the rules.
+class TTickSource {
+public:
+  virtual ~TTickSource() = default;
+  // Ticks every `milliseconds` (above 0) from now on.
+  virtual void Start(int milliseconds) = 0;
+  virtual void Stop() = 0;
+  TNotifyEvent OnTick;
+};
+
+// A window itself.
+class TWindowControl {
+public:
+  virtual ~TWindowControl() = default;
+  // Asks the window to close once the event being handled has returned.
+  virtual void Close() = 0;
+  // The window is shown (a modal one: each time it is shown).
+  TNotifyEvent OnShow;
+  // The window is asked to close (close box, system menu, Alt+F4, the session ending):
+  // the handler may set `canClose` false to keep it open.
+  std::function<void(bool& canClose)> OnCloseQuery;
+};
+
+// A window shown modally.
+class TModalWindowControl : public TWindowControl {
+public:
+  // Shows the window and returns once it is closed; events go on meanwhile.
+  virtual void ShowModal() = 0;
+};

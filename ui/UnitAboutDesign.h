@@ -1,0 +1,34 @@
+#pragma once
+// The About window's design: a client area of 351 x 314 pixels at 96 pixels per inch,
+// the logo above six labels that fill the width, each aligned to the bottom with its
+// text centred, from top to bottom as listed.
+
+#include <cstddef>
+
+namespace AboutDesign {
+
+inline constexpr char Caption[] = "About";
+inline constexpr int ClientWidth = 351;
+inline constexpr int ClientHeight = 314;
+
+// Tahoma 13 pixels, Tahoma 11 pixels, or Tahoma 11 pixels blue and underlined.
+enum class TLabelStyle { Title, Text, Link };
+
+struct TLabelDesign {
+  const char* Name;
+  const char* DesignCaption;  // replaced before the window is first seen
+  int Height;
+  TLabelStyle Style;
+};
+
+inline constexpr TLabelDesign Labels[] = {
+    {"lblProductName", "ProductName", 36, TLabelStyle::Title},
+    {"lblVersion", "Version: ", 32, TLabelStyle::Title},
+    {"lblCopyright", "Copyright ", 27, TLabelStyle::Text},
+    {"lblAbout", "About:", 24, TLabelStyle::Link},
+    {"lblSupport", "Support:", 27, TLabelStyle::Link},
+    {"lblEmail", "Email:", 26, TLabelStyle::Link},
+};
+inline constexpr std::size_t LabelCount = std::size(Labels);
+
+}  // namespace AboutDesign

@@ -1,0 +1,71 @@
+#include "ui/qt/Application.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+
+#include "ui/Unit1Design.h"
+#include "ui/UnitConst.h"
+#include "ui/qt/CommandLine.h"
+#include "ui/qt/TerminationSignal.h"
+
+namespace {
+
+QIcon ProductIcon() {
+  QIcon icon;
+  for (const int size : {32, 48, 64, 96, 128})
+    icon.addFile(QStringLiteral(":/quorvel/icon-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
+// The design's face and size where the system has the face, the system's face otherwise.
+QFont DesignFont() {
+  QFont font = QApplication::font();
+  if (QFontDatabase::hasFamily(QString::fromLatin1(Form1Design::FontFace)))
+    font.setFamily(QString::fromLatin1(Form1Design::FontFace));
+  font.setPixelSize(Form1Design::FontPixels);
+  return font;
+}
+
+}  // namespace
+
+TQtApplication::TQtApplication() { SetApplication(this); }
+
+TQtApplication::~TQtApplication() { SetApplication(nullptr); }
+
+void TQtApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TQtApplication::ShowErrorBox(const std::string& title, const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title),
+                  QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok);
+  box.exec();
+}
+
+std::string TQtApplication::ExeName() const { return QCoreApplication::applicationFilePath().toStdString(); }
+
+void TQtApplication::OpenURL(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+
+TQtWindows::TQtWindows(std::uint16_t serverPort) : Form1(serverPort) { Form1.Form().frmAbout = &frmAbout.Form(); }
+
+int RunQuorvel(int argc, char** argv, const std::function<void(TMainWindow&)>& whenShown) {
+  if (const std::optional<int> status = AnswerBeforeTheWindow(argc, argv)) return *status;
+  QApplication application(argc, argv);
+  if (const std::optional<int> status = RefuseUnknownArguments(QApplication::arguments())) return *status;
+  const TQtApplication applicationObject;
+  QApplication::setApplicationVersion(QString::fromLatin1(FileVersion));
+  // Wayland desktops tie a window to its desktop entry, and so to its icon and
+  // launcher, by this name.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryName));
+  QApplication::setWindowIcon(ProductIcon());
+  QApplication::setFont(DesignFont());
+
+  TQtWindows windows;
+  CloseOnTerminationSignal(windows.Form1);
+  windows.Form1.show();
+  if (whenShown) QTimer::singleShot(0, &windows.Form1, [&windows, &whenShown] { whenShown(windows.Form1); });
+  return QApplication::exec();
+}

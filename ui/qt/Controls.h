@@ -1,0 +1,53 @@
+#pragma once
+// The simpler controls of the windows over Qt's widgets, each reporting its events
+// through Dispatch.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui/Controls.h"
+
+class TQtButton : public QPushButton, public TButtonControl {
+public:
+  TQtButton(const QString& caption, QWidget* parent);
+  bool Enabled() const override { return isEnabled(); }
+  void SetEnabled(bool enabled) override { setEnabled(enabled); }
+};
+
+class TQtCheckBox : public QCheckBox, public TCheckBoxControl {
+public:
+  explicit TQtCheckBox(QWidget* parent);
+  bool Enabled() const override { return isEnabled(); }
+  void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  bool Checked() const override { return isChecked(); }
+};
+
+// The status line: its caption centred in a raised panel.
+class TQtPanel : public QLabel, public TPanelControl {
+public:
+  explicit TQtPanel(QWidget* parent);
+  std::string Caption() const override { return text().toStdString(); }
+  void SetCaption(const std::string& caption) override { setText(QString::fromStdString(caption)); }
+  void SetHint(const std::string& hint) override { setToolTip(QString::fromStdString(hint)); }
+  void Announce() override;
+};
+
+class TQtMenuItem : public QAction, public TMenuItemControl {
+public:
+  TQtMenuItem(const QString& caption, QObject* parent);
+};
+
+class TQtTickSource : public QObject, public TTickSource {
+public:
+  explicit TQtTickSource(QObject* parent);
+  void Start(int milliseconds) override { FTimer.start(milliseconds); }
+  void Stop() override { FTimer.stop(); }
+  // Whether Qt's timer is running, for tests.
+  bool Active() const { return FTimer.isActive(); }
+
+private:
+  QTimer FTimer;
+};

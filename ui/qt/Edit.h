@@ -1,0 +1,38 @@
+#pragma once
+// A one-line edit that reports the events of TEditControl: a typed character (which
+// the handler may discard), the release of a key whose press the field received, and
+// leaving the field for another control of the window, each run through Dispatch.
+// Entering it from the keyboard selects its text.
+
+#include <QLineEdit>
+#include <QSet>
+
+#include "ui/Controls.h"
+
+class TQtEdit : public QLineEdit, public TEditControl {
+public:
+  using QLineEdit::QLineEdit;
+
+  bool Enabled() const override { return isEnabled(); }
+  void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  std::string Text() const override { return text().toStdString(); }
+  void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
+  void SetFocus() override { setFocus(Qt::OtherFocusReason); }
+  void SelectAll() override { selectAll(); }
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+private:
+  // The characters of `text` that OnKeyPress lets through, as typed ones would be.
+  QString Filtered(const QString& text);
+
+  // Keys pressed while the field had the focus and not released yet. The release of
+  // a key pressed elsewhere (the Enter that closed an error box) is not the field's.
+  QSet<int> FPressed;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The main window's layout in Qt: every control of the design in its place, the
+// status rows along the bottom edge, the menu; what the window does is TForm1's.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "ui/Controls.h"
+#include "ui/Unit1.h"
+
+class QLabel;
+class TQtButton;
+class TQtCheckBox;
+class TQtEdit;
+class TQtMenuItem;
+class TQtPanel;
+class TQtTickSource;
+class TQtUpDown;
+
+class TMainWindow : public QMainWindow, public TWindowControl {
+public:
+  // `serverPort`: where the sync asks (Unit1.h); the program's is always NTP's.
+  explicit TMainWindow(std::uint16_t serverPort = NTPPort);
+  ~TMainWindow() override;
+
+  TForm1& Form() { return *FForm; }
+  void Close() override;
+
+  // The controls, named as in the design.
+  QLabel* Label3;
+  TQtEdit* Edit1;
+  TQtCheckBox* CheckBox1;
+  QLabel* Label1;
+  TQtEdit* Edit2;
+  TQtUpDown* UpDown1;
+  QLabel* Label2;
+  TQtButton* Button1;
+  QLabel* Label4;
+  TQtPanel* Panel1;
+  TQtTickSource* Timer1;
+  TQtMenuItem* About1;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void BuildDesign();
+
+  std::unique_ptr<TForm1> FForm;
+  bool FShown = false;
+};
