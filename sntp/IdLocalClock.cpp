@@ -9,7 +9,9 @@ namespace {
 class TSystemClock final : public TLocalClock {
 public:
   TUtcTime Read() override { return SysReadClock(); }
-  bool Write(TUtcTime time) override { return SysSetClock(time); }
+  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound) override {
+    return SysSetClock(time, errorBound);
+  }
   std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) override {
     return std::chrono::system_clock::now() - instant;
   }
@@ -35,7 +37,9 @@ TLocalReading ReadLocalTime() {
   return {SystemTimeToDateTime(SysLocalTime(now)), TimeZoneBias(now)};
 }
 
-bool IndySetLocalTime(TDateTime value, TDateTime bias) { return LocalClock().Write(LocalToUtc(value, bias)); }
+TClockSetting IndySetLocalTime(TDateTime value, TDateTime bias, std::chrono::microseconds errorBound) {
+  return LocalClock().Write(LocalToUtc(value, bias), errorBound);
+}
 
 bool IndySetLocalTime(TDateTime value) {
   TDateTime bias = 0;
@@ -44,5 +48,5 @@ bool IndySetLocalTime(TDateTime value) {
   } catch (const Exception&) {
     return false;
   }
-  return IndySetLocalTime(value, bias);
+  return LocalClock().Write(LocalToUtc(value, bias), std::nullopt).Set;
 }

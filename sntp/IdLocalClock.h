@@ -5,13 +5,18 @@
 // a chosen moment (on either side of a daylight-saving change) and record clock
 // changes instead of making them. The program itself always uses the system's.
 
+#include <chrono>
+#include <optional>
+
 #include "sntp/IdDateTime.h"
+#include "sntp/IdSysTime.h"
 
 class TLocalClock {
 public:
   virtual ~TLocalClock() = default;
   virtual TUtcTime Read() = 0;
-  virtual bool Write(TUtcTime time) = 0;
+  // Sets the clock, as SysSetClock does.
+  virtual TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound) = 0;
   // How long ago, by this clock, the system clock showed `instant` (when a datagram
   // arrived, say).
   virtual std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) = 0;
@@ -43,9 +48,11 @@ struct TLocalReading {
 TLocalReading ReadLocalTime();
 
 // Sets the clock to the instant of a local date-time value read with `bias`, the
-// bias the value was made with, rounded to the millisecond. True when the clock was
-// set; every failure is false, never an exception.
-bool IndySetLocalTime(TDateTime value, TDateTime bias);
+// bias the value was made with, rounded to the millisecond, and sees that the hardware
+// clock follows where the time's `errorBound` allows. Every failure is a clock not
+// set, never an exception.
+TClockSetting IndySetLocalTime(TDateTime value, TDateTime bias, std::chrono::microseconds errorBound);
 
-// The same for a value made with the zone's bias now.
+// The same for a value made with the zone's bias now, whose error isn't known: true
+// when the clock was set.
 bool IndySetLocalTime(TDateTime value);

@@ -102,11 +102,18 @@ TNTPExchange TIdSNTP::LastExchange() const {
           FReceiveTimestamp,     FRoundTripDelay,   FTransmitTimestamp};
 }
 
+std::chrono::microseconds TIdSNTP::ErrorBound() const {
+  const std::chrono::duration<double, std::ratio<86400>> halfRoundTrip(std::max(FRoundTripDelay, 0.0) / 2);
+  return std::chrono::ceil<std::chrono::microseconds>(halfRoundTrip) + std::chrono::milliseconds(1);
+}
+
 bool TIdSNTP::SyncTime() {
+  FLastSetting = {};
   if (GetDateTime() == 0) return false;
   // The sum is the server's time when the reply arrived; the clock gets it moved on by
   // the time that has passed since. Back to UTC with the bias the exchange's times
   // were made with, so the clock gets the server's instant whatever the zone does.
   const TDateTime atArrival = (FOriginateTimestamp + FLocalClockOffset) + FRoundTripDelay;
-  return IndySetLocalTime(atArrival + ReplyAge(), FZoneBias);
+  FLastSetting = IndySetLocalTime(atArrival + ReplyAge(), FZoneBias, ErrorBound());
+  return FLastSetting.Set;
 }

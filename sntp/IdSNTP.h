@@ -3,10 +3,12 @@
 // time server, the conversions between local date-time values and NTP timestamps,
 // and setting the local clock from the server's time.
 
+#include <chrono>
 #include <cstdint>
 
 #include "sntp/IdDateTime.h"
 #include "sntp/IdNTPGram.h"
+#include "sntp/IdSysTime.h"
 #include "sntp/IdUDPClient.h"
 
 class TIdSNTP : public TIdUDPClient {
@@ -34,6 +36,8 @@ public:
 
   // A fresh exchange, then the clock set to the server's time; true when it was set.
   bool SyncTime();
+  // What the last SyncTime's setting of the clock came to; not set when it set nothing.
+  const TClockSetting& LastSetting() const { return FLastSetting; }
 
   // Local date-time value to NTP timestamp and back, read with the zone's bias now
   // (IdNTPTimestamp.h has them with a given bias).
@@ -47,6 +51,9 @@ private:
   TDateTime TakeReply(const TNTPGram& reply);
   // How long ago the last reply arrived, in days; 0 where the system doesn't tell.
   TDateTime ReplyAge() const;
+  // How far the server's time moved on by ReplyAge may be from the true time: half
+  // the round trip, and the millisecond the conversions can lose.
+  std::chrono::microseconds ErrorBound() const;
 
   TDateTime FDestinationTimestamp = 0;  // T4: local time the reply arrived
   TDateTime FLocalClockOffset = 0;
@@ -57,4 +64,5 @@ private:
   bool FCheckStratum = true;
   TDateTime FZoneBias = 0;  // the bias the times above were made local with
   std::optional<TNTPGram> FLastReply;
+  TClockSetting FLastSetting;
 };

@@ -43,7 +43,7 @@ TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrig
   try {
     const bool set = client.SyncTime();
     heard(client.LastReply() && !client.Disregard(*client.LastReply()));
-    if (set) return {TSyncOutcome::Set, "clock set"};
+    if (set) return {TSyncOutcome::Set, "clock set, " + client.LastSetting().HardwareClock};
     return {TSyncOutcome::NotSet, NotSetReason(client)};
   } catch (const Exception& error) {
     return {TSyncOutcome::Failed, MessageOnOneLine(error)};

@@ -2,6 +2,10 @@
 // The operating system's clock and time zone, one implementation file per platform.
 // Each call asks the system afresh.
 
+#include <chrono>
+#include <optional>
+#include <string>
+
 #include "sntp/IdDateTime.h"
 #include "sntp/IdTimeZone.h"
 
@@ -15,6 +19,16 @@ TTimeZoneId SysGetTimeZoneInformation(TUtcTime at, TTimeZoneInformation& zone);
 // The local wall-clock time at the instant `at`.
 TSystemTime SysLocalTime(TUtcTime at);
 
-// Sets the system clock to an instant, holding the right to set the clock for this
-// call alone. False when the right can't be raised or the system refuses.
-bool SysSetClock(TUtcTime time);
+// What setting the clock came to.
+struct TClockSetting {
+  bool Set = false;
+  // Once the clock is set: whether the hardware clock, which the next start reads,
+  // gets the new time ("hardware clock follows"), or why not.
+  std::string HardwareClock;
+};
+
+// Sets the system clock to an instant, holding the right to set the clock for these
+// calls alone, and sees that the hardware clock follows. Not set when the right can't
+// be raised or the system refuses. `errorBound` is how far the instant may be from
+// the true time, where that is known.
+TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds> errorBound);

@@ -1,8 +1,11 @@
 #include "sntp/IdSysTime.h"
 
 #include <sys/capability.h>
+#include <sys/timex.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -45,6 +48,30 @@ private:
   bool FRaised = false;
 };
 
+// Tells the kernel the clock it was just given is synchronised, within `errorBound`, as
+// the time services do after they step the clock: clock_settime leaves it marked
+// unsynchronised, and then nothing writes the hardware clock, so the next start would
+// bring the old time back. Counted synchronised, the kernel writes the hardware clock
+// itself (soon after, then every 11 minutes), in the local or UTC time it keeps there.
+// Says whether the hardware clock follows, or why not.
+std::string HandOnToHardwareClock(std::optional<std::chrono::microseconds> errorBound) {
+  const std::string notTold = "hardware clock not told: ";
+  if (!errorBound) return notTold + "the time's error isn't known";
+  // A time that may be a second off is set, but not kept for the next start.
+  if (*errorBound >= std::chrono::seconds(1)) return notTold + "the time may be a second or more off";
+  timex status{};
+  if (adjtimex(&status) < 0) return notTold + std::strerror(errno);
+  timex synchronised{};
+  synchronised.modes = ADJ_STATUS | ADJ_MAXERROR | ADJ_ESTERROR;
+  synchronised.status = status.status & ~STA_UNSYNC;
+  synchronised.maxerror = errorBound->count();
+  synchronised.esterror = errorBound->count();
+  const int state = adjtimex(&synchronised);
+  if (state < 0) return notTold + std::strerror(errno);
+  if (state == TIME_ERROR) return notTold + "the kernel still counts the clock unsynchronised";
+  return "hardware clock follows";
+}
+
 // The whole seconds of an instant, rounded down.
 std::time_t Seconds(TUtcTime at) { return std::chrono::floor<std::chrono::seconds>(at).time_since_epoch().count(); }
 
@@ -86,9 +113,10 @@ TSystemTime SysLocalTime(TUtcTime at) {
   return time;
 }
 
-bool SysSetClock(TUtcTime time) {
+TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds> errorBound) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
   const timespec value{seconds.time_since_epoch().count(), static_cast<long>((time - seconds).count()) * 1000000L};
   const TSysTimePrivilege privilege;
-  return privilege.Usable() && clock_settime(CLOCK_REALTIME, &value) == 0;
+  if (!privilege.Usable() || clock_settime(CLOCK_REALTIME, &value) != 0) return {};
+  return {true, HandOnToHardwareClock(errorBound)};
 }

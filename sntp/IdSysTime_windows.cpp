@@ -104,8 +104,11 @@ TSystemTime SysLocalTime(TUtcTime at) {
   return time;
 }
 
-bool SysSetClock(TUtcTime time) {
+// SetSystemTime writes the hardware clock as well, so the time outlives a restart
+// whatever its error.
+TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds>) {
   const SYSTEMTIME value = ToSystemTime(time);
   const TSysTimePrivilege privilege;
-  return privilege.Usable() && SetSystemTime(&value) != 0;
+  if (!privilege.Usable() || SetSystemTime(&value) == 0) return {};
+  return {true, "hardware clock follows"};
 }

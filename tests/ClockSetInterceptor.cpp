@@ -3,13 +3,17 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 
 namespace {
 
 std::mutex lock;
 std::vector<ClockSetInterceptor::Call> calls;
-bool passToKernel = false;
+std::vector<ClockSetInterceptor::StatusCall> statusCalls;
+bool refuse = false;
+bool passClockToKernel = false;
+bool passStatusToKernel = false;
 
 }  // namespace
 
@@ -20,15 +24,34 @@ std::vector<Call> Calls() {
   return calls;
 }
 
+std::vector<StatusCall> StatusCalls() {
+  const std::lock_guard guard(lock);
+  return statusCalls;
+}
+
 void Reset() {
   const std::lock_guard guard(lock);
   calls.clear();
-  passToKernel = false;
+  statusCalls.clear();
+  refuse = false;
+  passClockToKernel = false;
+  passStatusToKernel = false;
+}
+
+void Refuse(bool refuseCalls) {
+  const std::lock_guard guard(lock);
+  refuse = refuseCalls;
 }
 
 void PassToKernel(bool pass) {
   const std::lock_guard guard(lock);
-  passToKernel = pass;
+  passClockToKernel = pass;
+  passStatusToKernel = pass;
+}
+
+void PassStatusToKernel(bool pass) {
+  const std::lock_guard guard(lock);
+  passStatusToKernel = pass;
 }
 
 bool HoldsSysTime(cap_flag_t set) {
@@ -44,6 +67,19 @@ bool HoldsSysTime(cap_flag_t set) {
 extern "C" int clock_settime(clockid_t clock, const timespec* value) noexcept {
   const std::lock_guard guard(lock);
   calls.push_back({*value, ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE)});
-  if (passToKernel) return static_cast<int>(syscall(SYS_clock_settime, clock, value));
+  if (passClockToKernel) return static_cast<int>(syscall(SYS_clock_settime, clock, value));
+  if (refuse) {
+    errno = EPERM;
+    return -1;
+  }
   return 0;
+}
+
+extern "C" int adjtimex(timex* value) noexcept {
+  const std::lock_guard guard(lock);
+  if (value->modes != 0) statusCalls.push_back({*value, ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE)});
+  if (passStatusToKernel) return static_cast<int>(syscall(SYS_adjtimex, value));
+  // The status a clock_settime leaves; a change of status is taken as given.
+  if (value->modes == 0) value->status = STA_UNSYNC | STA_PLL;
+  return (value->status & STA_UNSYNC) != 0 ? TIME_ERROR : TIME_OK;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// This test binary carries its own clock_settime, which the program's clock code
-// calls instead of the C library's: it records the request and reports success, so
-// no test sets the machine's clock. A test may pass calls on to the kernel when the
-// process is certain to be refused.
+// This test binary carries its own clock_settime and adjtimex, which the program's
+// clock code calls instead of the C library's: they record each call and answer as the
+// kernel would once it took the call (adjtimex reads the clock as unsynchronised), so
+// no test sets the machine's clock or its status. A test may have the clock refuse,
+// or pass calls on to the kernel when the process is certain to be refused.
 
 #include <sys/capability.h>
+#include <sys/timex.h>
 
 #include <ctime>
 #include <vector>
@@ -16,10 +18,21 @@ struct Call {
   bool SysTimeEffective;  // whether CAP_SYS_TIME was in the effective set during the call
 };
 
+struct StatusCall {
+  timex Value;  // as the caller gave it
+  bool SysTimeEffective;
+};
+
+// The clock_settime calls, and the adjtimex calls that change something (not reads).
 std::vector<Call> Calls();
+std::vector<StatusCall> StatusCalls();
 void Reset();
+// clock_settime answers EPERM, as for a process without the right to set the clock.
+void Refuse(bool refuse);
 // Sends the next calls to the kernel instead of answering them (they are still recorded).
 void PassToKernel(bool pass);
+// The same for the adjtimex calls alone.
+void PassStatusToKernel(bool pass);
 
 // Whether this process holds CAP_SYS_TIME in the given set; true when that can't be
 // read, the safe answer before letting a call reach the kernel.

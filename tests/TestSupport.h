@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,9 @@ inline std::string Iso(TUtcTime time) {
 }
 
 // A clock that reads a script of instants (the last one repeats) and records every
-// instant it is asked to be set to instead of setting anything. The local time and
-// the zone are those of TZ at the instant read.
+// instant it is asked to be set to, with its error bound, instead of setting anything;
+// or, with WriteThroughTheSystem, sets it through the system's own calls, which a test
+// program intercepts. The local time and the zone are those of TZ at the instant read.
 class FakeClock final : public TLocalClock {
 public:
   explicit FakeClock(std::vector<TUtcTime> readings) : FReadings(std::move(readings)) { SetLocalClock(this); }
@@ -68,15 +70,20 @@ public:
     ++FNext;
     return time;
   }
-  bool Write(TUtcTime time) override {
+  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound) override {
     Written.push_back(time);
-    return WriteSucceeds;
+    ErrorBounds.push_back(errorBound);
+    if (WriteThroughTheSystem) return SysSetClock(time, errorBound);
+    if (!WriteSucceeds) return {};
+    return {true, "hardware clock follows"};
   }
   // The script's times are the whole truth: nothing waits between them.
   std::chrono::nanoseconds Since(std::chrono::system_clock::time_point) override { return {}; }
 
   std::vector<TUtcTime> Written;
+  std::vector<std::optional<std::chrono::microseconds>> ErrorBounds;
   bool WriteSucceeds = true;
+  bool WriteThroughTheSystem = false;
 
 private:
   std::vector<TUtcTime> FReadings;
@@ -95,9 +102,9 @@ public:
   ~RecordingRealClock() override { SetLocalClock(nullptr); }
 
   TUtcTime Read() override { return SysReadClock(); }
-  bool Write(TUtcTime time) override {
+  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds>) override {
     Settings.push_back({time, std::chrono::system_clock::now()});
-    return true;
+    return {true, "hardware clock follows"};
   }
   std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) override {
     return std::chrono::system_clock::now() - instant;

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StatusCase{"agrees", SameTime, true, "No needs to sync time", TLogLevel::Info,
                                "no need, the clocks agree to the millisecond"},
                     StatusCase{"differs", FiveSecondsAhead, true, "Sync time successfully!", TLogLevel::Notice,
-                               "clock set"},
+                               "clock set, hardware clock follows"},
                     StatusCase{"refusedClockChange", FiveSecondsAhead, false, "Sync time fail!", TLogLevel::Warning,
                                "not allowed to set the clock (only root and members of the group quorvel may)"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -104,7 +104,7 @@ TEST_F(Form1Test, SyncLeavesALineWithTheServerItsAddressAndTheOffset) {
   Sync();
   ASSERT_EQ(FWindows.Record.Lines.size(), 1u);
   EXPECT_EQ(FWindows.Record.Lines[0].Text,
-            FServer.Address() + " (" + FServer.Address() + "): stratum 1, offset +5.000 s, delay 0.000 s: clock set");
+            FServer.Address() + " (" + FServer.Address() + "): stratum 1, offset +5.000 s, delay 0.000 s: clock set, hardware clock follows");
 }
 
 TEST_F(Form1Test, ErrorOfTheSecondExchangeIsAFailureWithoutABox) {

@@ -73,7 +73,7 @@ TEST_F(SyncCommandTest, SyncLeavesALineOnStandardErrorAndInTheTooltip) {
   Sync();
   const std::string written = testing::internal::GetCapturedStderr();
   const std::string line = FServer->Address() + " (" + FServer->Address() +
-                           "): stratum 1, offset +5.000 s, delay 0.000 s: clock set";
+                           "): stratum 1, offset +5.000 s, delay 0.000 s: clock set, hardware clock follows";
   EXPECT_NE(written.find("quorvel: " + line + "\n"), std::string::npos) << written;
   EXPECT_EQ(FWindows.Form1.Panel1->toolTip().toStdString(), line);
 }

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DecisionCase{"agreesToTheMillisecond", SameTimeReply, true, TSyncOutcome::NotNeeded,
                      "no need, the clocks agree to the millisecond", 1, {}},
-        DecisionCase{"differs", FiveSecondsAheadReply, true, TSyncOutcome::Set, "clock set", 2,
+        DecisionCase{"differs", FiveSecondsAheadReply, true, TSyncOutcome::Set, "clock set, hardware clock follows", 2,
                      {"2020-07-19 12:00:05.000"}},
         DecisionCase{"refusedClockChange", FiveSecondsAheadReply, false, TSyncOutcome::NotSet,
                      "not allowed to set the clock (only root and members of the group quorvel may)", 2,

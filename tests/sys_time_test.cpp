@@ -85,17 +85,21 @@ protected:
   }
 };
 
-// The clock call's record of the effective capability, with a stand-in for the
-// process's capabilities: raised for the call alone, and only where permitted.
+// The clock calls' record of the effective capability, with a stand-in for the
+// process's capabilities: raised for the calls alone, and only where permitted.
 TEST_P(SystemClockPrivilegeRecordTest, RaisesTheRightOnlyAroundTheClockCall) {
   const PrivilegeCase& c = GetParam();
   CapabilityInterceptor::Simulate(c.Permitted, c.EffectiveBefore);
 
-  SysSetClock(UtcAt(2030, 1, 2, 3, 4, 5, 678));
+  SysSetClock(UtcAt(2030, 1, 2, 3, 4, 5, 678), std::chrono::microseconds(1500));
 
   const auto calls = ClockSetInterceptor::Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].SysTimeEffective, c.EffectiveDuring);
+  // The kernel told the clock is synchronised, under the same raise.
+  const auto statusCalls = ClockSetInterceptor::StatusCalls();
+  ASSERT_EQ(statusCalls.size(), 1u);
+  EXPECT_EQ(statusCalls[0].SysTimeEffective, c.EffectiveDuring);
   EXPECT_EQ(CapabilityInterceptor::Effective(), c.EffectiveAfter);
 }
 
@@ -111,14 +115,16 @@ TEST(SystemClockRefusalTest, ProcessWithoutTheRightToSetTheClockGetsFalse) {
   if (ClockSetInterceptor::HoldsSysTime(CAP_PERMITTED))
     GTEST_SKIP() << "this process may set the clock; run the suite through `make test`";
   ClockSetInterceptor::PassToKernel(true);
-  const bool set = SysSetClock(SysReadClock());
+  const bool set = SysSetClock(SysReadClock(), std::chrono::microseconds(1500)).Set;
+  const auto statusCalls = ClockSetInterceptor::StatusCalls();
   ClockSetInterceptor::Reset();
   EXPECT_FALSE(set);
+  EXPECT_TRUE(statusCalls.empty());
 }
 
 // What a child process in a new user namespace finds. There it may hold CAP_SYS_TIME,
-// while the kernel still refuses to set the clock: that takes the capability in the
-// first user namespace.
+// while the kernel still refuses to set the clock or its status: that takes the
+// capability in the first user namespace.
 enum PrivilegeOutcome : int {
   RaisedOnlyAroundTheCall = 0,
   NoUserNamespace,
@@ -128,9 +134,16 @@ enum PrivilegeOutcome : int {
   NotEffectiveDuring,
   EffectiveAfter,
   ReportedSet,
+  StatusAfterARefusedSet,
+  ReportedNotSet,
+  ReportedStatusTaken,
 };
 
-PrivilegeOutcome SetTheClockInAUserNamespace() {
+// Which call reaches the kernel: the clock's (which the kernel refuses, so no status
+// call may follow), or the status call after a clock call that this program answers.
+enum class TRealCall { Clock, Status };
+
+PrivilegeOutcome CallTheKernelInAUserNamespace(TRealCall real) {
   if (unshare(CLONE_NEWUSER) != 0) return NoUserNamespace;
   // Permitted but not effective, as for the installed program.
   cap_t caps = cap_get_proc();
@@ -142,26 +155,42 @@ PrivilegeOutcome SetTheClockInAUserNamespace() {
   if (ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE)) return EffectiveBefore;
 
   ClockSetInterceptor::Reset();
-  ClockSetInterceptor::PassToKernel(true);
-  const bool set = SysSetClock(SysReadClock());
+  if (real == TRealCall::Clock)
+    ClockSetInterceptor::PassToKernel(true);
+  else
+    ClockSetInterceptor::PassStatusToKernel(true);
+  const TClockSetting setting = SysSetClock(SysReadClock(), std::chrono::microseconds(1500));
   const auto calls = ClockSetInterceptor::Calls();
+  const auto statusCalls = ClockSetInterceptor::StatusCalls();
   if (calls.size() != 1) return NoCall;
   if (!calls[0].SysTimeEffective) return NotEffectiveDuring;
   if (ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE)) return EffectiveAfter;
-  if (set) return ReportedSet;
+  if (real == TRealCall::Clock) {
+    if (setting.Set) return ReportedSet;
+    return statusCalls.empty() ? RaisedOnlyAroundTheCall : StatusAfterARefusedSet;
+  }
+  if (!setting.Set) return ReportedNotSet;
+  if (statusCalls.size() != 1) return NoCall;
+  if (!statusCalls[0].SysTimeEffective) return NotEffectiveDuring;
+  if (setting.HardwareClock.rfind("hardware clock not told: ", 0) != 0) return ReportedStatusTaken;
   return RaisedOnlyAroundTheCall;
 }
 
-TEST(SystemClockPrivilegeTest, RaisesTheRightOnlyAroundTheClockCall) {
+class SystemClockPrivilegeTest : public testing::TestWithParam<TRealCall> {};
+
+TEST_P(SystemClockPrivilegeTest, RaisesTheRightOnlyAroundTheCallsToTheKernel) {
   const pid_t child = fork();
   ASSERT_NE(child, -1);
-  if (child == 0) _exit(SetTheClockInAUserNamespace());
+  if (child == 0) _exit(CallTheKernelInAUserNamespace(GetParam()));
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == NoUserNamespace) GTEST_SKIP() << "this system allows no new user namespace";
   EXPECT_EQ(WEXITSTATUS(status), RaisedOnlyAroundTheCall);
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, SystemClockPrivilegeTest, testing::Values(TRealCall::Clock, TRealCall::Status),
+                         [](const auto& info) { return info.param == TRealCall::Clock ? "clock" : "status"; });
 
 TEST(SystemClockReadTest, ReadsTheLocalWallClock) {
   const ScopedTimeZone zone("XXX-8");

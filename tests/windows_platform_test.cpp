@@ -22,7 +22,10 @@ TEST(WindowsClockTest, SetsTheUtcInstantWithThePrivilegeEnabledOnlyDuringTheCall
   WindowsClockInterceptor::Reset();
   ASSERT_FALSE(SystemTimePrivilegeEnabled());
 
-  EXPECT_TRUE(SysSetClock(UtcAt(2030, 1, 2, 3, 4, 5, 678)));
+  const TClockSetting setting = SysSetClock(UtcAt(2030, 1, 2, 3, 4, 5, 678), std::chrono::microseconds(1500));
+  EXPECT_TRUE(setting.Set);
+  // SetSystemTime writes the hardware clock itself.
+  EXPECT_EQ(setting.HardwareClock, "hardware clock follows");
 
   const auto calls = WindowsClockInterceptor::Calls();
   ASSERT_EQ(calls.size(), 1u);

@@ -11,7 +11,8 @@
 #include "sntp/IdSyncDecision.h"
 #include "ui/SystemLog.h"
 
-// "time.example.org (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s: clock set"
+// "time.example.org (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s: clock set,
+// hardware clock follows"
 std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const TSyncReport& report);
 
 // The line for a sync whose first exchange failed with `error`.
