@@ -19,12 +19,13 @@ NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_tim
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-packaging deps-test deps-fuzz deps-windows build build-tests test test-quick \
-        test-unprivileged test-sanitize test-windows fuzz run bench install uninstall package clean
+        test-unprivileged test-sanitize test-windows package-windows fuzz run bench bench-windows install uninstall package clean
 
 all: build
 
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 \
+                    nsis xvfb xauth xdotool
 
 # Installs, with apt-get, those of the packages given that are missing.
 define install_missing
@@ -116,14 +117,27 @@ fuzz: deps-fuzz
 	    $(FUZZ_DIR)/corpus/$$harness fuzz/corpus/$$harness || exit 1; \
 	done
 
-# The core and its tests cross-built for 64-bit Windows with mingw-w64, run under
-# Wine (one Wine start per run, the zone test once per zone), with CAP_SYS_TIME
-# dropped like every test here.
+# The program, its installer and the tests cross-built for 64-bit Windows with
+# mingw-w64, run under Wine (one Wine start per run, the zone test once per zone, the
+# windows under a virtual X server, the installer in a throwaway Wine prefix), with
+# CAP_SYS_TIME dropped like every test here.
 WINDOWS_DIR ?= build-windows
+configure-windows = $(call configure,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON
 test-windows: deps-windows
-	$(call configure,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON
-	cmake --build $(WINDOWS_DIR) --target quorvel_tests
-	$(NO_CLOCK) cmake/run-windows-tests.sh $(WINDOWS_DIR)/quorvel_tests.exe
+	$(configure-windows)
+	cmake --build $(WINDOWS_DIR) --target quorvel_tests quorvel_win32_tests package_windows
+	$(NO_CLOCK) cmake/run-windows-tests.sh $(WINDOWS_DIR)
+
+# Start-up under Wine beside a bare Win32 dialog program, and the sizes of what ships.
+bench-windows: deps-windows
+	$(configure-windows)
+	cmake --build $(WINDOWS_DIR) --target startup_probe_win32_floor startup_probe_win32_quorvel package_windows
+	$(NO_CLOCK) bench/startup_windows.sh $(WINDOWS_DIR)
+
+# The Windows installer, quorvel-<version>-setup.exe, in the Windows build folder.
+package-windows: deps-windows
+	$(configure-windows)
+	cmake --build $(WINDOWS_DIR) --target package_windows
 
 # Installs under /usr/local (PREFIX=... to choose); as root the program gets cap_sys_time
 # and only root and the system group quorvel may start it.

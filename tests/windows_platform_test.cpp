@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "WindowsClockInterceptor.h"
+#include "messages.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
@@ -95,6 +96,23 @@ TEST(WindowsResourceTest, VersionRecordReadsBack) {
   EXPECT_EQ(VersionString(record, L"FileVersion"), L"13.8.0.0");
   EXPECT_EQ(VersionString(record, L"ProductVersion"), L"1.0.0.0");
   EXPECT_NE(FindResourceW(nullptr, L"MAINICON", reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The Event Viewer shows an event of the source Quorvel through the program's message
+// table: the record's line, whatever it holds.
+TEST(WindowsResourceTest, MessageTableShowsTheRecordLineAsTheEventsText) {
+  const std::wstring line = L"time.example.org (192.0.2.1): stratum 2, offset +5.002 s: clock set, 100% sure";
+  DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>(line.c_str())};
+  wchar_t text[512] = {};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                                      GetModuleHandleW(nullptr), QUORVEL_SYNC_RECORD, 0x409, text, 512,
+                                      reinterpret_cast<va_list*>(inserts));
+  ASSERT_GT(length, 0u) << GetLastError();
+  EXPECT_EQ(std::wstring(text), line + L"\r\n");
 }
 
 }  // namespace

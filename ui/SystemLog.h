@@ -1,5 +1,6 @@
 #pragma once
-// The system's log (on Linux syslog, which the journal collects), one platform file.
+// The system's log (on Linux syslog, which the journal collects; on Windows the Event
+// Log), one platform file.
 
 #include <string>
 

@@ -13,6 +13,8 @@ inline constexpr int ClientHeight = 314;
 
 // Tahoma 13 pixels, Tahoma 11 pixels, or Tahoma 11 pixels blue and underlined.
 enum class TLabelStyle { Title, Text, Link };
+inline constexpr int TitlePixels = 13;
+inline constexpr int TextPixels = 11;
 
 struct TLabelDesign {
   const char* Name;

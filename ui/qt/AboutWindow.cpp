@@ -16,7 +16,7 @@ TQtClickLabel* AddLabel(QVBoxLayout* layout, const AboutDesign::TLabelDesign& de
   label->setAlignment(Qt::AlignCenter);
   label->setFixedHeight(design.Height);
   QFont font = label->font();
-  font.setPixelSize(design.Style == TLabelStyle::Title ? 13 : 11);
+  font.setPixelSize(design.Style == TLabelStyle::Title ? AboutDesign::TitlePixels : AboutDesign::TextPixels);
   font.setUnderline(design.Style == TLabelStyle::Link);
   label->setFont(font);
   if (design.Style == TLabelStyle::Link) {

@@ -6,15 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/UnitConst.h"
+#include "ui/CommandLine.h"
 
 namespace {
 
-constexpr int UsageError = 2;
 constexpr int NoDisplay = 1;
 
 void Describe(QCommandLineParser& parser) {
-  parser.setApplicationDescription(QStringLiteral("Sets the computer's clock from a network time server."));
+  parser.setApplicationDescription(QString::fromLatin1(ProgramDescription));
   parser.addHelpOption();
   parser.addVersionOption();
 }
@@ -34,7 +33,7 @@ bool DisplayGiven(int argc, char** argv) {
 
 int ParseError(const QCommandLineParser& parser) {
   std::fprintf(stderr, "quorvel: %s\nTry 'quorvel --help'.\n", qPrintable(parser.errorText()));
-  return UsageError;
+  return UsageErrorStatus;
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ std::optional<int> AnswerBeforeTheWindow(int argc, char** argv) {
   Describe(parser);
   if (!parser.parse(QCoreApplication::arguments())) return ParseError(parser);
   if (parser.isSet(QStringLiteral("version"))) {
-    std::printf("%s %s\n", ProductName, FileVersion);
+    std::printf("%s\n", VersionText().c_str());
     return 0;
   }
   if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
@@ -66,7 +65,7 @@ std::optional<int> RefuseUnknownArguments(const QStringList& arguments) {
   if (!parser.positionalArguments().isEmpty()) {
     std::fprintf(stderr, "quorvel: takes no arguments, was given '%s'\nTry 'quorvel --help'.\n",
                  qPrintable(parser.positionalArguments().front()));
-    return UsageError;
+    return UsageErrorStatus;
   }
   return std::nullopt;
 }

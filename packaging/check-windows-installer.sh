@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a throwaway Wine prefix: an earlier version
+# installs silently and this one replaces it in place; the program, its shortcut, its
+# Event Log source and its Apps & features entry are there; the installed program
+# answers --version, starts, shows its window and its About window, and closes; the
+# uninstaller, silent, takes everything back. Never syncs: no clock call is reached.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+setup=$(echo "$build"/quorvel-*-setup.exe)
+[ -f "$setup" ] || { echo "installer check: no installer in $build"; exit 1; }
+version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\) .*/\1/p' "$here/../CMakeLists.txt")
+scratch=$(mktemp -d)
+export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+cleanup() {
+  wineserver -k 2> /dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "installer check: $*"; exit 1; }
+
+wineboot --init > /dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+folder="$WINEPREFIX/drive_c/Program Files/Quorvel"
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quorvel.lnk"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvel'
+eventlog_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Quorvel'
+value() { wine reg query "$1" /v "$2" 2> /dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+
+# An earlier version, the same program under another number, then this one over it.
+makensis -V1 -DVERSION=1.0.0.0 -DPROGRAM="$build/package/quorvel.exe" -DICON="$here/../resources/quorvel.ico" \
+  -DOUTFILE="$scratch/earlier-setup.exe" "$here/quorvel.nsi"
+wine "$scratch/earlier-setup.exe" /S
+wineserver -w
+[ "$(value "$uninstall_key" DisplayVersion)" = 1.0.0.0 ] || fail "the earlier version is not installed"
+wine "$setup" /S
+wineserver -w
+
+[ -f "$folder/quorvel.exe" ] || fail "no quorvel.exe in Program Files"
+[ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut"
+[ "$(value "$uninstall_key" DisplayVersion)" = "$version" ] || fail "Apps & features shows no version $version"
+[ "$(value "$uninstall_key" DisplayName)" = Quorvel ] || fail "Apps & features shows no name"
+[ -n "$(value "$uninstall_key" Publisher)" ] || fail "Apps & features shows no publisher"
+[ -n "$(value "$uninstall_key" DisplayIcon)" ] || fail "Apps & features shows no icon"
+[ "$(value "$uninstall_key" EstimatedSize)" != "" ] || fail "Apps & features shows no size"
+value "$eventlog_key" EventMessageFile | grep -qi 'quorvel.exe' || fail "no Event Log source"
+[ "$(find "$WINEPREFIX/drive_c/Program Files" -maxdepth 1 -iname 'quorvel*' | wc -l)" = 1 ] ||
+  fail "the upgrade did not take the earlier installation's place"
+
+out=$(wine "$folder/quorvel.exe" --version | tr -d '\r')
+[ "$out" = "Quorvel $version" ] || fail "the installed program's --version said '$out'"
+status=0
+wine "$folder/quorvel.exe" --bogus > /dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "an unknown option ended with $status"
+
+# The installed program starts and shows its window, then its About window from the
+# menu (F10, Enter), and closes. Wine's desktop, started without a display by the
+# steps above, must go first.
+wineserver -w
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -u
+  wine "$1" & program=$!
+  main=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" | head -1)
+  [ -n "$main" ] || { echo "installer check: the installed program showed no window"; exit 1; }
+  xdotool windowactivate --sync "$main" 2> /dev/null || xdotool windowfocus --sync "$main"
+  xdotool key F10 Return
+  about=$(timeout 15 xdotool search --sync --onlyvisible --name "^About\$" | head -1)
+  [ -n "$about" ] || { echo "installer check: the menu showed no About window"; kill $program; exit 1; }
+  xdotool key Escape
+  sleep 1
+  xdotool windowactivate --sync "$main" 2> /dev/null || xdotool windowfocus --sync "$main"
+  xdotool key alt+F4
+  timeout 15 tail --pid=$program -f /dev/null || { echo "installer check: the program did not close"; kill $program; exit 1; }
+' check "$folder/quorvel.exe"
+
+wine "$folder/uninstall.exe" /S
+# The uninstaller runs a copy of itself and returns at once.
+wineserver -w
+[ ! -e "$folder" ] || fail "the uninstaller left $(ls "$folder")"
+[ ! -e "$shortcut" ] || fail "the uninstaller left the shortcut"
+! wine reg query "$uninstall_key" > /dev/null 2>&1 || fail "the uninstaller left the Apps & features entry"
+! wine reg query "$eventlog_key" > /dev/null 2>&1 || fail "the uninstaller left the Event Log source"
+echo "installer check: passed"

@@ -1,0 +1,131 @@
+#include "Win32TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+ModalWatcher* watching = nullptr;
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// A visible modal window of this thread: a message box, or the About window.
+HWND OpenModal() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM result) -> BOOL {
+        const std::wstring name = ClassOf(window);
+        if (!IsWindowVisible(window) || (name != L"#32770" && name != L"QuorvelAboutWindow")) return TRUE;
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+SeenModal Describe(HWND modal) {
+  SeenModal seen{ClassOf(modal), TextOf(modal), {}};
+  if (seen.ClassName == L"#32770") seen.Text = TextOf(GetDlgItem(modal, 0xFFFF));  // the message's static
+  return seen;
+}
+
+// Closes it as OK or the close box would, and hides it at once, so that no later look
+// finds it again while its modal loop ends.
+void CloseModal(HWND modal) {
+  if (ClassOf(modal) == L"#32770")
+    SendMessageW(modal, WM_COMMAND, IDOK, 0);
+  else
+    SendMessageW(modal, WM_CLOSE, 0, 0);
+  ShowWindow(modal, SW_HIDE);
+}
+
+}  // namespace
+
+ShownWin32Windows::ShownWin32Windows(std::uint16_t serverPort) : Windows(serverPort) {
+  Form1.Show();
+  SetForegroundWindow(Form1.Handle());
+  PumpMessages();
+}
+
+ShownWin32Windows::~ShownWin32Windows() {
+  // A window closed by the test asked the loop to end; no later test may see that.
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;
+    DispatchWithDialogKeys(message);
+  }
+}
+
+bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void PressKey(HWND window, WORD virtualKey, wchar_t character) {
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(virtualKey, 0)) << 16;
+  SendMessageW(window, WM_KEYDOWN, virtualKey, scan | 1);
+  if (character != 0) SendMessageW(window, WM_CHAR, character, scan | 1);
+  SendMessageW(window, WM_KEYUP, virtualKey, scan | 1 | (1LL << 30) | (1LL << 31));
+}
+
+void Type(HWND window, const std::wstring& characters) {
+  for (const wchar_t character : characters) {
+    const SHORT key = VkKeyScanW(character);
+    PressKey(window, key == -1 ? 0 : static_cast<WORD>(key & 0xFF), character);
+  }
+}
+
+ModalWatcher::ModalWatcher(std::function<void(HWND)> inspect) : FInspect(std::move(inspect)) {
+  watching = this;
+  FTimer = SetTimer(nullptr, 0, 10, Poll);
+}
+
+ModalWatcher::~ModalWatcher() {
+  KillTimer(nullptr, FTimer);
+  watching = nullptr;
+}
+
+void CALLBACK ModalWatcher::Poll(HWND, UINT, UINT_PTR, DWORD) {
+  const HWND modal = OpenModal();
+  if (watching == nullptr || modal == nullptr) return;
+  const SeenModal seen = Describe(modal);
+  if (watching->FInspect) watching->FInspect(modal);
+  watching->Seen.push_back(seen);
+  CloseModal(modal);
+}
+
+void StartUnexpectedModalGuard() {
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (watching != nullptr) return;
+    const HWND modal = OpenModal();
+    if (modal == nullptr) return;
+    const SeenModal seen = Describe(modal);
+    std::string text(seen.Text.begin(), seen.Text.end());
+    ADD_FAILURE() << "a modal window opened that the test did not expect: " << text;
+    CloseModal(modal);
+  });
+}

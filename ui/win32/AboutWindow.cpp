@@ -1,0 +1,153 @@
+#include "ui/win32/AboutWindow.h"
+
+#include "sntp/IdUtf16.h"
+#include "ui/ErrorBox.h"
+#include "ui/Placement.h"
+#include "ui/win32/Dpi.h"
+
+namespace {
+
+using AboutDesign::TLabelStyle;
+
+constexpr wchar_t WindowClass[] = L"QuorvelAboutWindow";
+// A dialog's frame: fixed size, no minimise or maximise box, a close box.
+constexpr DWORD Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
+constexpr DWORD ExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+// A line of text 11 pixels high, at 96 dpi.
+constexpr int LinkLineHeight = 15;
+
+// A link's caption without its markup.
+std::wstring LinkCaption(HWND link) {
+  const int length = GetWindowTextLengthW(link);
+  std::wstring markup(static_cast<std::size_t>(length) + 1, L'\0');
+  markup.resize(static_cast<std::size_t>(GetWindowTextW(link, markup.data(), length + 1)));
+  std::wstring caption;
+  for (bool inTag = false; const wchar_t c : markup) {
+    if (c == L'<') inTag = true;
+    if (!inTag) caption += c;
+    if (c == L'>') inTag = false;
+  }
+  return caption;
+}
+
+}  // namespace
+
+TWin32AboutWindow::TWin32AboutWindow(HWND owner) : FOwner(owner) {
+  CreateTopLevel(WindowClass, nullptr, Style, ExStyle, AboutDesign::Caption, owner, nullptr);
+  const auto labels = Labels();
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const AboutDesign::TLabelDesign& design = AboutDesign::Labels[i];
+    const std::wstring caption = Utf16(design.DesignCaption);
+    if (design.Style == TLabelStyle::Link)
+      labels[i]->Create(FHandle, WC_LINK, L"<a>" + caption + L"</a>", WS_TABSTOP);
+    else
+      // The product's name opens the product page; the other labels do nothing.
+      labels[i]->Create(FHandle, WC_STATICW, caption,
+                        SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | (labels[i] == &lblProductName ? SS_NOTIFY : 0));
+  }
+  FForm = std::make_unique<TfrmAbout>(
+      TfrmAboutControls{*this, lblProductName, lblVersion, lblCopyright, lblAbout, lblSupport, lblEmail});
+}
+
+TWin32AboutWindow::~TWin32AboutWindow() {
+  FForm.reset();
+  DeleteObject(FTitleFont);
+  DeleteObject(FTextFont);
+}
+
+std::array<TWin32Child*, AboutDesign::LabelCount> TWin32AboutWindow::Labels() {
+  return {&lblProductName, &lblVersion, &lblCopyright, &lblAbout, &lblSupport, &lblEmail};
+}
+
+void TWin32AboutWindow::Layout() {
+  FDpi = DpiOf(FHandle);
+  if (FTitleFont != nullptr) DeleteObject(FTitleFont);
+  if (FTextFont != nullptr) DeleteObject(FTextFont);
+  FTitleFont = CreateDesignFont(AboutDesign::TitlePixels, FDpi);
+  FTextFont = CreateDesignFont(AboutDesign::TextPixels, FDpi);
+  const SIZE outer = OuterSize(Style, ExStyle, false, Scaled(AboutDesign::ClientWidth, FDpi),
+                               Scaled(AboutDesign::ClientHeight, FDpi), FDpi);
+  SetWindowPos(FHandle, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The labels stand at the bottom, the last lowest; the picture fills what is above.
+  int bottom = AboutDesign::ClientHeight;
+  const auto labels = Labels();
+  for (std::size_t i = labels.size(); i-- > 0;) {
+    const AboutDesign::TLabelDesign& design = AboutDesign::Labels[i];
+    bottom -= design.Height;
+    const HFONT font = design.Style == TLabelStyle::Title ? FTitleFont : FTextFont;
+    TDesignPlace place{0, bottom, AboutDesign::ClientWidth, design.Height};
+    if (design.Style == TLabelStyle::Link) {
+      // A link has no centred text of its own: it stands centred at its caption's width,
+      // measured in its font.
+      labels[i]->Place(place, FDpi, font);
+      const HWND link = labels[i]->Handle();
+      const int width = MulDiv(TextWidth(link, font, LinkCaption(link)), DesignDpi, FDpi) + 2;
+      place = {(AboutDesign::ClientWidth - width) / 2, bottom + (design.Height - LinkLineHeight) / 2, width,
+               LinkLineHeight};
+    }
+    labels[i]->Place(place, FDpi, font);
+  }
+  FImageArea = {0, 0, Scaled(AboutDesign::ClientWidth, FDpi), Scaled(bottom, FDpi)};
+}
+
+void TWin32AboutWindow::CentreOverOwner() {
+  RECT owner{};
+  GetWindowRect(FOwner, &owner);
+  RECT frame{};
+  GetWindowRect(FHandle, &frame);
+  const TScreenPoint corner = CentredIn({owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
+                                        frame.right - frame.left, frame.bottom - frame.top);
+  SetWindowPos(FHandle, nullptr, corner.X, corner.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32AboutWindow::ShowModal() {
+  // The texts are set before the window is first seen, every time it is shown.
+  if (OnShow) Dispatch(OnShow);
+  Layout();
+  CentreOverOwner();
+  EnableWindow(FOwner, FALSE);
+  ShowWindow(FHandle, SW_SHOW);
+  FShowing = true;
+  MSG message;
+  while (FShowing && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(FHandle, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  // The program is ending: the outer loop must see that too.
+  if (FShowing && message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+  FShowing = false;
+  EnableWindow(FOwner, TRUE);
+  ShowWindow(FHandle, SW_HIDE);
+  SetActiveWindow(FOwner);
+}
+
+void TWin32AboutWindow::Close() { PostMessageW(FHandle, WM_CLOSE, 0, 0); }
+
+// Escape, as in any dialog.
+void TWin32AboutWindow::MenuCommand(WORD id) {
+  if (id == IDCANCEL) Close();
+}
+
+LRESULT TWin32AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      const HDC context = BeginPaint(FHandle, &paint);
+      FLogo.Draw(context, FImageArea);
+      EndPaint(FHandle, &paint);
+      return 0;
+    }
+    case WM_DPICHANGED:
+      Layout();
+      InvalidateRect(FHandle, nullptr, TRUE);
+      return 0;
+    case WM_CLOSE:
+      // Closing hides the window and ends its modal showing; the same window serves the next.
+      FShowing = false;
+      return 0;
+    default:
+      break;
+  }
+  return TWin32Window::HandleMessage(message, wParam, lParam);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The About window's layout in Win32: the logo above six labels, the links among them
+// drawn as links; shown modally over its owner. What the window does is TfrmAbout's.
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+
+#include "ui/Controls.h"
+#include "ui/UnitAbout.h"
+#include "ui/UnitAboutDesign.h"
+#include "ui/win32/Controls.h"
+#include "ui/win32/Logo.h"
+#include "ui/win32/Window.h"
+
+class TWin32AboutWindow : public TModalWindowControl, public TWin32Window {
+public:
+  explicit TWin32AboutWindow(HWND owner);
+  ~TWin32AboutWindow() override;
+
+  TfrmAbout& Form() { return *FForm; }
+  void ShowModal() override;
+  void Close() override;
+  bool Showing() const { return FShowing; }
+
+  TWin32Label lblProductName;
+  TWin32Label lblVersion;
+  TWin32Label lblCopyright;
+  TWin32Link lblAbout;
+  TWin32Link lblSupport;
+  TWin32Link lblEmail;
+
+protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void MenuCommand(WORD id) override;
+
+private:
+  // The labels in the design's order, top to bottom.
+  std::array<TWin32Child*, AboutDesign::LabelCount> Labels();
+  void Layout();
+  void CentreOverOwner();
+
+  HWND FOwner;
+  int FDpi = 96;
+  HFONT FTitleFont = nullptr;
+  HFONT FTextFont = nullptr;
+  RECT FImageArea{};
+  TLogo FLogo;
+  bool FShowing = false;
+  std::unique_ptr<TfrmAbout> FForm;
+};

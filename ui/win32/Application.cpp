@@ -1,0 +1,70 @@
+#include "ui/win32/Application.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include "sntp/IdUtf16.h"
+
+TWin32Application::TWin32Application() {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
+  InitCommonControlsEx(&controls);
+  SetApplication(this);
+}
+
+TWin32Application::~TWin32Application() {
+  SetApplication(nullptr);
+  CoUninitialize();
+}
+
+void DispatchWithDialogKeys(MSG& message) {
+  const HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root != nullptr && IsDialogMessageW(root, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+void TWin32Application::ProcessMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Left for the outermost loop, which ends the program.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    DispatchWithDialogKeys(message);
+  }
+}
+
+void TWin32Application::ShowErrorBox(const std::string& title, const std::string& text) {
+  // Modal to the active window, or to all the program's windows when none is active.
+  const HWND owner = GetActiveWindow();
+  MessageBoxW(owner, Utf16(text).c_str(), Utf16(title).c_str(),
+              MB_OK | MB_ICONERROR | (owner == nullptr ? MB_TASKMODAL : 0));
+}
+
+std::string TWin32Application::ExeName() const {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = 0;
+  while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) == path.size())
+    path.resize(path.size() * 2);
+  path.resize(length);
+  return Utf8(path);
+}
+
+void TWin32Application::OpenURL(const std::string& url) {
+  ShellExecuteW(nullptr, L"open", Utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+TWin32Windows::TWin32Windows(std::uint16_t serverPort) : Form1(serverPort) {
+  Form1.Form().frmAbout = &frmAbout.Form();
+}
+
+int RunQuorvel(const std::function<void(TWin32MainWindow&)>& whenShown) {
+  TWin32Windows windows;
+  windows.Form1.Show();
+  if (whenShown) whenShown(windows.Form1);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchWithDialogKeys(message);
+  return static_cast<int>(message.wParam);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Start-up in Win32: the application object, the main window and the About window, the
+// message loop.
+
+#include <functional>
+#include <string>
+
+#include "ui/Application.h"
+#include "ui/win32/AboutWindow.h"
+#include "ui/win32/MainWindow.h"
+
+// The application object over the Win32 message queue; installs itself while it lives,
+// with COM and common controls 6 started for this thread.
+class TWin32Application : public TApplication {
+public:
+  TWin32Application();
+  ~TWin32Application() override;
+  TWin32Application(const TWin32Application&) = delete;
+  TWin32Application& operator=(const TWin32Application&) = delete;
+
+  void ProcessMessages() override;
+  void ShowErrorBox(const std::string& title, const std::string& text) override;
+  std::string ExeName() const override;
+  void OpenURL(const std::string& url) override;
+};
+
+// The two windows as start-up makes them: the main window, then the About window that
+// its menu shows.
+struct TWin32Windows {
+  explicit TWin32Windows(std::uint16_t serverPort = NTPPort);
+  TWin32MainWindow Form1;
+  TWin32AboutWindow frmAbout{Form1.Handle()};
+};
+
+// Handles one message as a dialog does: Tab, the arrow keys, Enter and Escape move
+// between the controls of the message's window before anything else sees them.
+void DispatchWithDialogKeys(MSG& message);
+
+// Shows the windows and runs the message loop until the main window closes; the exit
+// status. `whenShown`, if given, runs once the main window is on screen.
+int RunQuorvel(const std::function<void(TWin32MainWindow&)>& whenShown = {});

@@ -1,0 +1,169 @@
+#pragma once
+// The windows' controls over the native ones of common controls 6: each reports its
+// events through Dispatch and holds no rule of its own. A control's parent window
+// passes on what it hears of it (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM) to the control
+// object, which it finds from the control's handle.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <set>
+#include <string>
+
+#include "ui/Controls.h"
+#include "ui/Unit1Design.h"
+
+// A child window and its place in the design.
+class TWin32Child {
+public:
+  TWin32Child() = default;
+  virtual ~TWin32Child() = default;
+  TWin32Child(const TWin32Child&) = delete;
+  TWin32Child& operator=(const TWin32Child&) = delete;
+
+  HWND Handle() const { return FHandle; }
+  // The control object of a child window made by Create; nullptr for any other.
+  static TWin32Child* Of(HWND handle);
+
+  void Create(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle = 0);
+  // Moves the control to `place` at `dpi` and gives it `font`.
+  void Place(const TDesignPlace& place, int dpi, HFONT font);
+
+  // What the parent passes on.
+  virtual void Command(WORD) {}
+  virtual LRESULT Notify(const NMHDR&) { return 0; }
+  virtual void DrawItem(const DRAWITEMSTRUCT&) {}
+
+protected:
+  bool HandleEnabled() const { return IsWindowEnabled(FHandle) != FALSE; }
+  void EnableHandle(bool enabled) { EnableWindow(FHandle, enabled); }
+
+  HWND FHandle = nullptr;
+};
+
+// A label that only shows its caption, at least as wide as the caption in its font.
+class TWin32Static : public TWin32Child {
+public:
+  void PlaceFitting(const TDesignPlace& place, int dpi, HFONT font);
+};
+
+// The width, in pixels, of a text in a control's font.
+int TextWidth(HWND control, HFONT font, const std::wstring& text);
+
+class TWin32Button : public TButtonControl, public TWin32Child {
+public:
+  bool Enabled() const override { return HandleEnabled(); }
+  void SetEnabled(bool enabled) override { EnableHandle(enabled); }
+  void Command(WORD code) override;
+};
+
+class TWin32CheckBox : public TCheckBoxControl, public TWin32Child {
+public:
+  bool Enabled() const override { return HandleEnabled(); }
+  void SetEnabled(bool enabled) override { EnableHandle(enabled); }
+  bool Checked() const override;
+  void Command(WORD code) override;
+};
+
+class TWin32UpDown;
+
+// An edit whose keys pass the handlers first: a typed character (WM_CHAR) may be
+// discarded, the release of a key whose press the field received is reported, and
+// leaving the field for another control of its window is reported once the focus
+// has moved. The Up and Down keys step its arrows.
+class TWin32Edit : public TEditControl, public TWin32Child {
+public:
+  ~TWin32Edit() override;
+  // Call once the window exists.
+  void Subclass();
+  void SetArrows(TWin32UpDown* arrows) { FArrows = arrows; }
+
+  bool Enabled() const override { return HandleEnabled(); }
+  void SetEnabled(bool enabled) override { EnableHandle(enabled); }
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+  void SetFocus() override;
+  void SelectAll() override;
+
+private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  TWin32UpDown* FArrows = nullptr;
+  // Keys pressed while the field had the focus and not released yet. The release of
+  // a key pressed elsewhere (the Enter that closed an error box) is not the field's.
+  std::set<WPARAM> FPressed;
+  bool FSubclassed = false;
+};
+
+// Arrows that report steps and leave the number to the handler: the native control's
+// own position never changes.
+class TWin32UpDown : public TUpDownControl, public TWin32Child {
+public:
+  // Call once the window exists.
+  void Bind(HWND buddy);
+  bool Enabled() const override { return HandleEnabled(); }
+  void SetEnabled(bool enabled) override { EnableHandle(enabled); }
+  LRESULT Notify(const NMHDR& header) override;
+  // A step, from an arrow or from the associated edit's Up and Down keys.
+  void Step(int direction);
+};
+
+// The status line: its caption centred in a panel with a raised one-pixel bevel, its
+// hint shown as a tooltip, its changes read out by screen readers.
+class TWin32Panel : public TPanelControl, public TWin32Child {
+public:
+  // Call once the window exists.
+  void AddTooltip(HWND owner);
+  HWND Tooltip() const { return FTooltip; }
+  std::string Caption() const override;
+  void SetCaption(const std::string& caption) override;
+  void SetHint(const std::string& hint) override;
+  void Announce() override;
+  void DrawItem(const DRAWITEMSTRUCT& item) override;
+
+private:
+  HWND FTooltip = nullptr;
+  std::wstring FHint;
+};
+
+// A label that reports clicks when made with SS_NOTIFY.
+class TWin32Label : public TLabelControl, public TWin32Child {
+public:
+  void SetCaption(const std::string& caption) override;
+  void Command(WORD code) override;
+};
+
+// A label drawn as a link (SysLink), which reports a click or Enter on it.
+class TWin32Link : public TLabelControl, public TWin32Child {
+public:
+  void SetCaption(const std::string& caption) override;
+  LRESULT Notify(const NMHDR& header) override;
+};
+
+class TWin32MenuItem : public TMenuItemControl {
+public:
+  explicit TWin32MenuItem(WORD id) : FId(id) {}
+  WORD Id() const { return FId; }
+  void Click();
+
+private:
+  WORD FId;
+};
+
+// Ticks as WM_TIMER messages to a window.
+class TWin32TickSource : public TTickSource {
+public:
+  explicit TWin32TickSource(UINT_PTR id) : FId(id) {}
+  void SetWindow(HWND window) { FWindow = window; }
+  UINT_PTR Id() const { return FId; }
+  void Start(int milliseconds) override;
+  void Stop() override;
+  bool Active() const { return FActive; }
+  void Tick();
+
+private:
+  HWND FWindow = nullptr;
+  UINT_PTR FId;
+  bool FActive = false;
+};

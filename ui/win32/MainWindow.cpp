@@ -1,0 +1,168 @@
+#include "ui/win32/MainWindow.h"
+
+#include "sntp/IdUtf16.h"
+#include "ui/ErrorBox.h"
+#include "ui/Placement.h"
+#include "ui/Unit1Design.h"
+#include "ui/win32/Accessibility.h"
+#include "ui/win32/Dpi.h"
+
+namespace {
+
+using namespace Form1Design;
+
+constexpr wchar_t WindowClass[] = L"QuorvelMainWindow";
+constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
+// Tab and the arrow keys move between the controls, as in a dialog.
+constexpr DWORD ExStyle = WS_EX_CONTROLPARENT;
+constexpr WORD About1Id = 1;
+constexpr UINT_PTR Timer1Id = 1;
+
+std::wstring Wide(const char* text) { return Utf16(text); }
+
+}  // namespace
+
+TWin32MainWindow::TWin32MainWindow(std::uint16_t serverPort) : Timer1(Timer1Id), About1(About1Id) {
+  BuildDesign();
+  FForm = std::make_unique<TForm1>(
+      TForm1Controls{*this, Edit1, CheckBox1, Edit2, UpDown1, Button1, Panel1, Timer1, About1, SystemRecord()},
+      serverPort);
+}
+
+TWin32MainWindow::~TWin32MainWindow() {
+  FForm.reset();
+  DeleteObject(FFont);
+}
+
+void TWin32MainWindow::BuildDesign() {
+  HMENU menu = CreateMenu();
+  AppendMenuW(menu, MF_STRING, About1Id, Wide(About1Caption).c_str());
+  CreateTopLevel(WindowClass, LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), Style, ExStyle, Caption, nullptr,
+                 menu);
+
+  // Made in tab order; each field's label comes just before it, so it names the field.
+  Label3.Create(FHandle, WC_STATICW, Wide(Label3Caption), SS_LEFT);
+  Edit1.Create(FHandle, WC_EDITW, Wide(DefaultServer), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+  Button1.Create(FHandle, WC_BUTTONW, Wide(Button1Caption), WS_TABSTOP | BS_PUSHBUTTON);
+  Label1.Create(FHandle, WC_STATICW, Wide(Label1Caption), SS_LEFT);
+  Edit2.Create(FHandle, WC_EDITW, Wide(Edit2Text), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+  UpDown1.Create(FHandle, UPDOWN_CLASSW, L"", 0);
+  CheckBox1.Create(FHandle, WC_BUTTONW, L"", WS_TABSTOP | BS_AUTOCHECKBOX);
+  Label2.Create(FHandle, WC_STATICW, Wide(Label2Caption), SS_LEFT);
+  Label4.Create(FHandle, WC_STATICW, L"", SS_CENTER);
+  Panel1.Create(FHandle, WC_STATICW, L"", SS_OWNERDRAW | SS_NOTIFY);
+
+  Edit1.Subclass();
+  Edit2.Subclass();
+  Edit2.SetArrows(&UpDown1);
+  UpDown1.Bind(Edit2.Handle());
+  Panel1.AddTooltip(FHandle);
+  SetAccessibleName(CheckBox1.Handle(), CHILDID_SELF, Wide(CheckBox1Name));
+  SetAccessibleName(UpDown1.Handle(), 1, Wide(UpArrowName));
+  SetAccessibleName(UpDown1.Handle(), 2, Wide(DownArrowName));
+  Timer1.SetWindow(FHandle);
+
+  const int dpi = DpiOf(FHandle);
+  const SIZE outer = OuterSize(Style, ExStyle, true, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi), dpi);
+  SetWindowPos(FHandle, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ApplyDpi(dpi);
+}
+
+void TWin32MainWindow::ApplyDpi(int dpi) {
+  FDpi = dpi;
+  const HFONT previous = FFont;
+  FFont = CreateDesignFont(FontPixels, FDpi);
+  Layout();
+  if (previous != nullptr) DeleteObject(previous);
+}
+
+void TWin32MainWindow::Layout() {
+  // Sizes come before the controls and their font are there.
+  if (FFont == nullptr) return;
+  Label3.PlaceFitting(Form1Design::Label3, FDpi, FFont);
+  Edit1.Place(Form1Design::Edit1, FDpi, FFont);
+  Button1.Place(Form1Design::Button1, FDpi, FFont);
+  Label1.PlaceFitting(Form1Design::Label1, FDpi, FFont);
+  Edit2.Place(Form1Design::Edit2, FDpi, FFont);
+  UpDown1.Place(Form1Design::UpDown1, FDpi, FFont);
+  CheckBox1.Place(Form1Design::CheckBox1, FDpi, FFont);
+  Label2.PlaceFitting(Form1Design::Label2, FDpi, FFont);
+  // The status rows keep to the bottom edge over the full width.
+  RECT client{};
+  GetClientRect(FHandle, &client);
+  const int width = MulDiv(client.right, DesignDpi, FDpi);
+  const int height = MulDiv(client.bottom, DesignDpi, FDpi);
+  Panel1.Place({0, height - Panel1Height, width, Panel1Height}, FDpi, FFont);
+  Label4.Place({0, height - Panel1Height - Label4Height, width, Label4Height}, FDpi, FFont);
+}
+
+void TWin32MainWindow::Show() {
+  if (!FShown) {
+    FShown = true;
+    const TScreenRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                              GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT frame{};
+    GetWindowRect(FHandle, &frame);
+    const TScreenPoint corner = CentredIn(desktop, frame.right - frame.left, frame.bottom - frame.top);
+    SetWindowPos(FHandle, nullptr, corner.X, corner.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(FHandle, SW_SHOW);
+    UpdateWindow(FHandle);
+    if (OnShow) Dispatch(OnShow);
+    return;
+  }
+  ShowWindow(FHandle, SW_SHOW);
+}
+
+void TWin32MainWindow::Close() { PostMessageW(FHandle, WM_CLOSE, 0, 0); }
+
+// The dialog keys' IDOK and IDCANCEL (Enter and Escape) do nothing here.
+void TWin32MainWindow::MenuCommand(WORD id) {
+  if (id == About1.Id()) About1.Click();
+}
+
+LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == Timer1.Id()) Timer1.Tick();
+      return 0;
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      ApplyDpi(HIWORD(wParam));
+      return 0;
+    }
+    case WM_ACTIVATE:
+      // The focus comes back to the control that had it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(FHandle, focus)) FLastFocus = focus;
+      } else if (FLastFocus != nullptr && IsWindow(FLastFocus)) {
+        SetFocus(FLastFocus);
+        return 0;
+      }
+      break;
+    case WM_CLOSE: {
+      bool canClose = true;
+      if (OnCloseQuery) Dispatch([this, &canClose] { OnCloseQuery(canClose); });
+      if (canClose) DestroyWindow(FHandle);
+      return 0;
+    }
+    case WM_QUERYENDSESSION: {
+      // The session ending is asked as a close is, and always consented to.
+      bool canClose = true;
+      if (OnCloseQuery) Dispatch([this, &canClose] { OnCloseQuery(canClose); });
+      return TRUE;
+    }
+    case WM_DESTROY:
+      // The program ends once control is back in the outermost message loop.
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return TWin32Window::HandleMessage(message, wParam, lParam);
+}

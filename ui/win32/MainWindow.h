@@ -1,0 +1,56 @@
+#pragma once
+// The main window's layout in Win32: every control of the design in its place, scaled
+// to the pixel density of its monitor, the status rows along the bottom edge, the
+// menu; what the window does is TForm1's.
+
+#include <windows.h>
+
+#include <memory>
+
+#include "ui/Controls.h"
+#include "ui/Unit1.h"
+#include "ui/win32/Controls.h"
+#include "ui/win32/Window.h"
+
+class TWin32MainWindow : public TWindowControl, public TWin32Window {
+public:
+  // `serverPort`: where the sync asks (Unit1.h); the program's is always NTP's.
+  explicit TWin32MainWindow(std::uint16_t serverPort = NTPPort);
+  ~TWin32MainWindow() override;
+
+  TForm1& Form() { return *FForm; }
+  // Shows the window, at the centre of the whole desktop the first time.
+  void Show();
+  void Close() override;
+
+  // The controls, named as in the design.
+  TWin32Static Label3;
+  TWin32Edit Edit1;
+  TWin32Button Button1;
+  TWin32Static Label1;
+  TWin32Edit Edit2;
+  TWin32UpDown UpDown1;
+  TWin32CheckBox CheckBox1;
+  TWin32Static Label2;
+  TWin32Static Label4;
+  TWin32Panel Panel1;
+  TWin32TickSource Timer1;
+  TWin32MenuItem About1;
+
+protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void MenuCommand(WORD id) override;
+
+private:
+  void BuildDesign();
+  // Takes the pixel density of the window's monitor: its font, then its layout.
+  void ApplyDpi(int dpi);
+  // Places every control for the window's pixel density and client size.
+  void Layout();
+
+  HFONT FFont = nullptr;
+  int FDpi = 96;
+  bool FShown = false;
+  HWND FLastFocus = nullptr;
+  std::unique_ptr<TForm1> FForm;
+};

@@ -1,0 +1,71 @@
+// The program on Windows: --help and --version answer on the console that started it,
+// or in a message box when there is none; otherwise the windows open, or the program
+// says why they can't and ends with 1.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "sntp/IdUtf16.h"
+#include "ui/CommandLine.h"
+#include "ui/UnitConst.h"
+#include "ui/win32/Application.h"
+
+namespace {
+
+std::vector<std::string> Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+// Writes to the standard output or error the program was given, else to the console
+// of the program that started it; false when there is neither.
+bool WriteToConsole(const std::string& text, bool error) {
+  HANDLE handle = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    handle = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+  }
+  DWORD written = 0;
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Utf16(text);
+    return WriteConsoleW(handle, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+  }
+  return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
+}
+
+void Tell(const std::string& text, bool error) {
+  if (WriteToConsole(text, error)) return;
+  MessageBoxW(nullptr, Utf16(text).c_str(), Utf16(ProductName).c_str(),
+              MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const TCommandLine read = ReadCommandLine(Arguments());
+  if (read.Action == TCommandLine::TAction::Refuse) {
+    Tell(read.Text, true);
+    return UsageErrorStatus;
+  }
+  if (read.Action != TCommandLine::TAction::Run) {
+    Tell(read.Text, false);
+    return 0;
+  }
+  const TWin32Application application;
+  try {
+    return RunQuorvel();
+  } catch (const std::exception& error) {
+    // The windows couldn't be made: nothing shows, so the reason goes where --help's would.
+    Tell(std::string("quorvel: ") + error.what() + "\n", true);
+    return 1;
+  }
+}
