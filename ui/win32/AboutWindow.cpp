@@ -1,6 +1,5 @@
 #include "ui/win32/AboutWindow.h"
 
-#include "sntp/IdUtf16.h"
 #include "ui/ErrorBox.h"
 #include "ui/Placement.h"
 #include "ui/win32/Dpi.h"
@@ -16,20 +15,6 @@ constexpr DWORD ExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // A line of text 11 pixels high, at 96 dpi.
 constexpr int LinkLineHeight = 15;
 
-// A link's caption without its markup.
-std::wstring LinkCaption(HWND link) {
-  const int length = GetWindowTextLengthW(link);
-  std::wstring markup(static_cast<std::size_t>(length) + 1, L'\0');
-  markup.resize(static_cast<std::size_t>(GetWindowTextW(link, markup.data(), length + 1)));
-  std::wstring caption;
-  for (bool inTag = false; const wchar_t c : markup) {
-    if (c == L'<') inTag = true;
-    if (!inTag) caption += c;
-    if (c == L'>') inTag = false;
-  }
-  return caption;
-}
-
 }  // namespace
 
 TWin32AboutWindow::TWin32AboutWindow(HWND owner) : FOwner(owner) {
@@ -37,13 +22,13 @@ TWin32AboutWindow::TWin32AboutWindow(HWND owner) : FOwner(owner) {
   const auto labels = Labels();
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const AboutDesign::TLabelDesign& design = AboutDesign::Labels[i];
-    const std::wstring caption = Utf16(design.DesignCaption);
     if (design.Style == TLabelStyle::Link)
-      labels[i]->Create(FHandle, WC_LINK, L"<a>" + caption + L"</a>", WS_TABSTOP);
+      labels[i]->Create(FHandle, WC_LINK, L"", WS_TABSTOP);
     else
       // The product's name opens the product page; the other labels do nothing.
-      labels[i]->Create(FHandle, WC_STATICW, caption,
+      labels[i]->Create(FHandle, WC_STATICW, L"",
                         SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | (labels[i] == &lblProductName ? SS_NOTIFY : 0));
+    labels[i]->SetCaption(design.DesignCaption);
   }
   FForm = std::make_unique<TfrmAbout>(
       TfrmAboutControls{*this, lblProductName, lblVersion, lblCopyright, lblAbout, lblSupport, lblEmail});
@@ -55,16 +40,20 @@ TWin32AboutWindow::~TWin32AboutWindow() {
   DeleteObject(FTextFont);
 }
 
-std::array<TWin32Child*, AboutDesign::LabelCount> TWin32AboutWindow::Labels() {
+std::array<TWin32ClickLabel*, AboutDesign::LabelCount> TWin32AboutWindow::Labels() {
   return {&lblProductName, &lblVersion, &lblCopyright, &lblAbout, &lblSupport, &lblEmail};
 }
 
 void TWin32AboutWindow::Layout() {
-  FDpi = DpiOf(FHandle);
-  if (FTitleFont != nullptr) DeleteObject(FTitleFont);
-  if (FTextFont != nullptr) DeleteObject(FTextFont);
-  FTitleFont = CreateDesignFont(AboutDesign::TitlePixels, FDpi);
-  FTextFont = CreateDesignFont(AboutDesign::TextPixels, FDpi);
+  // The fonts are made again only for another pixel density.
+  const int dpi = DpiOf(FHandle);
+  if (FTitleFont == nullptr || dpi != FDpi) {
+    FDpi = dpi;
+    DeleteObject(FTitleFont);
+    DeleteObject(FTextFont);
+    FTitleFont = CreateDesignFont(AboutDesign::TitlePixels, FDpi);
+    FTextFont = CreateDesignFont(AboutDesign::TextPixels, FDpi);
+  }
   const SIZE outer = OuterSize(Style, ExStyle, false, Scaled(AboutDesign::ClientWidth, FDpi),
                                Scaled(AboutDesign::ClientHeight, FDpi), FDpi);
   SetWindowPos(FHandle, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -79,9 +68,7 @@ void TWin32AboutWindow::Layout() {
     if (design.Style == TLabelStyle::Link) {
       // A link has no centred text of its own: it stands centred at its caption's width,
       // measured in its font.
-      labels[i]->Place(place, FDpi, font);
-      const HWND link = labels[i]->Handle();
-      const int width = MulDiv(TextWidth(link, font, LinkCaption(link)), DesignDpi, FDpi) + 2;
+      const int width = MulDiv(TextWidth(labels[i]->Handle(), font, labels[i]->ShownText()), DesignDpi, FDpi) + 2;
       place = {(AboutDesign::ClientWidth - width) / 2, bottom + (design.Height - LinkLineHeight) / 2, width,
                LinkLineHeight};
     }

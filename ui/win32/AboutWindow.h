@@ -37,7 +37,7 @@ protected:
 
 private:
   // The labels in the design's order, top to bottom.
-  std::array<TWin32Child*, AboutDesign::LabelCount> Labels();
+  std::array<TWin32ClickLabel*, AboutDesign::LabelCount> Labels();
   void Layout();
   void CentreOverOwner();
 

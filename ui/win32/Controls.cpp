@@ -48,6 +48,8 @@ void TWin32Child::Create(HWND parent, const wchar_t* windowClass, const std::wst
   SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
+std::wstring TWin32Child::ShownText() const { return WindowText(FHandle); }
+
 void TWin32Child::Place(const TDesignPlace& place, int dpi, HFONT font) {
   const RECT rect = ScaledRect(place, dpi);
   SetWindowPos(FHandle, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
@@ -67,7 +69,7 @@ int TextWidth(HWND control, HFONT font, const std::wstring& text) {
 
 void TWin32Static::PlaceFitting(const TDesignPlace& place, int dpi, HFONT font) {
   // Where the system has no Tahoma, a caption may come out wider than the design's.
-  const int width = MulDiv(TextWidth(FHandle, font, WindowText(FHandle)), DesignDpi, dpi) + 1;
+  const int width = MulDiv(TextWidth(FHandle, font, ShownText()), DesignDpi, dpi) + 1;
   Place({place.Left, place.Top, std::max(place.Width, width), place.Height}, dpi, font);
 }
 
@@ -216,7 +218,8 @@ void TWin32Label::Command(WORD code) {
 }
 
 void TWin32Link::SetCaption(const std::string& caption) {
-  SetWindowTextW(FHandle, LinkMarkup(Utf16(caption)).c_str());
+  FCaption = Utf16(caption);
+  SetWindowTextW(FHandle, LinkMarkup(FCaption).c_str());
 }
 
 LRESULT TWin32Link::Notify(const NMHDR& header) {

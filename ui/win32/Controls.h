@@ -28,6 +28,8 @@ public:
   void Create(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle = 0);
   // Moves the control to `place` at `dpi` and gives it `font`.
   void Place(const TDesignPlace& place, int dpi, HFONT font);
+  // The text the control shows: its window text, unless it shows it otherwise.
+  virtual std::wstring ShownText() const;
 
   // What the parent passes on.
   virtual void Command(WORD) {}
@@ -127,18 +129,26 @@ private:
   std::wstring FHint;
 };
 
-// A label that reports clicks when made with SS_NOTIFY.
-class TWin32Label : public TLabelControl, public TWin32Child {
+// A label whose caption the handlers set, and which reports clicks.
+class TWin32ClickLabel : public TLabelControl, public TWin32Child {};
+
+// A static label; it reports clicks when made with SS_NOTIFY.
+class TWin32Label : public TWin32ClickLabel {
 public:
   void SetCaption(const std::string& caption) override;
   void Command(WORD code) override;
 };
 
 // A label drawn as a link (SysLink), which reports a click or Enter on it.
-class TWin32Link : public TLabelControl, public TWin32Child {
+class TWin32Link : public TWin32ClickLabel {
 public:
   void SetCaption(const std::string& caption) override;
+  // The caption, without the link's markup.
+  std::wstring ShownText() const override { return FCaption; }
   LRESULT Notify(const NMHDR& header) override;
+
+private:
+  std::wstring FCaption;
 };
 
 class TWin32MenuItem : public TMenuItemControl {
