@@ -1,14 +1,15 @@
 #include "ui/SyncRecord.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "sntp/IdHost.h"
 
 namespace {
 
-std::string Seconds(const char* format, TDateTime days) {
+std::string Seconds(const char* format, double seconds) {
   char text[64];
-  std::snprintf(text, sizeof text, format, days * 86400);
+  std::snprintf(text, sizeof text, format, seconds);
   return text;
 }
 
@@ -20,22 +21,38 @@ public:
   }
 };
 
-}  // namespace
-
-std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const TSyncReport& report) {
-  // Nothing was asked, so the last exchange's figures don't belong here.
-  if (report.Outcome == TSyncOutcome::Withheld) return host + ": " + report.Reason;
-  std::string line = host + " (" + AddressText(client.LastPeer().Address) + "): ";
-  if (const std::optional<TNTPGram>& reply = client.LastReply()) {
-    line += "stratum " + std::to_string(reply->Head2) + ", offset " +
-            Seconds("%+.3f s", client.GetAdjustmentTime()) + ", delay " + Seconds("%.3f s", client.RoundTripDelay()) +
-            ": ";
-  }
-  return line + report.Reason;
+// The server, and its address where one was asked.
+std::string Who(const TSyncRecordEntry& entry) {
+  return entry.Address.empty() ? entry.Server : entry.Server + " (" + entry.Address + ")";
 }
 
-std::string SyncErrorLine(const std::string& host, const Exception& error) {
-  return host + ": " + MessageOnOneLine(error);
+bool IsFailure(TSyncOutcome outcome) { return outcome != TSyncOutcome::Set && outcome != TSyncOutcome::NotNeeded; }
+
+}  // namespace
+
+TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
+                                 TLogLevel level) {
+  TSyncRecordEntry entry{host, {}, IsFailure(report.Outcome), report.Reason, 0, level, {}};
+  // Nothing was asked, so the last exchange's figures don't belong here.
+  if (report.Outcome == TSyncOutcome::Withheld) {
+    entry.Line = host + ": " + report.Reason;
+    return entry;
+  }
+  entry.Address = AddressText(client.LastPeer().Address);
+  if (report.Outcome == TSyncOutcome::Set) entry.ClockChange = client.GetAdjustmentTime() * 86400;
+  entry.Line = Who(entry) + ": ";
+  if (const std::optional<TNTPGram>& reply = client.LastReply()) {
+    entry.Line += "stratum " + std::to_string(reply->Head2) + ", offset " +
+                  Seconds("%+.3f s", client.GetAdjustmentTime() * 86400) + ", delay " +
+                  Seconds("%.3f s", client.RoundTripDelay() * 86400) + ": ";
+  }
+  entry.Line += report.Reason;
+  return entry;
+}
+
+TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error) {
+  const std::string reason = MessageOnOneLine(error);
+  return {host, {}, true, reason, 0, TLogLevel::Warning, host + ": " + reason};
 }
 
 TRecordWriter& SystemRecord() {
@@ -43,15 +60,38 @@ TRecordWriter& SystemRecord() {
   return record;
 }
 
-std::optional<std::string> TSyncRecordDamper::Take(const std::string& line, TClock::time_point now) {
-  if (line == FLast && now - FLastWritten < std::chrono::minutes(1)) {
-    ++FHeldBack;
-    return std::nullopt;
+bool TSyncRecordDamper::Routine(const TSyncRecordEntry& entry) const {
+  if (!FAnyWritten || entry.Server != FLastWritten.Server || entry.Address != FLastWritten.Address) return false;
+  // "No need" and a change below a second alternate on a clock in step: neither is news.
+  if (entry.Failed) return FLastWritten.Failed && entry.Reason == FLastWritten.Reason;
+  return !FLastWritten.Failed && std::fabs(entry.ClockChange) < LargeChange;
+}
+
+std::string TSyncRecordDamper::Folded(const char* like) const {
+  std::string text = std::to_string(FFolded) + (FFolded == 1 ? " sync " : " syncs ") + like;
+  if (!FLastWritten.Failed) text += ", the largest clock change " + Seconds("%+.3f s", FLargestChange);
+  return text;
+}
+
+std::vector<TRecordLine> TSyncRecordDamper::Take(const TSyncRecordEntry& entry, TClock::time_point now) {
+  std::vector<TRecordLine> lines;
+  if (Routine(entry)) {
+    if (now - FWrittenAt < FoldPeriod) {
+      ++FFolded;
+      if (std::fabs(entry.ClockChange) > std::fabs(FLargestChange)) FLargestChange = entry.ClockChange;
+      return lines;
+    }
+    lines.push_back({entry.Level, FFolded == 0 ? entry.Line : entry.Line + " (" + Folded("like it since the last line") + ")"});
+  } else {
+    // What was folded is told before the news, so no sync goes uncounted.
+    if (FFolded > 0)
+      lines.push_back({FLastWritten.Level, Who(FLastWritten) + ": " + Folded("like the last line since it")});
+    lines.push_back({entry.Level, entry.Line});
   }
-  std::string written = line;
-  if (line == FLast && FHeldBack > 0) written += " (" + std::to_string(FHeldBack + 1) + " times since last written)";
-  FLast = line;
-  FLastWritten = now;
-  FHeldBack = 0;
-  return written;
+  FAnyWritten = true;
+  FLastWritten = entry;
+  FWrittenAt = now;
+  FFolded = 0;
+  FLargestChange = 0;
+  return lines;
 }

@@ -1,22 +1,42 @@
 #pragma once
 // The record of every sync, for administrators: one line for each sync, on standard
 // error and in the system log, with the server, its address, stratum, offset, delay
-// and the outcome with its reason.
+// and the outcome with its reason; routine lines are folded so that a short interval
+// doesn't flood the log.
 
 #include <chrono>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "sntp/IdException.h"
 #include "sntp/IdSyncDecision.h"
 #include "ui/SystemLog.h"
 
-// "time.example.org (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s: clock set,
-// hardware clock follows"
-std::string SyncRecordLine(const std::string& host, const TIdSNTP& client, const TSyncReport& report);
+// One sync as the record sees it.
+struct TSyncRecordEntry {
+  std::string Server;   // the name as typed
+  std::string Address;  // the address asked; empty when the sync failed before asking
+  bool Failed = false;
+  std::string Reason;
+  double ClockChange = 0;  // seconds the clock was moved, 0 when it wasn't
+  TLogLevel Level = TLogLevel::Info;
+  // "time.example.org (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s: clock
+  // set, hardware clock follows"
+  std::string Line;
+};
 
-// The line for a sync whose first exchange failed with `error`.
-std::string SyncErrorLine(const std::string& host, const Exception& error);
+// The entry of a sync that ended with `report`.
+TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
+                                 TLogLevel level);
+
+// The entry of a sync whose first exchange failed with `error`.
+TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error);
+
+struct TRecordLine {
+  TLogLevel Level;
+  std::string Text;
+  bool operator==(const TRecordLine&) const = default;
+};
 
 // Where the record's lines go.
 class TRecordWriter {
@@ -28,16 +48,30 @@ public:
 // The program's: "quorvel: <line>" on standard error, and the line in the system log.
 TRecordWriter& SystemRecord();
 
-// Keeps short intervals from flooding the log: a line that repeats the last one
-// written is written again at most once a minute, with how often it came meanwhile.
+// Decides which syncs the record writes. At once: the first sync, the first success
+// after failures, a failure after a success or for another reason than the last line
+// written, a change of server or address, a clock change of a second or more. The
+// routine rest (a success that moved the clock less than a second, a failure for the
+// same reason, each with the server and address of the last line written) is folded:
+// one line at most every FoldPeriod, with how many syncs it stands for and the largest
+// clock change among them.
 class TSyncRecordDamper {
 public:
   using TClock = std::chrono::steady_clock;
-  // What to write for `line` arriving at `now`; nothing while it is held back.
-  std::optional<std::string> Take(const std::string& line, TClock::time_point now);
+  static constexpr std::chrono::minutes FoldPeriod{60};
+  static constexpr double LargeChange = 1.0;  // seconds
+
+  // The lines to write for `entry`, which arrived at `now`, in order; none while it is folded.
+  std::vector<TRecordLine> Take(const TSyncRecordEntry& entry, TClock::time_point now);
 
 private:
-  std::string FLast;
-  TClock::time_point FLastWritten;
-  int FHeldBack = 0;
+  bool Routine(const TSyncRecordEntry& entry) const;
+  // "N syncs <like>, the largest clock change +0.004 s" of what was folded.
+  std::string Folded(const char* like) const;
+
+  bool FAnyWritten = false;
+  TSyncRecordEntry FLastWritten;
+  TClock::time_point FWrittenAt;
+  int FFolded = 0;
+  double FLargestChange = 0;
 };

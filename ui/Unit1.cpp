@@ -80,11 +80,11 @@ void TForm1::Button1Click(const TControl* Sender) {
     report = SyncWhenDifferent(IdSNTP1, FKissOfDeathGate,
                                Sender == nullptr ? TSyncTrigger::Automatic : TSyncTrigger::User);
   } catch (const Exception& error) {
-    WriteRecord(SyncErrorLine(sHost, error), TLogLevel::Warning);
+    WriteRecord(SyncErrorEntry(sHost, error));
     throw;
   }
   const TOutcomeShown& shown = Shown(report.Outcome);
-  WriteRecord(SyncRecordLine(sHost, IdSNTP1, report), shown.Level);
+  WriteRecord(SyncRecordEntry(sHost, IdSNTP1, report, shown.Level));
   SetStatus(shown.Status);
   for (int pause = 0; pause < shown.Pauses; ++pause) PauseAndProcessMessages();
 }
@@ -175,10 +175,9 @@ void TForm1::SetStatus(const char* text) {
   if (*text != '\0') Panel1.Announce();
 }
 
-// Every sync leaves a line in the record (a repeat of the last line at most once a
-// minute); the status line's hint shows it.
-void TForm1::WriteRecord(const std::string& line, TLogLevel level) {
-  Panel1.SetHint(line);
-  if (const std::optional<std::string> written = FRecordDamper.Take(line, TSyncRecordDamper::TClock::now()))
-    Record.Write(level, *written);
+// The status line's hint shows every sync's own line; the record folds the routine ones.
+void TForm1::WriteRecord(const TSyncRecordEntry& entry) {
+  Panel1.SetHint(entry.Line);
+  for (const TRecordLine& line : FRecordDamper.Take(entry, TSyncRecordDamper::TClock::now()))
+    Record.Write(line.Level, line.Text);
 }

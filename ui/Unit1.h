@@ -70,7 +70,7 @@ private:
   void EndSyncRun();
   void PauseAndProcessMessages();
   void SetStatus(const char* text);
-  void WriteRecord(const std::string& line, TLogLevel level);
+  void WriteRecord(const TSyncRecordEntry& entry);
 
   const std::uint16_t FServerPort;
   TIntervalArrows FIntervalArrows;
