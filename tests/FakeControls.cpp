@@ -63,6 +63,7 @@ void FakeCheckBox::Click() {
 void FakeEdit::Type(const std::u32string& keys) {
   for (char32_t key : keys) {
     if (OnKeyPress) Dispatch([this, &key] { OnKeyPress(key); });
+    const std::string before = FText;
     if (key == Backspace) {
       if (FAllSelected)
         FText.clear();
@@ -73,8 +74,13 @@ void FakeEdit::Type(const std::u32string& keys) {
       FText += Utf8(key);
     }
     if (key != 0) FAllSelected = false;
+    if (FText != before) Changed();
     PressKey();
   }
+}
+
+void FakeEdit::Changed() {
+  if (OnChange) Dispatch(OnChange);
 }
 
 void FakeEdit::PressKey() {

@@ -65,7 +65,9 @@ private:
 
 class FakeButton final : public FakeEnabled<TButtonControl> {
 public:
+  bool Focused() const override { return HasFocus; }
   void Click();
+  bool HasFocus = false;
 };
 
 class FakeCheckBox final : public FakeEnabled<TCheckBoxControl> {
@@ -86,6 +88,7 @@ public:
   void SetText(const std::string& text) override {
     FText = text;
     FAllSelected = false;
+    Changed();
   }
   void SetFocus() override { ++FocusTaken; }
   void SelectAll() override { FAllSelected = true; }
@@ -105,12 +108,16 @@ public:
   int FocusTaken = 0;
 
 private:
+  void Changed();
+
   std::string FText;
   bool FAllSelected = false;
 };
 
 class FakeUpDown final : public FakeEnabled<TUpDownControl> {
 public:
+  void SetPosition(int position) override { Position = position; }
+  int Position = 0;
   // A click on the up (+1) or down (-1) arrow; nothing while disabled.
   void Click(int direction);
 };
@@ -172,6 +179,14 @@ public:
   }
   void Show() {
     if (this->OnShow) Dispatch(this->OnShow);
+  }
+  // Enter or Escape that no control took.
+  void PressDialogKey(TDialogKey key) {
+    if (this->OnDialogKey) Dispatch([this, key] { this->OnDialogKey(key); });
+  }
+  // The session end that the window consented to is cancelled.
+  void CancelSessionEnd() {
+    if (this->OnCloseCancelled) Dispatch(this->OnCloseCancelled);
   }
 
   bool Closed = false;

@@ -46,4 +46,15 @@ TEST(AboutTest, LinkLabelsOpenTheirAddressesAndTheRestDoNothing) {
   EXPECT_EQ(application.Opened, expected);
 }
 
+TEST(AboutTest, EscapeClosesTheWindowAndEnterDoesNot) {
+  FakeApplication application;
+  FakeAboutWindow about(application);
+  about.Window.PressDialogKey(TDialogKey::Enter);
+  application.ProcessMessages();
+  EXPECT_FALSE(about.Window.Closed);
+  about.Window.PressDialogKey(TDialogKey::Escape);
+  application.ProcessMessages();
+  EXPECT_TRUE(about.Window.Closed);
+}
+
 }  // namespace

@@ -180,6 +180,51 @@ TEST_F(Form1Test, CloseDuringARunWaitsForItsEndWithTheWindowShown) {
   EXPECT_TRUE(FWindows.Window.Closed);
 }
 
+// The user consented to the end of the session, which was then cancelled: the window
+// works as before, and a run that was under way doesn't close it when it ends.
+TEST_F(Form1Test, CancelledSessionEndLeavesTheWindowWorking) {
+  Form().IdSNTP1.SetReceiveTimeout(300);
+  FWindows.Application.Post([&] {
+    FWindows.Window.RequestClose();
+    FWindows.Window.CancelSessionEnd();
+  });
+  Sync();
+  FWindows.Application.ProcessMessages();
+  EXPECT_FALSE(FWindows.Window.Closed);
+  EXPECT_FALSE(Form().closingFlag);
+
+  FRespond = AnswerWith(SameTime, SameTime);
+  Sync();
+  EXPECT_EQ(Status(), "No needs to sync time");
+}
+
+// Enter presses the Sync button when it has the focus, as on any button, and does
+// nothing elsewhere; Escape does nothing on the main window.
+struct DialogKeyCase {
+  const char* Name;
+  TDialogKey Key;
+  bool SyncFocused;
+  int Requests;
+};
+
+class Form1DialogKeyTest : public Form1Test, public testing::WithParamInterface<DialogKeyCase> {};
+
+TEST_P(Form1DialogKeyTest, OnlyEnterOnTheFocusedSyncButtonSyncs) {
+  FRespond = AnswerWith(SameTime, SameTime);
+  FWindows.Button1.HasFocus = GetParam().SyncFocused;
+  FWindows.Window.PressDialogKey(GetParam().Key);
+  EXPECT_EQ(FServer.Requests(), GetParam().Requests);
+  EXPECT_EQ(FWindows.About.Window.Showings, 0);
+  EXPECT_FALSE(FWindows.Window.Closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Form1DialogKeyTest,
+                         testing::Values(DialogKeyCase{"EnterInAField", TDialogKey::Enter, false, 0},
+                                         DialogKeyCase{"EnterOnSync", TDialogKey::Enter, true, 1},
+                                         DialogKeyCase{"EscapeInAField", TDialogKey::Escape, false, 0},
+                                         DialogKeyCase{"EscapeOnSync", TDialogKey::Escape, true, 0}),
+                         [](const testing::TestParamInfo<DialogKeyCase>& info) { return std::string(info.param.Name); });
+
 TEST_F(Form1Test, ClickDuringARunIsDropped) {
   Form().IdSNTP1.SetReceiveTimeout(300);
   FWindows.Application.Post([&] { FWindows.Button1.Click(); });
@@ -274,6 +319,23 @@ TEST_F(Form1Test, ArrowsStepByAThousandAndRearm) {
   EXPECT_EQ(FWindows.Edit2.Text(), "5000");
   EXPECT_EQ(Form().Timer1.Interval(), 5000);
   EXPECT_EQ(FWindows.Timer1.Starts, starts + 4);
+}
+
+// The arrows stand at the field's number whoever changed it, within their bounds, and
+// where the last step left them while the field holds no number.
+TEST_F(Form1Test, ArrowsStandAtTheFieldsNumber) {
+  EXPECT_EQ(FWindows.UpDown1.Position, 5000);
+  FWindows.CheckBox1.Click();
+  TypeInterval(U"7000");
+  EXPECT_EQ(FWindows.UpDown1.Position, 7000);
+  FWindows.UpDown1.Click(+1);
+  EXPECT_EQ(FWindows.UpDown1.Position, 8000);
+  FWindows.Edit2.Paste("0");
+  EXPECT_EQ(FWindows.UpDown1.Position, 1);
+  FWindows.Edit2.Paste("2000000000");
+  EXPECT_EQ(FWindows.UpDown1.Position, 999999999);
+  FWindows.Edit2.Paste("12x");
+  EXPECT_EQ(FWindows.UpDown1.Position, 8000);
 }
 
 TEST_F(Form1Test, StepAtABoundChangesNothing) {

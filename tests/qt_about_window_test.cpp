@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include "QtTestSupport.h"
 #include "ui/qt/ClickLabel.h"
@@ -40,6 +41,26 @@ TEST(AboutWindowTest, MenuItemShowsTheWindowModallyWithTheProductTexts) {
   shown.clear();
   windows.Form1.About1->trigger();
   EXPECT_EQ(shown, expected);
+}
+
+// Keys reach the dialog as typed: Enter does nothing, Escape closes it at once.
+TEST(AboutWindowTest, EscapeClosesTheWindowAndEnterDoesNot) {
+  ShownWindows windows;
+  TAboutWindow& about = windows.frmAbout;
+  const ExpectModals expected;
+  bool shownAfterEnter = false;
+  bool shownAfterEscape = true;
+  QTimer::singleShot(20, &about, [&] {
+    QTest::keyClick(&about, Qt::Key_Return);
+    shownAfterEnter = about.isVisible();
+    QTest::keyClick(&about, Qt::Key_Escape);
+    shownAfterEscape = about.isVisible();
+  });
+  // Should Escape fail to close it, the test still ends.
+  QTimer::singleShot(3000, &about, &QDialog::reject);
+  windows.Form1.About1->trigger();
+  EXPECT_TRUE(shownAfterEnter);
+  EXPECT_FALSE(shownAfterEscape);
 }
 
 TEST(AboutWindowTest, LinkLabelsOpenTheirAddressesAndTheRestDoNothing) {

@@ -72,6 +72,43 @@ TEST(MainWindowTest, EnteringAFieldByTabSelectsItsText) {
   EXPECT_EQ(form.Edit2->selectedText(), QStringLiteral("5000"));
 }
 
+// Enter and Escape as typed in each control, against an address where nothing
+// answers: only Enter or Space on the focused Sync button runs a sync; nothing opens
+// a window (the guard fails a test whose key opens one).
+struct DialogKeyCase {
+  const char* Name;
+  const char* Focus;
+  Qt::Key Key;
+  const char* Status;
+};
+
+class MainWindowDialogKeyTest : public testing::TestWithParam<DialogKeyCase> {};
+
+TEST_P(MainWindowDialogKeyTest, OnlyTheFocusedSyncButtonTakesEnter) {
+  ShownWindows windows;
+  TMainWindow& form = windows.Form1;
+  form.Edit1->setText(QStringLiteral("127.0.0.99"));
+  form.Form().IdSNTP1.SetReceiveTimeout(50);
+  form.CheckBox1->click();
+  auto* focus = form.findChild<QWidget*>(QString::fromLatin1(GetParam().Focus));
+  focus->setFocus();
+  QTest::keyClick(focus, GetParam().Key);
+  EXPECT_EQ(form.Panel1->text(), QString::fromLatin1(GetParam().Status));
+  EXPECT_TRUE(form.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainWindowDialogKeyTest,
+    testing::Values(DialogKeyCase{"EnterInTheServerField", "Edit1", Qt::Key_Return, ""},
+                    DialogKeyCase{"KeypadEnterInTheServerField", "Edit1", Qt::Key_Enter, ""},
+                    DialogKeyCase{"EnterInTheIntervalField", "Edit2", Qt::Key_Return, ""},
+                    DialogKeyCase{"EnterOnTheCheckBox", "CheckBox1", Qt::Key_Return, ""},
+                    DialogKeyCase{"EscapeInTheServerField", "Edit1", Qt::Key_Escape, ""},
+                    DialogKeyCase{"EnterOnSync", "Button1", Qt::Key_Return, "Sync time fail!"},
+                    DialogKeyCase{"SpaceOnSync", "Button1", Qt::Key_Space, "Sync time fail!"},
+                    DialogKeyCase{"EscapeOnSync", "Button1", Qt::Key_Escape, ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(MainWindowTest, ResizingKeepsTheStatusAlongTheBottomAndTheRestInPlace) {
   ShownWindows windows;
   TMainWindow& form = windows.Form1;

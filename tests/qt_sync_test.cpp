@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -14,6 +16,16 @@
 #include "ui/qt/Edit.h"
 
 namespace {
+
+// A tooltip's text as the user sees it: Qt shows what looks like markup as markup.
+std::string ShownTooltip(const QWidget* widget) {
+  QTextDocument shown;
+  if (Qt::mightBeRichText(widget->toolTip()))
+    shown.setHtml(widget->toolTip());
+  else
+    shown.setPlainText(widget->toolTip());
+  return shown.toPlainText().toStdString();
+}
 
 // The local clock stands still at a time whose NTP form reads back exactly.
 const TUtcTime LocalNow = UtcAt(2020, 7, 19, 12, 0, 0, 0);
@@ -75,7 +87,7 @@ TEST_F(SyncCommandTest, SyncLeavesALineOnStandardErrorAndInTheTooltip) {
   const std::string line = FServer->Address() + " (" + FServer->Address() +
                            "): stratum 1, offset +5.000 s, delay 0.000 s: clock set, hardware clock follows";
   EXPECT_NE(written.find("quorvel: " + line + "\n"), std::string::npos) << written;
-  EXPECT_EQ(FWindows.Form1.Panel1->toolTip().toStdString(), line);
+  EXPECT_EQ(ShownTooltip(FWindows.Form1.Panel1), line);
 }
 
 // Needs no server, so it runs for every account: the box is Qt's, with the
@@ -90,6 +102,26 @@ TEST(SyncCommandErrorTest, NameThatDoesNotResolveShowsTheSocketErrorInAMessageBo
   EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("quorvel_qt_tests"));
   EXPECT_TRUE(watcher.Seen[0].Critical);
   EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Start to sync time"));
+}
+
+// A server name (or a Kiss-o'-Death code) is untrusted text: markup in it shows as
+// typed, in the tooltip and in the error box, which stands over the window.
+TEST(SyncCommandErrorTest, MarkupInTheServerNameShowsAsPlainText) {
+  ShownWindows windows;
+  windows.Form1.activateWindow();
+  const std::string name = "<b>bold</b><img src=x>" + UnresolvableHost;
+  windows.Form1.Edit1->setText(QString::fromStdString(name));
+  Qt::TextFormat boxFormat = Qt::RichText;
+  QWidget* boxParent = nullptr;
+  ModalWatcher watcher([&](QWidget* box) {
+    boxFormat = static_cast<QMessageBox*>(box)->textFormat();
+    boxParent = box->parentWidget();
+  });
+  QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(boxFormat, Qt::PlainText);
+  EXPECT_EQ(boxParent, &windows.Form1);
+  EXPECT_EQ(ShownTooltip(windows.Form1.Panel1), name + ": Socket Error # 11001: Host not found.");
 }
 
 // Asks an address where nothing answers, so it runs for every account: a close

@@ -18,6 +18,8 @@ public:
 
 class TButtonControl : public TControl {
 public:
+  // Whether the button has the keyboard's focus.
+  virtual bool Focused() const = 0;
   TNotifyEvent OnClick;
 };
 
@@ -43,12 +45,16 @@ public:
   TNotifyEvent OnKeyUp;
   // The focus moved from the field to another control of the same window.
   TNotifyEvent OnExit;
+  // The text changed, whoever changed it: typing, pasting, a handler.
+  TNotifyEvent OnChange;
 };
 
 // The arrows beside an edit. A click on an arrow, or the Up or Down key while the
 // associated edit has the focus, reports a step; what the step does is the handler's.
 class TUpDownControl : public TControl {
 public:
+  // The number the arrows stand at, which assistive technology reads as their value.
+  virtual void SetPosition(int position) = 0;
   std::function<void(int direction)> OnStep;  // +1 up, -1 down
 };
 
@@ -87,6 +93,11 @@ public:
   TNotifyEvent OnTick;
 };
 
+// The keys a window gives a meaning of its own, as a dialog does: Enter (its default
+// command) and Escape (cancel). A toolkit reports them when the focused control doesn't
+// take them; what they do is the window's handlers'.
+enum class TDialogKey { Enter, Escape };
+
 // A window itself.
 class TWindowControl {
 public:
@@ -98,6 +109,11 @@ public:
   // The window is asked to close (close box, system menu, Alt+F4, the session ending):
   // the handler may set `canClose` false to keep it open.
   std::function<void(bool& canClose)> OnCloseQuery;
+  // A close that OnCloseQuery consented to did not happen: the session end it belonged
+  // to was cancelled.
+  TNotifyEvent OnCloseCancelled;
+  // Enter or Escape that no control of the window took.
+  std::function<void(TDialogKey key)> OnDialogKey;
 };
 
 // A window shown modally.

@@ -36,8 +36,12 @@ int StrToInt(std::string_view text) {
   return *value;
 }
 
+int TIntervalArrows::Position(std::string_view text) const {
+  return std::clamp(TryStrToInt(text).value_or(FPosition), IntervalMin, IntervalMax);
+}
+
 std::optional<int> TIntervalArrows::Step(std::string_view text, int direction) {
-  const int current = std::clamp(TryStrToInt(text).value_or(FPosition), IntervalMin, IntervalMax);
+  const int current = Position(text);
   const long long stepped = static_cast<long long>(current) + static_cast<long long>(direction) * IntervalIncrement;
   FPosition = static_cast<int>(std::clamp<long long>(stepped, IntervalMin, IntervalMax));
   if (FPosition == current) return std::nullopt;

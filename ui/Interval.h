@@ -29,6 +29,9 @@ public:
   // The field's new value after a step in `direction` (+1, -1) from `text`; nothing
   // when the step, held at a bound, changes nothing.
   std::optional<int> Step(std::string_view text, int direction);
+  // Where the arrows stand for `text`: its number within the bounds, or where the last
+  // step left off when it holds none.
+  int Position(std::string_view text) const;
 
 private:
   int FPosition = DesignInterval;

@@ -34,15 +34,19 @@ TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
 
   Window.OnShow = [this] { WindowShown(); };
   Window.OnCloseQuery = [this](bool& canClose) { WindowCloseQuery(canClose); };
+  Window.OnCloseCancelled = [this] { WindowCloseCancelled(); };
+  Window.OnDialogKey = [this](TDialogKey key) { WindowDialogKey(key); };
   Button1.OnClick = [this] { Button1Click(&Button1); };
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   About1.OnClick = [this] { About1Click(); };
   Edit2.OnKeyPress = [this](char32_t& key) { Edit2KeyPress(key); };
   Edit2.OnKeyUp = [this] { Edit2KeyUp(); };
   Edit2.OnExit = [this] { Edit2Exit(); };
+  Edit2.OnChange = [this] { FollowInterval(); };
   UpDown1.OnStep = [this](int direction) { UpDown1Step(direction); };
   Timer1.OnTimer = [this] { Timer1Timer(); };
 
+  FollowInterval();
   FormCreate();
 }
 
@@ -133,6 +137,22 @@ void TForm1::WindowCloseQuery(bool& canClose) {
     canClose = false;
   }
 }
+
+// Consent given to the end of a session that was then cancelled: the window works on,
+// and a run under way no longer closes it when it ends.
+void TForm1::WindowCloseCancelled() {
+  closingFlag = false;
+  FCloseAfterSync = false;
+}
+
+// Enter presses the focused Sync button, as on any button. Elsewhere Enter, and Escape
+// everywhere, do nothing: the window has no default command and nothing to cancel.
+void TForm1::WindowDialogKey(TDialogKey key) {
+  if (key == TDialogKey::Enter && Button1.Focused()) Button1Click(&Button1);
+}
+
+// The arrows stand at the field's number, so that what is read of them is the interval.
+void TForm1::FollowInterval() { UpDown1.SetPosition(FIntervalArrows.Position(Edit2.Text())); }
 
 // The up-down's own work: it steps the field, then its handler runs.
 void TForm1::UpDown1Step(int direction) {

@@ -47,7 +47,6 @@ public:
   TfrmAbout* frmAbout = nullptr;  // shown by the About menu item; start-up sets it
   bool closingFlag = false;       // set once the window has been asked to close
 
-  // Event handlers.
   void FormCreate();
   void FormShow();
   void FormCloseQuery(bool& canClose);
@@ -64,6 +63,9 @@ public:
 private:
   void WindowShown();
   void WindowCloseQuery(bool& canClose);
+  void WindowCloseCancelled();
+  void WindowDialogKey(TDialogKey key);
+  void FollowInterval();
   void UpDown1Step(int direction);
   void FollowCheckBox();
   void RearmTimer();

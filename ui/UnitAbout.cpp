@@ -5,6 +5,10 @@
 
 TfrmAbout::TfrmAbout(const TfrmAboutControls& controls) : TfrmAboutControls(controls) {
   Window.OnShow = [this] { FormShow(); };
+  // Escape closes the window, as it does any dialog; Enter has nothing to do here.
+  Window.OnDialogKey = [this](TDialogKey key) {
+    if (key == TDialogKey::Escape) Window.Close();
+  };
   lblProductName.OnClick = [this] { lblProductNameClick(); };
   lblAbout.OnClick = [this] { lblAboutClick(); };
   lblSupport.OnClick = [this] { lblSupportClick(); };

@@ -4,6 +4,7 @@
 
 #include "ui/ErrorBox.h"
 #include "ui/qt/ClickLabel.h"
+#include "ui/qt/Controls.h"
 #include "ui/qt/Image.h"
 
 namespace {
@@ -54,4 +55,8 @@ TAboutWindow::~TAboutWindow() = default;
 void TAboutWindow::showEvent(QShowEvent* event) {
   if (OnShow) Dispatch(OnShow);
   QDialog::showEvent(event);
+}
+
+void TAboutWindow::keyPressEvent(QKeyEvent* event) {
+  if (!ReportDialogKey(*this, event)) QDialog::keyPressEvent(event);
 }

@@ -28,6 +28,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // Enter and Escape are the handlers', not the dialog's own.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   std::unique_ptr<TfrmAbout> FForm;

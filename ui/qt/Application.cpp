@@ -40,8 +40,11 @@ TQtApplication::~TQtApplication() { SetApplication(nullptr); }
 void TQtApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TQtApplication::ShowErrorBox(const std::string& title, const std::string& text) {
+  // Modal to the active window, as on Windows; the text is plain, whatever it holds.
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(title),
-                  QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok);
+                  QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 

@@ -10,11 +10,18 @@
 
 #include "ui/Controls.h"
 
+class QKeyEvent;
+
+// Reports Enter (either key) or Escape, which no control took, to the window's
+// handlers; false, and nothing done, for any other key.
+bool ReportDialogKey(const TWindowControl& window, QKeyEvent* event);
+
 class TQtButton : public QPushButton, public TButtonControl {
 public:
   TQtButton(const QString& caption, QWidget* parent);
   bool Enabled() const override { return isEnabled(); }
   void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  bool Focused() const override { return hasFocus(); }
 };
 
 class TQtCheckBox : public QCheckBox, public TCheckBoxControl {
@@ -25,13 +32,14 @@ public:
   bool Checked() const override { return isChecked(); }
 };
 
-// The status line: its caption centred in a raised panel.
+// The status line: its caption centred in a raised panel. Caption and hint are plain
+// text, since they carry what a server sent and the name a user typed.
 class TQtPanel : public QLabel, public TPanelControl {
 public:
   explicit TQtPanel(QWidget* parent);
   std::string Caption() const override { return text().toStdString(); }
   void SetCaption(const std::string& caption) override { setText(QString::fromStdString(caption)); }
-  void SetHint(const std::string& hint) override { setToolTip(QString::fromStdString(hint)); }
+  void SetHint(const std::string& hint) override;
   void Announce() override;
 };
 

@@ -8,6 +8,12 @@
 
 #include "ui/ErrorBox.h"
 
+TQtEdit::TQtEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (OnChange) Dispatch(OnChange);
+  });
+}
+
 void TQtEdit::keyPressEvent(QKeyEvent* event) {
   FPressed.insert(event->key());
   // Delete carries a DEL character on X11 but is an editing key, not a typed character.

@@ -11,7 +11,7 @@
 
 class TQtEdit : public QLineEdit, public TEditControl {
 public:
-  using QLineEdit::QLineEdit;
+  explicit TQtEdit(const QString& text, QWidget* parent);
 
   bool Enabled() const override { return isEnabled(); }
   void SetEnabled(bool enabled) override { setEnabled(enabled); }

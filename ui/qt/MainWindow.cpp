@@ -116,6 +116,10 @@ void TMainWindow::showEvent(QShowEvent* event) {
   if (OnShow) Dispatch(OnShow);
 }
 
+void TMainWindow::keyPressEvent(QKeyEvent* event) {
+  if (!ReportDialogKey(*this, event)) QMainWindow::keyPressEvent(event);
+}
+
 void TMainWindow::closeEvent(QCloseEvent* event) {
   bool canClose = true;
   if (OnCloseQuery) Dispatch([this, &canClose] { OnCloseQuery(canClose); });

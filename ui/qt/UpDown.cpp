@@ -39,6 +39,10 @@ bool TQtUpDown::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void TQtUpDown::SetPosition(int position) {
+  for (QToolButton* button : {FUp, FDown}) button->setAccessibleDescription(QString::number(position));
+}
+
 void TQtUpDown::Step(int direction) {
   if (OnStep) Dispatch([this, direction] { OnStep(direction); });
 }

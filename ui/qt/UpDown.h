@@ -16,6 +16,8 @@ public:
 
   bool Enabled() const override { return isEnabled(); }
   void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  // Qt's accessibility gives two buttons no value: the position is their description.
+  void SetPosition(int position) override;
 
   QToolButton* UpArrow() const { return FUp; }
   QToolButton* DownArrow() const { return FDown; }
