@@ -8,6 +8,7 @@
 namespace {
 
 ModalWatcher* watching = nullptr;
+int expecting = 0;
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
@@ -85,18 +86,34 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-void PressKey(HWND window, WORD virtualKey, wchar_t character) {
+void PostKey(WORD virtualKey) {
+  const HWND focus = GetFocus();
   const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(virtualKey, 0)) << 16;
-  SendMessageW(window, WM_KEYDOWN, virtualKey, scan | 1);
-  if (character != 0) SendMessageW(window, WM_CHAR, character, scan | 1);
-  SendMessageW(window, WM_KEYUP, virtualKey, scan | 1 | (1LL << 30) | (1LL << 31));
+  PostMessageW(focus, WM_KEYDOWN, virtualKey, scan | 1);
+  PumpMessages();
+  // The release goes where the focus is now: a press can move it (Tab).
+  PostMessageW(GetFocus(), WM_KEYUP, virtualKey, scan | 1 | (1LL << 30) | (1LL << 31));
+  PumpMessages();
 }
 
-void Type(HWND window, const std::wstring& characters) {
-  for (const wchar_t character : characters) {
-    const SHORT key = VkKeyScanW(character);
-    PressKey(window, key == -1 ? 0 : static_cast<WORD>(key & 0xFF), character);
-  }
+void PostText(const std::wstring& characters) {
+  for (const wchar_t character : characters) PostKey(static_cast<WORD>(VkKeyScanW(character) & 0xFF));
+}
+
+void PostClick(HWND control) {
+  RECT area{};
+  GetClientRect(control, &area);
+  PostClick(control, {area.right / 2, area.bottom / 2});
+}
+
+void PostClick(HWND control, POINT point) {
+  // What the press posts (a field's exit, once the focus has moved) comes before the
+  // release, as Windows takes posted messages before input.
+  const LPARAM at = MAKELPARAM(point.x, point.y);
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PumpMessages();
+  PostMessageW(control, WM_LBUTTONUP, 0, at);
+  PumpMessages();
 }
 
 ModalWatcher::ModalWatcher(std::function<void(HWND)> inspect) : FInspect(std::move(inspect)) {
@@ -110,17 +127,25 @@ ModalWatcher::~ModalWatcher() {
 }
 
 void CALLBACK ModalWatcher::Poll(HWND, UINT, UINT_PTR, DWORD) {
+  // An inspection that pumps messages lets this timer in again: one look at a time.
+  static bool looking = false;
   const HWND modal = OpenModal();
-  if (watching == nullptr || modal == nullptr) return;
+  if (watching == nullptr || modal == nullptr || looking) return;
+  looking = true;
   const SeenModal seen = Describe(modal);
   if (watching->FInspect) watching->FInspect(modal);
   watching->Seen.push_back(seen);
   CloseModal(modal);
+  looking = false;
 }
+
+ExpectModals::ExpectModals() { ++expecting; }
+
+ExpectModals::~ExpectModals() { --expecting; }
 
 void StartUnexpectedModalGuard() {
   SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (watching != nullptr) return;
+    if (watching != nullptr || expecting > 0) return;
     const HWND modal = OpenModal();
     if (modal == nullptr) return;
     const SeenModal seen = Describe(modal);

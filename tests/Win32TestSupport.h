@@ -1,9 +1,10 @@
 #pragma once
 // The Win32 windows as start-up makes them, shown, and what a test needs to drive them
-// through their controls: keys sent to a field as the keyboard sends them, the message
-// queue pumped, and a watcher that answers the modal windows a test opens (message
-// boxes, the About window), noting what they showed. A guard fails a test at once when
-// a modal window opens that no watcher expects.
+// as a user does: keys and clicks posted to the window's queue, as the keyboard and the
+// mouse send them, and handled by the program's own loop (which turns them into
+// characters and dialog commands); a watcher that answers the modal windows a test
+// opens (message boxes, the About window), noting what they showed. A guard fails a
+// test at once when a modal window opens that no watcher expects.
 
 #include <windows.h>
 
@@ -28,10 +29,14 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 
 std::wstring TextOf(HWND window);
 
-// A key pressed and released in `window`, with the character it types (0 for none).
-void PressKey(HWND window, WORD virtualKey, wchar_t character);
-// Characters typed one after another.
-void Type(HWND window, const std::wstring& characters);
+// A key pressed and released where the keyboard's focus is, through the loop.
+void PostKey(WORD virtualKey);
+// Characters typed one after another, through the loop.
+void PostText(const std::wstring& characters);
+// A click of the left mouse button at `point` of the control's client area (its
+// centre when none is given), through the loop.
+void PostClick(HWND control);
+void PostClick(HWND control, POINT point);
 
 struct SeenModal {
   std::wstring ClassName;
@@ -53,6 +58,15 @@ private:
   static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD);
   std::function<void(HWND)> FInspect;
   UINT_PTR FTimer = 0;
+};
+
+// While one lives, modal windows are expected and left to the test.
+class ExpectModals {
+public:
+  ExpectModals();
+  ~ExpectModals();
+  ExpectModals(const ExpectModals&) = delete;
+  ExpectModals& operator=(const ExpectModals&) = delete;
 };
 
 // Fails the running test and closes any modal window that opens while no watcher lives.

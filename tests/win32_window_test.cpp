@@ -5,6 +5,7 @@
 #include <oleacc.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "TestSupport.h"
 #include "WindowsClockInterceptor.h"
 #include "Win32TestSupport.h"
+#include "sntp/IdUtf16.h"
 #include "ui/UnitConst.h"
+#include "ui/win32/Dpi.h"
 
 namespace {
 
@@ -27,37 +30,67 @@ RECT ClientPlace(HWND control) {
 
 std::vector<LONG> Edges(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
 
+std::vector<LONG> Edges(const TDesignPlace& place, int dpi) { return Edges(ScaledRect(place, dpi)); }
+
 bool Enabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
 
-// The program's windows at 96 dpi, which Wine under a virtual X server has.
+// The height its font gives a control's text (negative: the characters' height).
+LONG FontHeight(HWND control) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font.lfHeight;
+}
+
+// Whether a label is as wide as its caption in its own font.
+bool FitsItsCaption(HWND label, const std::wstring& caption) {
+  RECT area{};
+  GetClientRect(label, &area);
+  return TextWidth(label, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), caption) <= area.right;
+}
+
+// The address a sync asks where nothing answers, and a short wait for it.
+void AimAtSilence(TWin32MainWindow& form) {
+  SetWindowTextW(form.Edit1.Handle(), L"127.0.0.99");
+  form.Form().IdSNTP1.SetReceiveTimeout(50);
+}
+
+// The program's windows at the density of the display they run on: 96 dpi, or 144 in
+// the run with Wine's LogPixels at 144.
 class Win32WindowTest : public testing::Test {
 protected:
   TWin32MainWindow& Form() { return FWindows.Form1; }
-  void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
-  // A click on the upper (+1) or lower (-1) half of the arrows.
-  void ClickArrow(int direction) {
+  int Dpi() { return DpiOf(Form().Handle()); }
+  int Scale(int designPixels) { return Scaled(designPixels, Dpi()); }
+  // The upper (+1) or lower (-1) half of the arrows.
+  POINT Arrow(int direction) {
     RECT arrows{};
     GetClientRect(Form().UpDown1.Handle(), &arrows);
-    const LPARAM point = MAKELPARAM(arrows.right / 2, direction > 0 ? arrows.bottom / 4 : arrows.bottom * 3 / 4);
-    SendMessageW(Form().UpDown1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, point);
-    SendMessageW(Form().UpDown1.Handle(), WM_LBUTTONUP, 0, point);
+    return {arrows.right / 2, direction > 0 ? arrows.bottom / 4 : arrows.bottom * 3 / 4};
   }
   void TypeInterval(const std::wstring& characters) {
+    SetFocus(Form().Edit2.Handle());
     SendMessageW(Form().Edit2.Handle(), EM_SETSEL, 0, -1);
-    Type(Form().Edit2.Handle(), characters);
+    PostText(characters);
   }
+  int ArrowsPosition() { return static_cast<int>(SendMessageW(Form().UpDown1.Handle(), UDM_GETPOS32, 0, 0)); }
 
   ShownWin32Windows FWindows;
 };
+
+// The run at 144 dpi must be one: Wine reads the density from its prefix at start.
+TEST_F(Win32WindowTest, RunsAtTheDensityItWasStartedFor) {
+  const char* expected = std::getenv("QUORVEL_EXPECTED_DPI");
+  EXPECT_EQ(Dpi(), expected != nullptr ? std::atoi(expected) : DesignDpi);
+}
 
 TEST_F(Win32WindowTest, ControlsStartInTheirPlacesWithTheTimerOffAndTheServerNameSelected) {
   EXPECT_EQ(TextOf(Form().Handle()), L"Quorvel");
   RECT client{};
   GetClientRect(Form().Handle(), &client);
-  EXPECT_EQ(Edges(client), (std::vector<LONG>{0, 0, 441, 315}));
-  EXPECT_EQ(Edges(ClientPlace(Form().Edit1.Handle())), (std::vector<LONG>{142, 32, 171, 21}));
-  EXPECT_EQ(Edges(ClientPlace(Form().Button1.Handle())), (std::vector<LONG>{142, 104, 171, 65}));
-  EXPECT_EQ(Edges(ClientPlace(Form().Panel1.Handle())), (std::vector<LONG>{0, 274, 441, 41}));
+  EXPECT_EQ(Edges(client), (std::vector<LONG>{0, 0, Scale(441), Scale(315)}));
+  EXPECT_EQ(Edges(ClientPlace(Form().Edit1.Handle())), Edges(Form1Design::Edit1, Dpi()));
+  EXPECT_EQ(Edges(ClientPlace(Form().Button1.Handle())), Edges(Form1Design::Button1, Dpi()));
+  EXPECT_EQ(Edges(ClientPlace(Form().Panel1.Handle())), Edges(TDesignPlace{0, 274, 441, 41}, Dpi()));
   EXPECT_EQ(TextOf(Form().Label3.Handle()), L"NTP Server:");
   EXPECT_EQ(TextOf(Form().Edit1.Handle()), L"time.cloudflare.com");
   EXPECT_EQ(TextOf(Form().Label1.Handle()), L"Sync Interval:");
@@ -72,6 +105,11 @@ TEST_F(Win32WindowTest, ControlsStartInTheirPlacesWithTheTimerOffAndTheServerNam
   wchar_t about[16] = {};
   GetMenuStringW(GetMenu(Form().Handle()), Form().About1.Id(), about, 16, MF_BYCOMMAND);
   EXPECT_STREQ(about, L"About");
+  // Enter and Escape give IDOK and IDCANCEL: no id of the window may be one of them.
+  for (const UINT_PTR id : {static_cast<UINT_PTR>(Form().About1.Id()), Form().Timer1.Id()}) {
+    EXPECT_NE(id, static_cast<UINT_PTR>(IDOK));
+    EXPECT_NE(id, static_cast<UINT_PTR>(IDCANCEL));
+  }
   EXPECT_EQ(GetFocus(), Form().Edit1.Handle());
   DWORD start = 1;
   DWORD end = 0;
@@ -80,17 +118,31 @@ TEST_F(Win32WindowTest, ControlsStartInTheirPlacesWithTheTimerOffAndTheServerNam
   EXPECT_EQ(end, 19u);
 }
 
-TEST_F(Win32WindowTest, TabVisitsServerSyncIntervalWhenEnabledAndCheckBox) {
+// Tab, through the loop, visits the controls in the design's order and selects a
+// field's whole text as it enters it.
+TEST_F(Win32WindowTest, TabVisitsServerSyncIntervalWhenEnabledAndCheckBoxSelectingTheFieldsText) {
   const auto round = [this] {
-    std::vector<HWND> visited{Form().Edit1.Handle()};
-    for (int i = 0; i < 4; ++i) visited.push_back(GetNextDlgTabItem(Form().Handle(), visited.back(), FALSE));
+    SetFocus(Form().Edit1.Handle());
+    std::vector<HWND> visited{GetFocus()};
+    for (int i = 0; i < 4; ++i) {
+      PostKey(VK_TAB);
+      visited.push_back(GetFocus());
+    }
     return visited;
   };
   EXPECT_EQ(round(), (std::vector<HWND>{Form().Edit1.Handle(), Form().Button1.Handle(), Form().CheckBox1.Handle(),
                                         Form().Edit1.Handle(), Form().Button1.Handle()}));
-  Click(Form().CheckBox1.Handle());
+  PostClick(Form().CheckBox1.Handle());
   EXPECT_EQ(round(), (std::vector<HWND>{Form().Edit1.Handle(), Form().Button1.Handle(), Form().Edit2.Handle(),
                                         Form().CheckBox1.Handle(), Form().Edit1.Handle()}));
+  SetFocus(Form().Button1.Handle());
+  PostKey(VK_TAB);
+  DWORD start = 1;
+  DWORD end = 0;
+  SendMessageW(Form().Edit2.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(GetFocus(), Form().Edit2.Handle());
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 4u);
 }
 
 TEST_F(Win32WindowTest, ResizingKeepsTheStatusAlongTheBottom) {
@@ -98,9 +150,49 @@ TEST_F(Win32WindowTest, ResizingKeepsTheStatusAlongTheBottom) {
   GetWindowRect(Form().Handle(), &frame);
   SetWindowPos(Form().Handle(), nullptr, 0, 0, frame.right - frame.left + 100, frame.bottom - frame.top + 50,
                SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_EQ(Edges(ClientPlace(Form().Panel1.Handle())), (std::vector<LONG>{0, 324, 541, 41}));
-  EXPECT_EQ(Edges(ClientPlace(Form().Edit1.Handle())), (std::vector<LONG>{142, 32, 171, 21}));
+  RECT client{};
+  GetClientRect(Form().Handle(), &client);
+  EXPECT_EQ(client.right, Scale(441) + 100);
+  const std::vector<LONG> panel = Edges(ClientPlace(Form().Panel1.Handle()));
+  EXPECT_NEAR(panel[1] + panel[3], client.bottom, 1);
+  EXPECT_NEAR(panel[2], client.right, 1);
+  EXPECT_EQ(Edges(ClientPlace(Form().Edit1.Handle())), Edges(Form1Design::Edit1, Dpi()));
 }
+
+// Keys as typed, through the loop, against an address where nothing answers: Enter
+// and Space press the Sync button when it has the focus; Enter anywhere else, and
+// Escape everywhere, run nothing and open nothing.
+struct DialogKeyCase {
+  const char* Name;
+  int Tabs;  // from the server field: 1 reaches Sync, 2 the interval, 3 the check box
+  WORD Key;
+  const wchar_t* Status;
+};
+
+class Win32DialogKeyTest : public Win32WindowTest, public testing::WithParamInterface<DialogKeyCase> {};
+
+TEST_P(Win32DialogKeyTest, OnlyEnterAndSpaceOnTheFocusedSyncButtonSync) {
+  AimAtSilence(Form());
+  PostClick(Form().CheckBox1.Handle());
+  SetFocus(Form().Edit1.Handle());
+  for (int i = 0; i < GetParam().Tabs; ++i) PostKey(VK_TAB);
+  ModalWatcher watcher;
+  PostKey(GetParam().Key);
+  PumpUntil([&] { return TextOf(Form().Panel1.Handle()) == GetParam().Status; }, 2000);
+  EXPECT_EQ(TextOf(Form().Panel1.Handle()), GetParam().Status);
+  EXPECT_TRUE(watcher.Seen.empty()) << "a window opened";
+  EXPECT_TRUE(IsWindowVisible(Form().Handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Win32DialogKeyTest,
+                         testing::Values(DialogKeyCase{"EnterInTheServerField", 0, VK_RETURN, L""},
+                                         DialogKeyCase{"EscapeInTheServerField", 0, VK_ESCAPE, L""},
+                                         DialogKeyCase{"EnterInTheIntervalField", 2, VK_RETURN, L""},
+                                         DialogKeyCase{"EnterOnTheCheckBox", 3, VK_RETURN, L""},
+                                         DialogKeyCase{"EnterOnSync", 1, VK_RETURN, L"Sync time fail!"},
+                                         DialogKeyCase{"SpaceOnSync", 1, VK_SPACE, L"Sync time fail!"},
+                                         DialogKeyCase{"EscapeOnSync", 1, VK_ESCAPE, L""}),
+                         [](const testing::TestParamInfo<DialogKeyCase>& info) { return std::string(info.param.Name); });
 
 std::wstring AccessibleName(HWND control) {
   IAccessible* accessible = nullptr;
@@ -137,7 +229,7 @@ TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
   SetWindowTextW(form.Edit1.Handle(), L"127.0.0.1");
   WindowsClockInterceptor::Reset();
 
-  SendMessageW(form.Button1.Handle(), BM_CLICK, 0, 0);
+  PostClick(form.Button1.Handle());
 
   EXPECT_EQ(TextOf(form.Panel1.Handle()), L"Sync time successfully!");
   EXPECT_EQ(server.Requests(), 2);
@@ -156,17 +248,32 @@ TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
 
 TEST_F(Win32WindowTest, NameThatDoesNotResolveShowsTheSocketErrorInAMessageBox) {
   SetWindowTextW(Form().Edit1.Handle(), std::wstring(UnresolvableHost.begin(), UnresolvableHost.end()).c_str());
-  ModalWatcher watcher;
-  Click(Form().Button1.Handle());
+  HWND owner = nullptr;
+  ModalWatcher watcher([&](HWND box) { owner = GetWindow(box, GW_OWNER); });
+  PostClick(Form().Button1.Handle());
   ASSERT_EQ(watcher.Seen.size(), 1u);
   EXPECT_EQ(watcher.Seen[0].ClassName, L"#32770");
   EXPECT_EQ(watcher.Seen[0].Title, L"quorvel_win32_tests");
   EXPECT_EQ(watcher.Seen[0].Text, L"Socket Error # 11001\r\nHost not found.");
+  EXPECT_EQ(owner, Form().Handle());
   EXPECT_EQ(TextOf(Form().Panel1.Handle()), L"Start to sync time");
 }
 
+// A real tick of the timer, at the interval typed in the field.
+TEST_F(Win32WindowTest, TicksOfTheTimerSyncAtTheTypedInterval) {
+  AimAtSilence(Form());
+  PostClick(Form().CheckBox1.Handle());
+  TypeInterval(L"100");
+  EXPECT_EQ(Form().Form().Timer1.Interval(), 100);
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(Form().Panel1.Handle()) == L"Sync time fail!"; }, 5000));
+  PostClick(Form().CheckBox1.Handle());
+  EXPECT_FALSE(Form().Timer1.Active());
+  EXPECT_FALSE(Enabled(Form().Edit2.Handle()));
+  EXPECT_FALSE(Enabled(Form().UpDown1.Handle()));
+}
+
 TEST_F(Win32WindowTest, IntervalIsTypedFilteredSteppedAndRefusedWithItsErrorBox) {
-  Click(Form().CheckBox1.Handle());
+  PostClick(Form().CheckBox1.Handle());
   EXPECT_TRUE(Enabled(Form().Edit2.Handle()));
   EXPECT_TRUE(Form().Timer1.Active());
 
@@ -174,11 +281,11 @@ TEST_F(Win32WindowTest, IntervalIsTypedFilteredSteppedAndRefusedWithItsErrorBox)
   EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"7000");
   EXPECT_EQ(Form().Form().Timer1.Interval(), 7000);
 
-  ClickArrow(+1);
+  PostClick(Form().UpDown1.Handle(), Arrow(+1));
   EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"8000");
-  PressKey(Form().Edit2.Handle(), VK_UP, 0);
+  PostKey(VK_UP);
   EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"9000");
-  ClickArrow(-1);
+  PostClick(Form().UpDown1.Handle(), Arrow(-1));
   EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"8000");
   EXPECT_EQ(Form().Form().Timer1.Interval(), 8000);
 
@@ -188,12 +295,42 @@ TEST_F(Win32WindowTest, IntervalIsTypedFilteredSteppedAndRefusedWithItsErrorBox)
   EXPECT_EQ(watcher.Seen[0].Text, L"'' is not a valid integer value.");
   EXPECT_FALSE(Form().Timer1.Active());
   // The Enter that closes the box comes back to the field as a release alone: not the field's.
-  SendMessageW(Form().Edit2.Handle(), WM_KEYUP, VK_RETURN, 1 | (1LL << 30) | (1LL << 31));
+  PostMessageW(Form().Edit2.Handle(), WM_KEYUP, VK_RETURN, 1 | (1LL << 30) | (1LL << 31));
+  PumpMessages();
   EXPECT_EQ(watcher.Seen.size(), 1u);
 }
 
+// The arrows' own range is the interval's, and their position the field's number after
+// every change, so that what assistive technology reads of them is the interval.
+// Greyed, they step nothing.
+TEST_F(Win32WindowTest, ArrowsHoldTheIntervalsRangeAndStandAtTheFieldsNumber) {
+  int low = 0;
+  int high = 0;
+  SendMessageW(Form().UpDown1.Handle(), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+               reinterpret_cast<LPARAM>(&high));
+  EXPECT_EQ(low, 1);
+  EXPECT_EQ(high, 999999999);
+  EXPECT_EQ(ArrowsPosition(), 5000);
+
+  PostClick(Form().UpDown1.Handle(), Arrow(+1));
+  EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"5000");
+
+  PostClick(Form().CheckBox1.Handle());
+  TypeInterval(L"7000");
+  EXPECT_EQ(ArrowsPosition(), 7000);
+  PostClick(Form().UpDown1.Handle(), Arrow(+1));
+  EXPECT_EQ(ArrowsPosition(), 8000);
+  PostKey(VK_DOWN);
+  EXPECT_EQ(ArrowsPosition(), 7000);
+  SetWindowTextW(Form().Edit2.Handle(), L"2000000000");  // as pasted
+  EXPECT_EQ(ArrowsPosition(), 999999999);
+  // At the bound the arrows ask, and the step changes nothing.
+  PostClick(Form().UpDown1.Handle(), Arrow(+1));
+  EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"2000000000");
+}
+
 TEST_F(Win32WindowTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThereWithItsTextSelected) {
-  Click(Form().CheckBox1.Handle());
+  PostClick(Form().CheckBox1.Handle());
   SetFocus(Form().Edit2.Handle());
   SetWindowTextW(Form().Edit2.Handle(), L"12x");  // as pasted: the key filter never saw it
   HWND focusDuringBox = nullptr;
@@ -205,7 +342,7 @@ TEST_F(Win32WindowTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThereWithItsText
                  reinterpret_cast<LPARAM>(&selectedEnd));
   });
 
-  SetFocus(GetNextDlgTabItem(Form().Handle(), Form().Edit2.Handle(), FALSE));  // Tab
+  PostKey(VK_TAB);
   PumpUntil([&] { return !watcher.Seen.empty(); }, 2000);
 
   ASSERT_EQ(watcher.Seen.size(), 1u);
@@ -213,6 +350,32 @@ TEST_F(Win32WindowTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThereWithItsText
   EXPECT_EQ(selectedEnd, 3u);
   EXPECT_EQ(GetFocus(), Form().Edit2.Handle());
   EXPECT_FALSE(Form().Timer1.Active());
+}
+
+// Windows asks to end the session, the window consents, and the end is cancelled: the
+// window works on, and the run that was under way doesn't close it when it ends.
+TEST_F(Win32WindowTest, CancelledSessionEndLeavesTheWindowWorking) {
+  AimAtSilence(Form());
+  Form().Form().IdSNTP1.SetReceiveTimeout(300);
+  static HWND window = nullptr;
+  static LRESULT consent = FALSE;
+  window = Form().Handle();
+  SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    consent = SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  });
+
+  PostClick(Form().Button1.Handle());
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(Form().Panel1.Handle()) == L"Sync time fail!"; }));
+  PumpUntil([] { return false; }, 200);
+
+  EXPECT_EQ(consent, TRUE);
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_FALSE(Form().Form().closingFlag);
+  Form().Form().IdSNTP1.SetReceiveTimeout(50);
+  PostClick(Form().Button1.Handle());
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(Form().Panel1.Handle()) == L"Sync time fail!"; }));
 }
 
 std::wstring VersionResource() {
@@ -227,20 +390,28 @@ std::wstring VersionResource() {
   return value != nullptr ? value : L"";
 }
 
+std::vector<HWND> AboutLabels(TWin32AboutWindow& about) {
+  return {about.lblProductName.Handle(), about.lblVersion.Handle(), about.lblCopyright.Handle(),
+          about.lblAbout.Handle(),       about.lblSupport.Handle(), about.lblEmail.Handle()};
+}
+
+void OpenAbout(TWin32MainWindow& form) {
+  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.About1.Id(), 0), 0);
+  PumpMessages();
+}
+
 TEST_F(Win32WindowTest, AboutMenuItemShowsTheAboutWindowWithTheProductsTextsAndVersion) {
   TWin32AboutWindow& about = FWindows.frmAbout;
   std::vector<std::wstring> shown;
   RECT client{};
   bool ownerEnabled = true;
   ModalWatcher watcher([&](HWND) {
-    for (HWND label : {about.lblProductName.Handle(), about.lblVersion.Handle(), about.lblCopyright.Handle(),
-                       about.lblAbout.Handle(), about.lblSupport.Handle(), about.lblEmail.Handle()})
-      shown.push_back(TextOf(label));
+    for (HWND label : AboutLabels(about)) shown.push_back(TextOf(label));
     GetClientRect(about.Handle(), &client);
     ownerEnabled = Enabled(Form().Handle());
   });
 
-  SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(Form().About1.Id(), 0), 0);
+  OpenAbout(Form());
 
   ASSERT_EQ(watcher.Seen.size(), 1u);
   EXPECT_EQ(watcher.Seen[0].Title, L"About");
@@ -252,17 +423,202 @@ TEST_F(Win32WindowTest, AboutMenuItemShowsTheAboutWindowWithTheProductsTextsAndV
                                            L"<a>support@quorvel.example.org</a>"};
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(shown[1], L"Version: 13.8.0.0");
-  EXPECT_EQ(Edges(client), (std::vector<LONG>{0, 0, 351, 314}));
+  EXPECT_EQ(Edges(client), (std::vector<LONG>{0, 0, Scale(351), Scale(314)}));
   EXPECT_FALSE(ownerEnabled);
   EXPECT_TRUE(Enabled(Form().Handle()));
 
   shown.clear();
-  SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(Form().About1.Id(), 0), 0);
+  OpenAbout(Form());
   EXPECT_EQ(shown, expected);
 }
 
+// Links open through the application object's openers, here the test's: the three
+// links and the product name open their addresses, the version and copyright nothing.
+TEST_F(Win32WindowTest, AboutLinksOpenTheirAddressesAndTheOtherLabelsNothing) {
+  std::vector<std::wstring> opened;
+  static std::vector<std::wstring>* sink = nullptr;
+  sink = &opened;
+  auto& application = static_cast<TWin32Application&>(Application());
+  const TLinkOpeners real = application.LinkOpeners;
+  application.LinkOpeners = {[](const std::wstring& url) {
+                               sink->push_back(url);
+                               return true;
+                             },
+                             [](const std::wstring&) { ADD_FAILURE() << "opened from the elevated program"; }};
+  TWin32AboutWindow& about = FWindows.frmAbout;
+  ModalWatcher watcher([&](HWND) {
+    for (HWND label : AboutLabels(about)) PostClick(label);
+  });
+  OpenAbout(Form());
+  application.LinkOpeners = real;
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://quorvel.example.org/", L"https://quorvel.example.org/",
+                                               L"https://quorvel.example.org/support",
+                                               L"mailto:support@quorvel.example.org?subject=Quorvel"}));
+}
+
+// Where no desktop shell runs to open a link unelevated, it is opened from the program
+// itself, and the record says so.
+TEST(Win32LinkTest, OpensThroughTheDesktopShellOrSaysWhyNot) {
+  struct Case {
+    bool DesktopShell;
+    TLinkWay Way;
+    bool Recorded;
+  };
+  for (const Case c : {Case{true, TLinkWay::DesktopShell, false}, Case{false, TLinkWay::ThisProcess, true}}) {
+    static std::vector<std::wstring> fromThisProcess;
+    static bool shellRuns = false;
+    fromThisProcess.clear();
+    shellRuns = c.DesktopShell;
+    auto& application = static_cast<TWin32Application&>(Application());
+    const TLinkOpeners real = application.LinkOpeners;
+    application.LinkOpeners = {[](const std::wstring&) { return shellRuns; },
+                               [](const std::wstring& url) { fromThisProcess.push_back(url); }};
+    testing::internal::CaptureStderr();
+    application.OpenURL("https://quorvel.example.org/");
+    const std::string record = testing::internal::GetCapturedStderr();
+    application.LinkOpeners = real;
+
+    EXPECT_EQ(fromThisProcess.size(), c.Way == TLinkWay::ThisProcess ? 1u : 0u);
+    EXPECT_EQ(record.find("opened https://quorvel.example.org/ with this program's rights") != std::string::npos,
+              c.Recorded)
+        << record;
+  }
+}
+
+TEST_F(Win32WindowTest, EscapeClosesAboutAndEnterDoesNot) {
+  TWin32AboutWindow& about = FWindows.frmAbout;
+  bool shownAfterEnter = false;
+  bool shownAfterEscape = true;
+  const ExpectModals expected;
+  static std::function<void()> act;
+  act = [&] {
+    PostKey(VK_RETURN);
+    shownAfterEnter = IsWindowVisible(about.Handle()) != FALSE;
+    PostKey(VK_ESCAPE);
+    shownAfterEscape = IsWindowVisible(about.Handle()) != FALSE;
+    if (shownAfterEscape) SendMessageW(about.Handle(), WM_CLOSE, 0, 0);
+  };
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    act();
+  });
+  OpenAbout(Form());
+  EXPECT_TRUE(shownAfterEnter);
+  EXPECT_FALSE(shownAfterEscape);
+  EXPECT_TRUE(Enabled(Form().Handle()));
+}
+
+// A tick that falls while About is open runs its sync inside About's loop; Escape
+// hides the window and gives the main window back at once, while that sync goes on.
+TEST_F(Win32WindowTest, AboutClosesAtOnceWhileASyncRunsInside) {
+  AimAtSilence(Form());
+  Form().Form().IdSNTP1.SetReceiveTimeout(1000);
+  PostClick(Form().CheckBox1.Handle());
+  TypeInterval(L"50");
+  TWin32AboutWindow& about = FWindows.frmAbout;
+  static std::function<void()> act;
+  bool syncRan = false;
+  bool shownAfterEscape = true;
+  bool ownerEnabled = false;
+  bool syncStillRunning = false;
+  const ExpectModals expected;
+  act = [&] {
+    syncRan = TextOf(Form().Panel1.Handle()) == L"Start to sync time";
+    SetFocus(about.Handle());
+    PostKey(VK_ESCAPE);
+    shownAfterEscape = IsWindowVisible(about.Handle()) != FALSE;
+    ownerEnabled = Enabled(Form().Handle());
+    syncStillRunning = TextOf(Form().Panel1.Handle()) == L"Start to sync time";
+  };
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    act();
+  });
+  OpenAbout(Form());
+  PostClick(Form().CheckBox1.Handle());
+  EXPECT_TRUE(syncRan);
+  EXPECT_FALSE(shownAfterEscape);
+  EXPECT_TRUE(ownerEnabled);
+  EXPECT_TRUE(syncStillRunning);
+}
+
+// Moved to a monitor of another density, each window takes the density Windows gives
+// and the place it suggests: every control at its design place scaled, its font scaled,
+// every label as wide as its caption.
+TEST_F(Win32WindowTest, MainWindowLaysItselfOutAgainForAMonitorOfAnotherDensity) {
+  const int dpi = Dpi() * 3 / 2;
+  RECT frame{};
+  GetWindowRect(Form().Handle(), &frame);
+  RECT suggested{frame.left, frame.top, frame.left + MulDiv(frame.right - frame.left, 3, 2),
+                 frame.top + MulDiv(frame.bottom - frame.top, 3, 2)};
+  SendMessageW(Form().Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+
+  GetWindowRect(Form().Handle(), &frame);
+  EXPECT_EQ(Edges(frame), Edges(suggested));
+  for (const auto& [control, place] : {std::pair{Form().Edit1.Handle(), Form1Design::Edit1},
+                                       std::pair{Form().Button1.Handle(), Form1Design::Button1},
+                                       std::pair{Form().Edit2.Handle(), Form1Design::Edit2},
+                                       std::pair{Form().UpDown1.Handle(), Form1Design::UpDown1},
+                                       std::pair{Form().CheckBox1.Handle(), Form1Design::CheckBox1}})
+    EXPECT_EQ(Edges(ClientPlace(control)), Edges(place, dpi));
+  for (HWND control : {Form().Label3.Handle(), Form().Edit1.Handle(), Form().Button1.Handle(),
+                       Form().Label1.Handle(), Form().Edit2.Handle(), Form().Label2.Handle(),
+                       Form().Panel1.Handle()})
+    EXPECT_EQ(FontHeight(control), -Scaled(Form1Design::FontPixels, dpi));
+  for (const auto& [label, place] : {std::pair{Form().Label3.Handle(), Form1Design::Label3},
+                                     std::pair{Form().Label1.Handle(), Form1Design::Label1},
+                                     std::pair{Form().Label2.Handle(), Form1Design::Label2}}) {
+    const RECT shown = ClientPlace(label);
+    const RECT designed = ScaledRect(place, dpi);
+    EXPECT_EQ((std::vector<LONG>{shown.left, shown.top, shown.bottom}),
+              (std::vector<LONG>{designed.left, designed.top, designed.bottom}));
+    EXPECT_GE(shown.right, designed.right);
+    EXPECT_TRUE(FitsItsCaption(label, TextOf(label))) << Utf8(TextOf(label));
+  }
+  RECT client{};
+  GetClientRect(Form().Handle(), &client);
+  const RECT panel = ClientPlace(Form().Panel1.Handle());
+  EXPECT_NEAR(panel.bottom, client.bottom, 1);
+  EXPECT_NEAR(panel.bottom - panel.top, Scaled(Form1Design::Panel1Height, dpi), 1);
+}
+
+TEST_F(Win32WindowTest, AboutWindowLaysItselfOutAgainForAMonitorOfAnotherDensity) {
+  TWin32AboutWindow& about = FWindows.frmAbout;
+  const int dpi = Dpi() * 3 / 2;
+  std::vector<LONG> fontHeights;
+  std::vector<bool> fitting;
+  std::vector<LONG> widths;
+  ModalWatcher watcher([&](HWND window) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    RECT suggested{frame.left, frame.top, frame.left + MulDiv(frame.right - frame.left, 3, 2),
+                   frame.top + MulDiv(frame.bottom - frame.top, 3, 2)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    const std::vector<std::wstring> captions{about.lblProductName.ShownText(), about.lblVersion.ShownText(),
+                                             about.lblCopyright.ShownText(), about.lblAbout.ShownText(),
+                                             about.lblSupport.ShownText(),  about.lblEmail.ShownText()};
+    const std::vector<HWND> labels = AboutLabels(about);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      fontHeights.push_back(FontHeight(labels[i]));
+      fitting.push_back(FitsItsCaption(labels[i], captions[i]));
+      widths.push_back(Edges(ClientPlace(labels[i]))[2]);
+    }
+  });
+  OpenAbout(Form());
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  const LONG title = -Scaled(AboutDesign::TitlePixels, dpi);
+  const LONG text = -Scaled(AboutDesign::TextPixels, dpi);
+  EXPECT_EQ(fontHeights, (std::vector<LONG>{title, title, text, text, text, text}));
+  EXPECT_EQ(fitting, std::vector<bool>(6, true));
+  EXPECT_EQ(widths[0], Scaled(AboutDesign::ClientWidth, dpi));
+  EXPECT_EQ(widths[2], Scaled(AboutDesign::ClientWidth, dpi));
+}
+
 // Asks an address where nothing answers: a close request during the run leaves the
-// window shown until the run has ended; then it closes.
+// window shown until the run has ended, which its record line shows; then it closes.
 TEST_F(Win32WindowTest, CloseDuringARunWaitsForItsEndWithTheWindowShown) {
   SetWindowTextW(Form().Edit1.Handle(), L"127.0.0.99");
   Form().Form().IdSNTP1.SetReceiveTimeout(300);
@@ -275,12 +631,14 @@ TEST_F(Win32WindowTest, CloseDuringARunWaitsForItsEndWithTheWindowShown) {
     shownAfterClose = IsWindow(window) && IsWindowVisible(window);
   });
 
-  Click(Form().Button1.Handle());
+  testing::internal::CaptureStderr();
+  PostClick(Form().Button1.Handle());
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  const std::string record = testing::internal::GetCapturedStderr();
 
   EXPECT_TRUE(shownAfterClose);
   EXPECT_TRUE(Form().Form().closingFlag);
-  EXPECT_EQ(TextOf(Form().Panel1.Handle()), L"Sync time fail!");
-  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  EXPECT_NE(record.find("127.0.0.99 (127.0.0.99): no reply within the time-out"), std::string::npos) << record;
 }
 
 }  // namespace

@@ -98,6 +98,20 @@ TEST(WindowsResourceTest, VersionRecordReadsBack) {
   EXPECT_NE(FindResourceW(nullptr, L"MAINICON", reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)), nullptr);
 }
 
+// The test programs carry the program's manifest but for the elevation, so that they
+// run for an account without administrator rights: common controls 6, per-monitor
+// density (version 2 where Windows has it).
+TEST(WindowsResourceTest, TestManifestRunsAsInvokerWithTheProgramsOtherSettings) {
+  const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_MANIFEST));
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+  const std::string manifest(bytes, SizeofResource(nullptr, found));
+  for (const char* setting : {"level=\"asInvoker\"", ">True/PM</dpiAware>", ">PerMonitorV2, PerMonitor</dpiAwareness>",
+                              "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""})
+    EXPECT_NE(manifest.find(setting), std::string::npos) << setting;
+  EXPECT_EQ(manifest.find("requireAdministrator"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

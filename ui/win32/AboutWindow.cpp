@@ -18,7 +18,7 @@ constexpr int LinkLineHeight = 15;
 }  // namespace
 
 TWin32AboutWindow::TWin32AboutWindow(HWND owner) : FOwner(owner) {
-  CreateTopLevel(WindowClass, nullptr, Style, ExStyle, AboutDesign::Caption, owner, nullptr);
+  CreateTopLevel(*this, WindowClass, nullptr, Style, ExStyle, AboutDesign::Caption, owner, nullptr);
   const auto labels = Labels();
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const AboutDesign::TLabelDesign& design = AboutDesign::Labels[i];
@@ -44,9 +44,8 @@ std::array<TWin32ClickLabel*, AboutDesign::LabelCount> TWin32AboutWindow::Labels
   return {&lblProductName, &lblVersion, &lblCopyright, &lblAbout, &lblSupport, &lblEmail};
 }
 
-void TWin32AboutWindow::Layout() {
+void TWin32AboutWindow::ApplyDpi(int dpi, const RECT* suggested) {
   // The fonts are made again only for another pixel density.
-  const int dpi = DpiOf(FHandle);
   if (FTitleFont == nullptr || dpi != FDpi) {
     FDpi = dpi;
     DeleteObject(FTitleFont);
@@ -54,9 +53,19 @@ void TWin32AboutWindow::Layout() {
     FTitleFont = CreateDesignFont(AboutDesign::TitlePixels, FDpi);
     FTextFont = CreateDesignFont(AboutDesign::TextPixels, FDpi);
   }
-  const SIZE outer = OuterSize(Style, ExStyle, false, Scaled(AboutDesign::ClientWidth, FDpi),
-                               Scaled(AboutDesign::ClientHeight, FDpi), FDpi);
-  SetWindowPos(FHandle, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (suggested != nullptr) {
+    SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    const SIZE outer = OuterSize(Style, ExStyle, false, Scaled(AboutDesign::ClientWidth, FDpi),
+                                 Scaled(AboutDesign::ClientHeight, FDpi), FDpi);
+    SetWindowPos(FHandle, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  Layout();
+  InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TWin32AboutWindow::Layout() {
   // The labels stand at the bottom, the last lowest; the picture fills what is above.
   int bottom = AboutDesign::ClientHeight;
   const auto labels = Labels();
@@ -88,33 +97,40 @@ void TWin32AboutWindow::CentreOverOwner() {
 }
 
 void TWin32AboutWindow::ShowModal() {
-  // The texts are set before the window is first seen, every time it is shown.
+  // The texts are set before the window is first seen, every time it is shown; it is
+  // centred, then laid out for the monitor it ended up on, and centred at that size.
   if (OnShow) Dispatch(OnShow);
-  Layout();
+  CentreOverOwner();
+  ApplyDpi(DpiOf(FHandle), nullptr);
   CentreOverOwner();
   EnableWindow(FOwner, FALSE);
   ShowWindow(FHandle, SW_SHOW);
   FShowing = true;
   MSG message;
-  while (FShowing && GetMessageW(&message, nullptr, 0, 0) > 0) {
+  while (FShowing) {
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+      // The program is ending: the outer loop must see that too.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
     if (IsDialogMessageW(FHandle, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  // The program is ending: the outer loop must see that too.
-  if (FShowing && message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+  EndShowing();
+}
+
+// Hides the window and gives the owner back at once, also while a sync that a tick
+// started inside this window's loop still runs; the loop ends when that returns.
+void TWin32AboutWindow::EndShowing() {
   FShowing = false;
+  if (!IsWindowVisible(FHandle)) return;
   EnableWindow(FOwner, TRUE);
   ShowWindow(FHandle, SW_HIDE);
   SetActiveWindow(FOwner);
 }
 
 void TWin32AboutWindow::Close() { PostMessageW(FHandle, WM_CLOSE, 0, 0); }
-
-// Escape, as in any dialog.
-void TWin32AboutWindow::MenuCommand(WORD id) {
-  if (id == IDCANCEL) Close();
-}
 
 LRESULT TWin32AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -126,12 +142,11 @@ LRESULT TWin32AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_DPICHANGED:
-      Layout();
-      InvalidateRect(FHandle, nullptr, TRUE);
+      ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_CLOSE:
       // Closing hides the window and ends its modal showing; the same window serves the next.
-      FShowing = false;
+      EndShowing();
       return 0;
     default:
       break;

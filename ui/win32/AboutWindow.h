@@ -22,7 +22,6 @@ public:
   TfrmAbout& Form() { return *FForm; }
   void ShowModal() override;
   void Close() override;
-  bool Showing() const { return FShowing; }
 
   TWin32Label lblProductName;
   TWin32Label lblVersion;
@@ -33,13 +32,16 @@ public:
 
 protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void MenuCommand(WORD id) override;
 
 private:
   // The labels in the design's order, top to bottom.
   std::array<TWin32ClickLabel*, AboutDesign::LabelCount> Labels();
+  // Takes the pixel density of the window's monitor: its fonts, its size (the design's
+  // scaled, or the one Windows suggests), then its layout.
+  void ApplyDpi(int dpi, const RECT* suggested);
   void Layout();
   void CentreOverOwner();
+  void EndShowing();
 
   HWND FOwner;
   int FDpi = 96;

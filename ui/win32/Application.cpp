@@ -1,9 +1,9 @@
 #include "ui/win32/Application.h"
 
 #include <objbase.h>
-#include <shellapi.h>
 
 #include "sntp/IdUtf16.h"
+#include "ui/SyncRecord.h"
 
 TWin32Application::TWin32Application() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -53,7 +53,9 @@ std::string TWin32Application::ExeName() const {
 }
 
 void TWin32Application::OpenURL(const std::string& url) {
-  ShellExecuteW(nullptr, L"open", Utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (OpenLink(LinkOpeners, Utf16(url)) == TLinkWay::ThisProcess)
+    SystemRecord().Write(TLogLevel::Notice,
+                         "opened " + url + " with this program's rights: no desktop shell runs to open it with yours");
 }
 
 TWin32Windows::TWin32Windows(std::uint16_t serverPort) : Form1(serverPort) {

@@ -7,6 +7,7 @@
 
 #include "ui/Application.h"
 #include "ui/win32/AboutWindow.h"
+#include "ui/win32/LinkOpener.h"
 #include "ui/win32/MainWindow.h"
 
 // The application object over the Win32 message queue; installs itself while it lives,
@@ -21,7 +22,12 @@ public:
   void ProcessMessages() override;
   void ShowErrorBox(const std::string& title, const std::string& text) override;
   std::string ExeName() const override;
+  // Through the desktop shell, so that the browser or mail program doesn't inherit the
+  // program's elevation; the record says when it had to be opened from here.
   void OpenURL(const std::string& url) override;
+
+  // How links are opened; tests put their own.
+  TLinkOpeners LinkOpeners = ShellLinkOpeners();
 };
 
 // The two windows as start-up makes them: the main window, then the About window that

@@ -4,6 +4,7 @@
 
 #include "sntp/IdUtf16.h"
 #include "ui/ErrorBox.h"
+#include "ui/Interval.h"
 #include "ui/win32/Accessibility.h"
 #include "ui/win32/Dpi.h"
 
@@ -97,6 +98,10 @@ void TWin32Edit::SetFocus() { ::SetFocus(FHandle); }
 
 void TWin32Edit::SelectAll() { SendMessageW(FHandle, EM_SETSEL, 0, -1); }
 
+void TWin32Edit::Command(WORD code) {
+  if (code == EN_CHANGE && OnChange) Dispatch(OnChange);
+}
+
 LRESULT CALLBACK TWin32Edit::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   auto* const edit = reinterpret_cast<TWin32Edit*>(data);
   if (edit == nullptr || edit->FHandle != window) return DefSubclassProc(window, message, wParam, lParam);
@@ -150,17 +155,17 @@ LRESULT TWin32Edit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TWin32UpDown::Bind(HWND buddy) {
   SendMessageW(FHandle, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
-  // The position stays in the middle of a range of three, so either arrow reports a
-  // step and the native control never changes the number.
-  SendMessageW(FHandle, UDM_SETRANGE32, 0, 2);
-  SendMessageW(FHandle, UDM_SETPOS32, 0, 1);
+  SendMessageW(FHandle, UDM_SETRANGE32, IntervalMin, IntervalMax);
 }
+
+void TWin32UpDown::SetPosition(int position) { SendMessageW(FHandle, UDM_SETPOS32, 0, position); }
 
 LRESULT TWin32UpDown::Notify(const NMHDR& header) {
   if (header.code != UDN_DELTAPOS) return 0;
+  // Asked at the bounds too: whether a step changes anything is the handler's to say.
   const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
   if (change.iDelta != 0) Step(change.iDelta > 0 ? +1 : -1);
-  return TRUE;  // the native position stays
+  return TRUE;  // the native position moves only when the handlers set it
 }
 
 void TWin32UpDown::Step(int direction) {

@@ -56,6 +56,7 @@ class TWin32Button : public TButtonControl, public TWin32Child {
 public:
   bool Enabled() const override { return HandleEnabled(); }
   void SetEnabled(bool enabled) override { EnableHandle(enabled); }
+  bool Focused() const override { return GetFocus() == FHandle; }
   void Command(WORD code) override;
 };
 
@@ -86,6 +87,7 @@ public:
   void SetText(const std::string& text) override;
   void SetFocus() override;
   void SelectAll() override;
+  void Command(WORD code) override;
 
 private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
@@ -98,14 +100,16 @@ private:
   bool FSubclassed = false;
 };
 
-// Arrows that report steps and leave the number to the handler: the native control's
-// own position never changes.
+// Arrows that report steps and leave the number to the handler: the native control
+// changes neither the field nor its own position, which the handlers set, over the
+// interval's range.
 class TWin32UpDown : public TUpDownControl, public TWin32Child {
 public:
   // Call once the window exists.
   void Bind(HWND buddy);
   bool Enabled() const override { return HandleEnabled(); }
   void SetEnabled(bool enabled) override { EnableHandle(enabled); }
+  void SetPosition(int position) override;
   LRESULT Notify(const NMHDR& header) override;
   // A step, from an arrow or from the associated edit's Up and Down keys.
   void Step(int direction);

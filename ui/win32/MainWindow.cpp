@@ -15,8 +15,9 @@ constexpr wchar_t WindowClass[] = L"QuorvelMainWindow";
 constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
 // Tab and the arrow keys move between the controls, as in a dialog.
 constexpr DWORD ExStyle = WS_EX_CONTROLPARENT;
-constexpr WORD About1Id = 1;
-constexpr UINT_PTR Timer1Id = 1;
+// Above IDOK and IDCANCEL (1, 2), which Enter and Escape give.
+constexpr WORD About1Id = 101;
+constexpr UINT_PTR Timer1Id = 101;
 
 std::wstring Wide(const char* text) { return Utf16(text); }
 
@@ -37,7 +38,7 @@ TWin32MainWindow::~TWin32MainWindow() {
 void TWin32MainWindow::BuildDesign() {
   HMENU menu = CreateMenu();
   AppendMenuW(menu, MF_STRING, About1Id, Wide(About1Caption).c_str());
-  CreateTopLevel(WindowClass, LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), Style, ExStyle, Caption, nullptr,
+  CreateTopLevel(*this, WindowClass, LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), Style, ExStyle, Caption, nullptr,
                  menu);
 
   // Made in tab order; each field's label comes just before it, so it names the field.
@@ -62,16 +63,27 @@ void TWin32MainWindow::BuildDesign() {
   SetAccessibleName(UpDown1.Handle(), 2, Wide(DownArrowName));
   Timer1.SetWindow(FHandle);
 
-  const int dpi = DpiOf(FHandle);
-  const SIZE outer = OuterSize(Style, ExStyle, true, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi), dpi);
-  SetWindowPos(FHandle, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ApplyDpi(dpi);
+  ApplyDpi(DpiOf(FHandle), nullptr);
 }
 
-void TWin32MainWindow::ApplyDpi(int dpi) {
+void TWin32MainWindow::ApplyDpi(int dpi, const RECT* suggested) {
   FDpi = dpi;
   const HFONT previous = FFont;
   FFont = CreateDesignFont(FontPixels, FDpi);
+  RECT frame{};
+  if (suggested != nullptr) {
+    frame = *suggested;
+  } else {
+    GetWindowRect(FHandle, &frame);
+    const SIZE outer = OuterSize(Style, ExStyle, true, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi), dpi);
+    frame.right = frame.left + outer.cx;
+    frame.bottom = frame.top + outer.cy;
+  }
+  // One layout, once the size is the new one.
+  FResizing = true;
+  SetWindowPos(FHandle, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  FResizing = false;
   Layout();
   if (previous != nullptr) DeleteObject(previous);
 }
@@ -96,15 +108,25 @@ void TWin32MainWindow::Layout() {
   Label4.Place({0, height - Panel1Height - Label4Height, width, Label4Height}, FDpi, FFont);
 }
 
+void TWin32MainWindow::CentreOnDesktop() {
+  const TScreenRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                            GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  RECT frame{};
+  GetWindowRect(FHandle, &frame);
+  const TScreenPoint corner = CentredIn(desktop, frame.right - frame.left, frame.bottom - frame.top);
+  SetWindowPos(FHandle, nullptr, corner.X, corner.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TWin32MainWindow::Show() {
   if (!FShown) {
     FShown = true;
-    const TScreenRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                              GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    RECT frame{};
-    GetWindowRect(FHandle, &frame);
-    const TScreenPoint corner = CentredIn(desktop, frame.right - frame.left, frame.bottom - frame.top);
-    SetWindowPos(FHandle, nullptr, corner.X, corner.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // Centred first, then laid out for the monitor the window ended up on, and centred
+    // again at that size.
+    CentreOnDesktop();
+    if (const int dpi = DpiOf(FHandle); dpi != FDpi) {
+      ApplyDpi(dpi, nullptr);
+      CentreOnDesktop();
+    }
     ShowWindow(FHandle, SW_SHOW);
     UpdateWindow(FHandle);
     if (OnShow) Dispatch(OnShow);
@@ -115,7 +137,6 @@ void TWin32MainWindow::Show() {
 
 void TWin32MainWindow::Close() { PostMessageW(FHandle, WM_CLOSE, 0, 0); }
 
-// The dialog keys' IDOK and IDCANCEL (Enter and Escape) do nothing here.
 void TWin32MainWindow::MenuCommand(WORD id) {
   if (id == About1.Id()) About1.Click();
 }
@@ -126,15 +147,11 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       if (wParam == Timer1.Id()) Timer1.Tick();
       return 0;
     case WM_SIZE:
-      Layout();
+      if (!FResizing) Layout();
       return 0;
-    case WM_DPICHANGED: {
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      ApplyDpi(HIWORD(wParam));
+    case WM_DPICHANGED:
+      ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     case WM_ACTIVATE:
       // The focus comes back to the control that had it.
       if (LOWORD(wParam) == WA_INACTIVE) {
@@ -145,18 +162,17 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
         return 0;
       }
       break;
-    case WM_CLOSE: {
-      bool canClose = true;
-      if (OnCloseQuery) Dispatch([this, &canClose] { OnCloseQuery(canClose); });
-      if (canClose) DestroyWindow(FHandle);
+    case WM_CLOSE:
+      if (QueryClose()) DestroyWindow(FHandle);
       return 0;
-    }
-    case WM_QUERYENDSESSION: {
+    case WM_QUERYENDSESSION:
       // The session ending is asked as a close is, and always consented to.
-      bool canClose = true;
-      if (OnCloseQuery) Dispatch([this, &canClose] { OnCloseQuery(canClose); });
+      QueryClose();
       return TRUE;
-    }
+    case WM_ENDSESSION:
+      // The session goes on after all: so does the window.
+      if (wParam == FALSE && OnCloseCancelled) Dispatch(OnCloseCancelled);
+      return 0;
     case WM_DESTROY:
       // The program ends once control is back in the outermost message loop.
       PostQuitMessage(0);

@@ -43,14 +43,17 @@ protected:
 
 private:
   void BuildDesign();
-  // Takes the pixel density of the window's monitor: its font, then its layout.
-  void ApplyDpi(int dpi);
+  void CentreOnDesktop();
+  // Takes the pixel density of the window's monitor: its font, its size (the design's
+  // scaled, or the one Windows suggests), then its layout.
+  void ApplyDpi(int dpi, const RECT* suggested);
   // Places every control for the window's pixel density and client size.
   void Layout();
 
   HFONT FFont = nullptr;
   int FDpi = 96;
   bool FShown = false;
+  bool FResizing = false;
   HWND FLastFocus = nullptr;
   std::unique_ptr<TForm1> FForm;
 };

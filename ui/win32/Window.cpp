@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "sntp/IdUtf16.h"
+#include "ui/ErrorBox.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/OSError.h"
 
@@ -12,8 +13,9 @@ TWin32Window::~TWin32Window() {
   DestroyWindow(FHandle);
 }
 
-void TWin32Window::CreateTopLevel(const wchar_t* windowClass, HICON icon, DWORD style, DWORD exStyle,
-                                  const std::string& caption, HWND owner, HMENU menu) {
+void TWin32Window::CreateTopLevel(TWindowControl& control, const wchar_t* windowClass, HICON icon, DWORD style,
+                                  DWORD exStyle, const std::string& caption, HWND owner, HMENU menu) {
+  FControl = &control;
   WNDCLASSEXW windowClassRecord{};
   windowClassRecord.cbSize = sizeof windowClassRecord;
   const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -43,13 +45,25 @@ LRESULT CALLBACK TWin32Window::Proc(HWND window, UINT message, WPARAM wParam, LP
   return self->HandleMessage(message, wParam, lParam);
 }
 
+bool TWin32Window::QueryClose() {
+  bool canClose = true;
+  if (FControl->OnCloseQuery) Dispatch([this, &canClose] { FControl->OnCloseQuery(canClose); });
+  return canClose;
+}
+
 LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (lParam != 0) {
         if (TWin32Child* control = TWin32Child::Of(reinterpret_cast<HWND>(lParam))) control->Command(HIWORD(wParam));
       } else if (HIWORD(wParam) == 0) {
-        MenuCommand(LOWORD(wParam));
+        const WORD id = LOWORD(wParam);
+        if (id == IDOK || id == IDCANCEL) {
+          const TDialogKey key = id == IDOK ? TDialogKey::Enter : TDialogKey::Escape;
+          if (FControl->OnDialogKey) Dispatch([this, key] { FControl->OnDialogKey(key); });
+        } else {
+          MenuCommand(id);
+        }
       }
       return 0;
     case WM_NOTIFY: {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "ui/Controls.h"
+
 class TWin32Window {
 public:
   TWin32Window() = default;
@@ -18,18 +20,22 @@ public:
   HWND Handle() const { return FHandle; }
 
 protected:
-  // Registers the class (once) and makes the window, hidden. Raises the system's error
-  // where no window can be made (no display).
-  void CreateTopLevel(const wchar_t* windowClass, HICON icon, DWORD style, DWORD exStyle, const std::string& caption,
-                      HWND owner, HMENU menu);
+  // Registers the class (once) and makes the window, hidden, which reports its events
+  // to `control`. Raises the system's error where no window can be made (no display).
+  void CreateTopLevel(TWindowControl& control, const wchar_t* windowClass, HICON icon, DWORD style, DWORD exStyle,
+                      const std::string& caption, HWND owner, HMENU menu);
   // What the window does with a message; what every window of the program does, unless
   // a window says otherwise.
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  // A command that comes from no control: a menu item, or IDOK and IDCANCEL, which the
-  // dialog keys Enter and Escape give.
+  // A command of a menu item. Enter and Escape, which the dialog manager turns into
+  // IDOK and IDCANCEL, go to the window's handlers instead: no menu item may have
+  // those ids.
   virtual void MenuCommand(WORD) {}
+  // Asks the window's handlers whether it may close.
+  bool QueryClose();
 
   HWND FHandle = nullptr;
+  TWindowControl* FControl = nullptr;
 
 private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
