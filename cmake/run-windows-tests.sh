@@ -2,15 +2,27 @@
 # Runs the cross-built tests under Wine: the core's and the handlers' test program once
 # whole in UTC, then its zone test once for each of several zones, since Wine takes the
 # zone from TZ when a program starts; then the Win32 windows' tests under a virtual X
-# server; then the installer's check. Each run is one Wine start (they cost seconds);
-# the offsets each zone must show in January and July come from this machine's own
-# zone data.
+# server, at 96 dpi and again at 144 dpi (150 %); then the installer's check. Each run
+# is one Wine start (they cost seconds) with a time limit, so that a test that hangs
+# fails the run instead of stalling it; the offsets each zone must show in January and
+# July come from this machine's own zone data.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 program=$build/quorvel_tests.exe
 
-TZ=UTC QUORVEL_ZONE_OFFSETS=0:0 "$here/wine-run.sh" "$program" --gtest_brief=1
+# Runs a command for at most $1 seconds; a run that takes longer fails.
+limited() {
+  local seconds=$1 status=0
+  shift
+  timeout --kill-after=10 "$seconds" "$@" || status=$?
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+    echo "Wine test run stopped after $seconds s: $*" >&2
+  fi
+  return "$status"
+}
+
+TZ=UTC QUORVEL_ZONE_OFFSETS=0:0 limited 900 "$here/wine-run.sh" "$program" --gtest_brief=1
 
 minutes() {  # local minus UTC at a UTC instant, in minutes
   local offset
@@ -22,18 +34,28 @@ minutes() {  # local minus UTC at a UTC instant, in minutes
 for zone in Europe/Berlin America/New_York Asia/Kolkata Australia/Sydney; do
   offsets="$(minutes "$zone" '2026-01-15 12:00Z'):$(minutes "$zone" '2026-07-15 12:00Z')"
   echo "zone $zone ($offsets)"
-  TZ=$zone QUORVEL_ZONE_OFFSETS=$offsets "$here/wine-run.sh" "$program" --gtest_brief=1 \
+  TZ=$zone QUORVEL_ZONE_OFFSETS=$offsets limited 120 "$here/wine-run.sh" "$program" --gtest_brief=1 \
     --gtest_filter='WindowsZoneTest.*'
 done
 
 # Wine draws the windows' frames itself, as no window manager runs on the virtual
-# display (it would otherwise wait for one at every window hidden). Wine's desktop,
-# started without a display by the runs above, must go first.
-export WINEPREFIX=$build/wine-prefix
-WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
-wineserver -w
-echo "windows"
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1' \
-  "$here/wine-run.sh" "$build/quorvel_win32_tests.exe"
+# display (it would otherwise wait for one at every window hidden). Wine reads the
+# pixel density from the prefix when it starts: the run at 144 dpi has a prefix of its
+# own. Wine's desktop, started without a display by the runs above, must go first.
+for dpi in 96 144; do
+  prefix=$build/wine-prefix
+  [ "$dpi" = 96 ] || prefix=$build/wine-prefix-$dpi
+  export WINEPREFIX=$prefix WINEDEBUG=-all
+  [ -d "$prefix" ] || wineboot --init > /dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+  for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null 2>&1
+  done
+  wineserver -w
+  echo "windows at $dpi dpi"
+  QUORVEL_WINE_PREFIX=$prefix QUORVEL_EXPECTED_DPI=$dpi limited 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1' \
+    "$here/wine-run.sh" "$build/quorvel_win32_tests.exe"
+done
 
-"$here/../packaging/check-windows-installer.sh" "$build"
+limited 600 "$here/../packaging/check-windows-installer.sh" "$build"

@@ -2,7 +2,8 @@
 # The Windows installer under Wine, in a throwaway Wine prefix: an earlier version
 # installs silently and this one replaces it in place; the program, its shortcut, its
 # Event Log source and its Apps & features entry are there; the installed program
-# answers --version, starts, shows its window and its About window, and closes; the
+# asks for elevation, answers --version, starts, shows its window, where Enter in the
+# server field opens nothing, and its About window, which Escape closes, and closes; the
 # uninstaller, silent, takes everything back. Never syncs: no clock call is reached.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -48,15 +49,18 @@ value "$eventlog_key" EventMessageFile | grep -qi 'quorvel.exe' || fail "no Even
 [ "$(find "$WINEPREFIX/drive_c/Program Files" -maxdepth 1 -iname 'quorvel*' | wc -l)" = 1 ] ||
   fail "the upgrade did not take the earlier installation's place"
 
+grep -qa 'level="requireAdministrator"' "$folder/quorvel.exe" || fail "the program does not ask for elevation"
+grep -qa '>PerMonitorV2, PerMonitor</dpiAwareness>' "$folder/quorvel.exe" || fail "the program is not per-monitor V2 aware"
+
 out=$(wine "$folder/quorvel.exe" --version | tr -d '\r')
 [ "$out" = "Quorvel $version" ] || fail "the installed program's --version said '$out'"
 status=0
 wine "$folder/quorvel.exe" --bogus > /dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || fail "an unknown option ended with $status"
 
-# The installed program starts and shows its window, then its About window from the
-# menu (F10, Enter), and closes. Wine's desktop, started without a display by the
-# steps above, must go first.
+# The installed program starts and shows its window; Enter in the server field opens
+# nothing; the menu (F10, Enter) shows its About window, which Escape closes; then it
+# closes. Wine's desktop, started without a display by the steps above, must go first.
 wineserver -w
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
@@ -64,11 +68,22 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   main=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" | head -1)
   [ -n "$main" ] || { echo "installer check: the installed program showed no window"; exit 1; }
   xdotool windowactivate --sync "$main" 2> /dev/null || xdotool windowfocus --sync "$main"
+  # The server field has the focus: Enter there runs nothing and opens nothing.
+  xdotool key Return
+  if timeout 3 xdotool search --sync --onlyvisible --name "^About\$" > /dev/null; then
+    echo "installer check: Enter in the server field opened the About window"; kill $program; exit 1
+  fi
   xdotool key F10 Return
   about=$(timeout 15 xdotool search --sync --onlyvisible --name "^About\$" | head -1)
   [ -n "$about" ] || { echo "installer check: the menu showed no About window"; kill $program; exit 1; }
   xdotool key Escape
-  sleep 1
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool search --onlyvisible --name "^About\$" > /dev/null || break
+    sleep 0.5
+  done
+  if xdotool search --onlyvisible --name "^About\$" > /dev/null; then
+    echo "installer check: Escape did not close the About window"; kill $program; exit 1
+  fi
   xdotool windowactivate --sync "$main" 2> /dev/null || xdotool windowfocus --sync "$main"
   xdotool key alt+F4
   timeout 15 tail --pid=$program -f /dev/null || { echo "installer check: the program did not close"; kill $program; exit 1; }

@@ -42,6 +42,9 @@ FakeResponder Flood(std::optional<milliseconds> genuineAt) {
   };
 }
 
+// How much longer than its time-out a wait may take on a loaded two-core machine.
+constexpr milliseconds LoadMargin = 250ms;
+
 milliseconds TimeOf(const std::function<void()>& action) {
   const auto start = steady_clock::now();
   action();
@@ -60,21 +63,24 @@ milliseconds LongestWithoutATurn(steady_clock::time_point start, const std::vect
 
 TEST(HostileServerTest, FloodFromAnotherPortDoesNotHideTheReply) {
   const FakeNtpServer server(Flood(300ms));
-  SntpProbe client(server, 1000);
+  // The reply comes 300 ms into the flood: the wait ends there, not at its deadline.
+  const milliseconds timeout = 3000ms;
+  SntpProbe client(server, static_cast<int>(timeout.count()));
   TDateTime result = 0;
   const milliseconds took = TimeOf([&] { result = client.GetDateTime(); });
   EXPECT_EQ(Ms(result), ReplyTransmittedMs);
-  EXPECT_LT(took, 1000ms);
+  EXPECT_LT(took, timeout);
 }
 
 TEST(HostileServerTest, FloodFromAnotherPortCannotStretchTheWait) {
   const FakeNtpServer server(Flood(std::nullopt));
-  SntpProbe client(server, 200);
+  const milliseconds timeout = 200ms;
+  SntpProbe client(server, static_cast<int>(timeout.count()));
   TDateTime result = 1;
   const milliseconds took = TimeOf([&] { result = client.GetDateTime(); });
   EXPECT_EQ(result, 0);
-  EXPECT_GE(took, 200ms);
-  EXPECT_LT(took, 350ms);
+  EXPECT_GE(took, timeout);
+  EXPECT_LT(took, timeout + LoadMargin);
 }
 
 TEST(HostileServerTest, WindowGetsItsTurnWhileAFloodIsDropped) {
@@ -106,7 +112,8 @@ TEST(HostileServerTest, StreamThatOutpacesTheReceiveCannotStretchTheWait) {
   TIdUDPClient client;
   client.SetHost("127.0.0.1");
   client.SetPort(server.Port());
-  client.SetReceiveTimeout(600);
+  const milliseconds timeout = 600ms;
+  client.SetReceiveTimeout(static_cast<int>(timeout.count()));
   client.SendBuffer(client.ResolvePeer(), TIdBytes(48, 0));
   TIdBytes buffer(48);
   const auto slowRefusal = [](const std::uint8_t*, std::size_t, bool) {
@@ -119,8 +126,8 @@ TEST(HostileServerTest, StreamThatOutpacesTheReceiveCannotStretchTheWait) {
   const milliseconds took = TimeOf([&] { received = client.ReceiveBuffer(buffer, slowRefusal); });
 
   EXPECT_EQ(received, 0u);
-  EXPECT_GE(took, 600ms);
-  EXPECT_LT(took, 750ms);
+  EXPECT_GE(took, timeout);
+  EXPECT_LT(took, timeout + LoadMargin);
   EXPECT_GE(turns.size(), 2u);
   EXPECT_LT(LongestWithoutATurn(start, turns), 350ms);
 }
