@@ -42,10 +42,11 @@ void FakeApplication::ProcessMessages() {
   for (const std::function<void()>& message : waiting) message();
 }
 
-void FakeApplication::ShowErrorBox(const std::string& title, const std::string& text) {
+std::vector<TKeyCode> FakeApplication::ShowErrorBox(const std::string& title, const std::string& text) {
   if (!AllowErrorBoxes) ADD_FAILURE() << "an error box opened: " << text;
   Boxes.push_back({title, text});
   if (WhileBoxIsOpen) WhileBoxIsOpen();
+  return KeysHeldFromTheBox;
 }
 
 void FakeApplication::Post(std::function<void()> message) { FQueue.push_back(std::move(message)); }
@@ -61,7 +62,8 @@ void FakeCheckBox::Click() {
 }
 
 void FakeEdit::Type(const std::u32string& keys) {
-  for (char32_t key : keys) {
+  for (const char32_t typed : keys) {
+    char32_t key = typed;
     if (OnKeyPress) Dispatch([this, &key] { OnKeyPress(key); });
     const std::string before = FText;
     if (key == Backspace) {
@@ -75,7 +77,7 @@ void FakeEdit::Type(const std::u32string& keys) {
     }
     if (key != 0) FAllSelected = false;
     if (FText != before) Changed();
-    PressKey();
+    ReleaseKey(static_cast<TKeyCode>(typed));
   }
 }
 
@@ -83,8 +85,8 @@ void FakeEdit::Changed() {
   if (OnChange) Dispatch(OnChange);
 }
 
-void FakeEdit::PressKey() {
-  if (OnKeyUp) Dispatch(OnKeyUp);
+void FakeEdit::ReleaseKey(TKeyCode key) {
+  if (OnKeyUp) Dispatch([this, key] { OnKeyUp(key); });
 }
 
 void FakeEdit::Leave() {

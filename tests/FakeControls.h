@@ -34,7 +34,7 @@ public:
   ~FakeApplication() override;
 
   void ProcessMessages() override;
-  void ShowErrorBox(const std::string& title, const std::string& text) override;
+  std::vector<TKeyCode> ShowErrorBox(const std::string& title, const std::string& text) override;
   std::string ExeName() const override { return "/usr/bin/quorvel"; }
   void OpenURL(const std::string& url) override { Opened.push_back(url); }
 
@@ -46,6 +46,8 @@ public:
   std::vector<ShownBox> Boxes;
   // Runs while a box is open, as the events that arrive meanwhile.
   std::function<void()> WhileBoxIsOpen;
+  // The keys pressed in each box and still held when it closes (the Enter that closed it).
+  std::vector<TKeyCode> KeysHeldFromTheBox;
   // When the window had its turns.
   std::vector<std::chrono::steady_clock::time_point> Turns;
 
@@ -96,10 +98,11 @@ public:
 
   // Each character pressed and released, as typed: the press passes OnKeyPress (a
   // character it keeps replaces a selection, Backspace deletes it or the last
-  // character, Enter changes nothing); the release runs OnKeyUp.
+  // character, Enter changes nothing); the release runs OnKeyUp with the character as
+  // its key.
   void Type(const std::u32string& keys);
-  // A key without a character (End, an arrow), pressed and released.
-  void PressKey();
+  // The release of a key in the field (its press may have gone elsewhere).
+  void ReleaseKey(TKeyCode key);
   // Text put in without typing (pasted from the context menu).
   void Paste(const std::string& text) { SetText(text); }
   // The focus moves to another control of the window.

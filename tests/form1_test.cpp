@@ -225,20 +225,20 @@ INSTANTIATE_TEST_SUITE_P(Keys, Form1DialogKeyTest,
                                          DialogKeyCase{"EscapeOnSync", TDialogKey::Escape, true, 0}),
                          [](const testing::TestParamInfo<DialogKeyCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(Form1Test, ClickDuringARunIsDropped) {
+// A click or a tick that arrives during a run starts none of its own.
+class Form1NoNestingTest : public Form1Test, public testing::WithParamInterface<bool> {};
+
+TEST_P(Form1NoNestingTest, ClickOrTickDuringARunIsDropped) {
   Form().IdSNTP1.SetReceiveTimeout(300);
-  FWindows.Application.Post([&] { FWindows.Button1.Click(); });
+  FWindows.CheckBox1.Click();
+  const bool tick = GetParam();
+  FWindows.Application.Post([&] { tick ? FWindows.Timer1.Tick() : FWindows.Button1.Click(); });
   Sync();
   EXPECT_EQ(FServer.Requests(), 2);
 }
 
-TEST_F(Form1Test, TickDuringARunIsDropped) {
-  Form().IdSNTP1.SetReceiveTimeout(300);
-  FWindows.CheckBox1.Click();
-  FWindows.Application.Post([&] { FWindows.Timer1.Tick(); });
-  Sync();
-  EXPECT_EQ(FServer.Requests(), 2);
-}
+INSTANTIATE_TEST_SUITE_P(During, Form1NoNestingTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tick" : "Click"; });
 
 TEST_F(Form1Test, TickingTheBoxArmsTheTimerWithoutSyncingAtOnce) {
   FWindows.CheckBox1.Click();
@@ -277,34 +277,64 @@ TEST_F(Form1Test, IntervalZeroArmsTheTimerButNeverTicks) {
   EXPECT_FALSE(FWindows.Timer1.Running);
 }
 
+// Every release in the field restarts the countdown, wherever the key's press went (the
+// Tab that moved the focus into the field, an arrow key after its step).
 TEST_F(Form1Test, EveryKeyReleaseRestartsTheCountdown) {
   FWindows.CheckBox1.Click();
   TypeInterval(U"150");
   const int starts = FWindows.Timer1.Starts;
-  for (int i = 0; i < 6; ++i) FWindows.Edit2.PressKey();
+  for (const TKeyCode key : {9, 38, 40, 35, 35, 16}) FWindows.Edit2.ReleaseKey(key);
   EXPECT_EQ(FWindows.Timer1.Starts, starts + 6);
   EXPECT_TRUE(FWindows.Timer1.Running);
   EXPECT_EQ(FWindows.Timer1.Interval, 150);
 }
 
+// The Enter that closes the error box is released in the field: that release, and
+// only that one, re-arms nothing, so the box doesn't open again at once.
+TEST_F(Form1Test, ReleaseOfTheKeyThatClosedAnErrorBoxRearmsNothing) {
+  constexpr TKeyCode Enter = 13;
+  FWindows.CheckBox1.Click();
+  FWindows.Application.AllowErrorBoxes = true;
+  FWindows.Application.KeysHeldFromTheBox = {Enter};
+  TypeInterval(U"\b");
+  ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
+
+  FWindows.Edit2.ReleaseKey(Enter);
+  EXPECT_EQ(FWindows.Application.Boxes.size(), 1u);
+  FWindows.Application.KeysHeldFromTheBox.clear();
+  FWindows.Edit2.ReleaseKey(Enter);
+  EXPECT_EQ(FWindows.Application.Boxes.size(), 2u);
+}
+
+// What Edit2KeyPress lets through of each typed character: digits, Backspace and
+// Enter; everything else, control characters and letters beyond ASCII included, is
+// discarded.
 struct FilterCase {
-  const char32_t* Keys;
-  const char* Text;
+  const char* Name;
+  char32_t Key;
+  bool Passes;
 };
 
 class Form1KeyFilterTest : public Form1Test, public testing::WithParamInterface<FilterCase> {};
 
-TEST_P(Form1KeyFilterTest, OnlyDigitsBackspaceAndEnterReachTheField) {
-  FWindows.CheckBox1.Click();
-  FWindows.Edit2.Type(GetParam().Keys);
-  EXPECT_EQ(FWindows.Edit2.Text(), GetParam().Text);
+TEST_P(Form1KeyFilterTest, OnlyDigitsBackspaceAndEnterPass) {
+  char32_t key = GetParam().Key;
+  Form().Edit2KeyPress(key);
+  EXPECT_EQ(key, GetParam().Passes ? GetParam().Key : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, Form1KeyFilterTest,
-                         testing::Values(FilterCase{U"12", "500012"}, FilterCase{U"a1b", "50001"},
-                                         FilterCase{U" -+.,", "5000"}, FilterCase{U"x-1 2", "500012"},
-                                         FilterCase{U"\x1b", "5000"}, FilterCase{U"é", "5000"},
-                                         FilterCase{U"\b", "500"}, FilterCase{U"\r", "5000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Form1KeyFilterTest,
+    testing::Values(FilterCase{"Zero", U'0', true}, FilterCase{"Nine", U'9', true},
+                    FilterCase{"Backspace", U'\b', true}, FilterCase{"Enter", U'\r', true},
+                    FilterCase{"Letter", U'a', false}, FilterCase{"Blank", U' ', false},
+                    FilterCase{"Minus", U'-', false}, FilterCase{"Plus", U'+', false},
+                    FilterCase{"Point", U'.', false}, FilterCase{"Escape", U'\x1b', false},
+                    FilterCase{"Tab", U'\t', false}, FilterCase{"Delete", U'\x7f', false},
+                    FilterCase{"Nul", U'\0', false}, FilterCase{"LetterBeyondAscii", U'é', false},
+                    FilterCase{"ArabicIndicDigit", U'\x0663', false},
+                    FilterCase{"FullwidthDigit", U'\xFF11', false}, FilterCase{"Emoji", U'\x1F600', false}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Form1Test, ArrowsStepByAThousandAndRearm) {
   FWindows.CheckBox1.Click();
@@ -398,25 +428,29 @@ TEST_F(Form1Test, TicksWhileAnErrorBoxIsOpenOpenNoOther) {
   FWindows.CheckBox1.Click();
   TypeInterval(U"20");
   FWindows.Application.AllowErrorBoxes = true;
-  int ticksWhileOpen = 0;
+  // Only the first box gets the ticks: a box opened by one of them fails the test at
+  // once instead of ticking in turn.
+  bool ticking = false;
   FWindows.Application.WhileBoxIsOpen = [&] {
-    for (; ticksWhileOpen < 25; ++ticksWhileOpen) FWindows.Timer1.Tick();
+    if (ticking) return;
+    ticking = true;
+    for (int tick = 0; tick < 25; ++tick) FWindows.Timer1.Tick();
+    ticking = false;
   };
 
   FWindows.Timer1.Tick();
 
-  EXPECT_EQ(ticksWhileOpen, 25);
   EXPECT_EQ(FWindows.Application.Boxes.size(), 1u);
   // Once the box is closed, the next tick syncs again.
   FWindows.Timer1.Tick();
   EXPECT_EQ(FWindows.Application.Boxes.size(), 2u);
 }
 
-TEST_F(Form1Test, AboutMenuItemShowsTheAboutWindowEachTimeWithTheSameTexts) {
+// What the About window shows is its own test's.
+TEST_F(Form1Test, AboutMenuItemShowsTheAboutWindowEachTime) {
   FWindows.About1.Click();
   FWindows.About1.Click();
   EXPECT_EQ(FWindows.About.Window.Showings, 2);
-  EXPECT_EQ(FWindows.About.lblVersion.Caption, "Version: 13.8.0.0");
 }
 
 }  // namespace

@@ -94,8 +94,18 @@ TEST_F(AutomaticSyncTest, KeysWithoutACharacterPass) {
   Type(QStringLiteral("9"));
   EXPECT_EQ(Form().Edit2->text(), QStringLiteral("95000"));
   Press(Qt::Key_Home);
-  Press(Qt::Key_Delete);
+  // Delete comes from X11 with the character DEL: an editing key all the same.
+  QTest::sendKeyEvent(QTest::Click, Form().Edit2, Qt::Key_Delete, QString(QChar(0x7F)), Qt::NoModifier);
   EXPECT_EQ(Form().Edit2->text(), QStringLiteral("5000"));
+}
+
+// One key event can carry several characters (a compose sequence): each is filtered.
+TEST_F(AutomaticSyncTest, EveryCharacterOfAKeyEventIsFiltered) {
+  Press(Qt::Key_End);
+  QTest::sendKeyEvent(QTest::Click, Form().Edit2, Qt::Key_unknown, QStringLiteral("1a2"), Qt::NoModifier);
+  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("500012"));
+  QTest::sendKeyEvent(QTest::Click, Form().Edit2, Qt::Key_unknown, QStringLiteral("x-"), Qt::NoModifier);
+  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("500012"));
 }
 
 // What an input method commits, or a drop brings, passes the filter as typed keys do.
@@ -139,22 +149,44 @@ TEST_F(AutomaticSyncTest, GreyedArrowsReportNoStep) {
   EXPECT_EQ(Form().Edit2->text(), QStringLiteral("5000"));
 }
 
-// The Enter that closes the error box comes back to the field as a release without
-// its press: that release is not the field's, so the box doesn't open again. A key
-// pressed and released in the field still re-arms.
-TEST_F(AutomaticSyncTest, ReleaseOfAKeyPressedElsewhereDoesNotRearm) {
+// The Enter that closes the error box is released in the field: that release is not
+// the field's, so the box doesn't open again. Enter pressed and released in the field
+// still re-arms.
+TEST_F(AutomaticSyncTest, ReleaseOfTheKeyThatClosedTheErrorBoxDoesNotRearm) {
   Form().Edit2->selectAll();
-  {
-    ModalWatcher watcher;
-    Press(Qt::Key_Backspace);
-    ASSERT_EQ(watcher.Seen.size(), 1u);
-  }
-  ModalWatcher watcher;
+  ModalWatcher watcher([](QWidget* box) { QTest::keyPress(box, Qt::Key_Return); });
+  Press(Qt::Key_Backspace);
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+
   QTest::keyRelease(Form().Edit2, Qt::Key_Return);
-  EXPECT_TRUE(watcher.Seen.empty());
+  EXPECT_EQ(watcher.Seen.size(), 1u);
 
   QTest::keyClick(Form().Edit2, Qt::Key_Return);
-  EXPECT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen.size(), 2u);
+}
+
+// Releases re-arm whatever took the press: the arrows (after their step) and the Tab
+// that moved the focus into the field. A re-arm of text that is no number shows it.
+TEST_F(AutomaticSyncTest, ReleasesOfArrowKeysAndOfTheTabThatEnteredTheFieldRearm) {
+  QTest::keyPress(Form().Edit2, Qt::Key_Up);
+  EXPECT_EQ(Form().Edit2->text(), QStringLiteral("6000"));
+  Form().Edit2->setText(QStringLiteral("12x"));  // as pasted
+  {
+    ModalWatcher watcher;
+    QTest::keyRelease(Form().Edit2, Qt::Key_Up);
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    EXPECT_EQ(watcher.Seen[0].Text, QStringLiteral("'12x' is not a valid integer value."));
+  }
+  Form().Edit2->setText(QStringLiteral("7000"));
+  QApplication::setActiveWindow(&Form());
+  Form().Button1->setFocus();
+  QTest::keyPress(Form().Button1, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), Form().Edit2);
+  Form().Edit2->setText(QStringLiteral("8x"));
+  ModalWatcher watcher;
+  QTest::keyRelease(Form().Edit2, Qt::Key_Tab);
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Text, QStringLiteral("'8x' is not a valid integer value."));
 }
 
 TEST_F(AutomaticSyncTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThere) {

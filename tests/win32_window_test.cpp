@@ -289,15 +289,49 @@ TEST_F(Win32WindowTest, IntervalIsTypedFilteredSteppedAndRefusedWithItsErrorBox)
   EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"8000");
   EXPECT_EQ(Form().Form().Timer1.Interval(), 8000);
 
-  ModalWatcher watcher;
+  // The box is closed as users close it: with Enter, pressed in the box.
+  ModalWatcher watcher([](HWND box) {
+    PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
+    PumpMessages();
+  });
   TypeInterval(L"\b");
   ASSERT_EQ(watcher.Seen.size(), 1u);
   EXPECT_EQ(watcher.Seen[0].Text, L"'' is not a valid integer value.");
   EXPECT_FALSE(Form().Timer1.Active());
-  // The Enter that closes the box comes back to the field as a release alone: not the field's.
+  // That Enter is released in the field: not the field's, or the box would open again.
   PostMessageW(Form().Edit2.Handle(), WM_KEYUP, VK_RETURN, 1 | (1LL << 30) | (1LL << 31));
   PumpMessages();
   EXPECT_EQ(watcher.Seen.size(), 1u);
+  // Enter pressed and released in the field re-arms, and shows the box again.
+  PostKey(VK_RETURN);
+  EXPECT_EQ(watcher.Seen.size(), 2u);
+}
+
+// A character an input method commits passes the filter as a typed one does.
+TEST_F(Win32WindowTest, CharactersFromAnInputMethodAreFilteredToo) {
+  PostClick(Form().CheckBox1.Handle());
+  SetFocus(Form().Edit2.Handle());
+  SendMessageW(Form().Edit2.Handle(), EM_SETSEL, 4, 4);
+  for (const wchar_t character : std::wstring(L"1a\x0663-2")) PostMessageW(Form().Edit2.Handle(), WM_IME_CHAR, character, 1);
+  PumpMessages();
+  EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"500012");
+}
+
+// Releases re-arm whatever took the press: the Tab that moved the focus into the field
+// and an arrow key after its step. A re-arm of text that is no number shows it.
+TEST_F(Win32WindowTest, ReleasesOfArrowKeysAndOfTheTabThatEnteredTheFieldRearm) {
+  PostClick(Form().CheckBox1.Handle());
+  SetFocus(Form().Button1.Handle());
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(VK_TAB, 0)) << 16;
+  PostMessageW(Form().Button1.Handle(), WM_KEYDOWN, VK_TAB, scan | 1);
+  PumpMessages();
+  ASSERT_EQ(GetFocus(), Form().Edit2.Handle());
+  SetWindowTextW(Form().Edit2.Handle(), L"8x");  // as pasted
+  ModalWatcher watcher;
+  PostMessageW(Form().Edit2.Handle(), WM_KEYUP, VK_TAB, scan | 1 | (1LL << 30) | (1LL << 31));
+  PumpMessages();
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Text, L"'8x' is not a valid integer value.");
 }
 
 // The arrows' own range is the interval's, and their position the field's number after
@@ -342,7 +376,8 @@ TEST_F(Win32WindowTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThereWithItsText
                  reinterpret_cast<LPARAM>(&selectedEnd));
   });
 
-  PostKey(VK_TAB);
+  // The key's release would land in the box; only its press moves the focus.
+  PostMessageW(Form().Edit2.Handle(), WM_KEYDOWN, VK_TAB, 1);
   PumpUntil([&] { return !watcher.Seen.empty(); }, 2000);
 
   ASSERT_EQ(watcher.Seen.size(), 1u);

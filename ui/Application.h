@@ -3,6 +3,9 @@
 // The toolkit installs its own at start-up, before any window is made.
 
 #include <string>
+#include <vector>
+
+#include "ui/Controls.h"
 
 class TApplication {
 public:
@@ -10,8 +13,9 @@ public:
   // Handles every window message waiting in the queue, then returns.
   virtual void ProcessMessages() = 0;
   // A modal message box with an OK button, an error icon, the title and the text, which
-  // returns once the user has closed it; events go on meanwhile.
-  virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+  // returns once the user has closed it; events go on meanwhile. Returns the keys
+  // pressed in the box whose release it didn't see (the Enter that closed it).
+  virtual std::vector<TKeyCode> ShowErrorBox(const std::string& title, const std::string& text) = 0;
   // The path of the program file.
   virtual std::string ExeName() const = 0;
   // Asks the desktop's shell to open a web or mail address, and returns at once.

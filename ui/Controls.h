@@ -9,6 +9,9 @@
 
 using TNotifyEvent = std::function<void()>;
 
+// A key of the keyboard, in the toolkit's own numbering: handlers only compare them.
+using TKeyCode = int;
+
 class TControl {
 public:
   virtual ~TControl() = default;
@@ -41,8 +44,10 @@ public:
   // that an input method commits or a drop brings passes it character by character;
   // pasted text doesn't.
   std::function<void(char32_t& key)> OnKeyPress;
-  // The release of a key whose press the field received.
-  TNotifyEvent OnKeyUp;
+  // The release of a key while the field has the focus, wherever its press went (a Tab
+  // pressed in another control, the Enter that closed an error box). A held key
+  // repeats its press, not its release.
+  std::function<void(TKeyCode key)> OnKeyUp;
   // The focus moved from the field to another control of the same window.
   TNotifyEvent OnExit;
   // The text changed, whoever changed it: typing, pasting, a handler.

@@ -1,11 +1,15 @@
 #include "ui/ErrorBox.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/Application.h"
 
 namespace {
 
 int openBoxes = 0;
 bool suppressed = false;
+std::vector<TKeyCode> keysBoxesTook;
 
 std::string InnermostMessage(const std::exception& error) {
   try {
@@ -54,11 +58,19 @@ void ShowErrorBox(const std::exception& error) {
   if (suppressed) return;
   TApplication& application = Application();
   ++openBoxes;
-  application.ShowErrorBox(ApplicationTitle(application.ExeName()), ErrorBoxText(error));
+  const std::vector<TKeyCode> held = application.ShowErrorBox(ApplicationTitle(application.ExeName()), ErrorBoxText(error));
   --openBoxes;
+  keysBoxesTook.insert(keysBoxesTook.end(), held.begin(), held.end());
 }
 
 bool ErrorBoxShowing() { return openBoxes > 0; }
+
+bool ReleaseOfAKeyABoxTook(TKeyCode key) {
+  const auto taken = std::find(keysBoxesTook.begin(), keysBoxesTook.end(), key);
+  if (taken == keysBoxesTook.end()) return false;
+  keysBoxesTook.erase(taken);
+  return true;
+}
 
 void SuppressErrorBoxes(bool suppress) { suppressed = suppress; }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/Controls.h"
+
 // The application's title: the program file's name without its folder and without
 // everything from its first full stop, every character after the first in lower case.
 std::string ApplicationTitle(const std::string& programPath);
@@ -20,6 +22,11 @@ void ShowErrorBox(const std::exception& error);
 
 // Whether an error box is on screen now.
 bool ErrorBoxShowing();
+
+// Whether the release of `key` belongs to a press that an error box took (the Enter
+// that closed it): true once for each such press. A field whose key release shows an
+// error box must not take that release as its own, or the box would open again.
+bool ReleaseOfAKeyABoxTook(TKeyCode key);
 
 // While suppressed, ShowErrorBox shows nothing and returns at once: once the program
 // is asked to stop, no box may hold it up.

@@ -40,7 +40,7 @@ TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   About1.OnClick = [this] { About1Click(); };
   Edit2.OnKeyPress = [this](char32_t& key) { Edit2KeyPress(key); };
-  Edit2.OnKeyUp = [this] { Edit2KeyUp(); };
+  Edit2.OnKeyUp = [this](TKeyCode key) { Edit2KeyReleased(key); };
   Edit2.OnExit = [this] { Edit2Exit(); };
   Edit2.OnChange = [this] { FollowInterval(); };
   UpDown1.OnStep = [this](int direction) { UpDown1Step(direction); };
@@ -136,6 +136,12 @@ void TForm1::WindowCloseQuery(bool& canClose) {
     FCloseAfterSync = true;
     canClose = false;
   }
+}
+
+// Every release of a key in the field re-arms, but that of the key which closed an
+// error box: the box would otherwise open again at once.
+void TForm1::Edit2KeyReleased(TKeyCode key) {
+  if (!ReleaseOfAKeyABoxTook(key)) Edit2KeyUp();
 }
 
 // Consent given to the end of a session that was then cancelled: the window works on,

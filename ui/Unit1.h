@@ -64,6 +64,7 @@ private:
   void WindowShown();
   void WindowCloseQuery(bool& canClose);
   void WindowCloseCancelled();
+  void Edit2KeyReleased(TKeyCode key);
   void WindowDialogKey(TDialogKey key);
   void FollowInterval();
   void UpDown1Step(int direction);

@@ -1,9 +1,12 @@
 #include "ui/qt/Application.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
@@ -31,6 +34,32 @@ QFont DesignFont() {
   return font;
 }
 
+// Notes the keys pressed in a window and not released there while it lives.
+class TKeysPressedIn : public QObject {
+public:
+  explicit TKeysPressedIn(QWidget& window) : FWindow(window) { QCoreApplication::instance()->installEventFilter(this); }
+  ~TKeysPressedIn() override { QCoreApplication::instance()->removeEventFilter(this); }
+  std::vector<TKeyCode> Held() const { return FHeld; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((press || event->type() == QEvent::KeyRelease) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == &FWindow) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const auto held = std::find(FHeld.begin(), FHeld.end(), key->key());
+      if (key->isAutoRepeat()) return false;
+      if (press && held == FHeld.end()) FHeld.push_back(key->key());
+      if (!press && held != FHeld.end()) FHeld.erase(held);
+    }
+    return false;
+  }
+
+private:
+  QWidget& FWindow;
+  std::vector<TKeyCode> FHeld;
+};
+
 }  // namespace
 
 TQtApplication::TQtApplication() { SetApplication(this); }
@@ -39,13 +68,15 @@ TQtApplication::~TQtApplication() { SetApplication(nullptr); }
 
 void TQtApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
-void TQtApplication::ShowErrorBox(const std::string& title, const std::string& text) {
+std::vector<TKeyCode> TQtApplication::ShowErrorBox(const std::string& title, const std::string& text) {
   // Modal to the active window, as on Windows; the text is plain, whatever it holds.
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(title),
                   QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok,
                   QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
+  const TKeysPressedIn pressed(box);
   box.exec();
+  return pressed.Held();
 }
 
 std::string TQtApplication::ExeName() const { return QCoreApplication::applicationFilePath().toStdString(); }

@@ -15,7 +15,7 @@ public:
   TQtApplication();
   ~TQtApplication() override;
   void ProcessMessages() override;
-  void ShowErrorBox(const std::string& title, const std::string& text) override;
+  std::vector<TKeyCode> ShowErrorBox(const std::string& title, const std::string& text) override;
   std::string ExeName() const override;
   void OpenURL(const std::string& url) override;
 };

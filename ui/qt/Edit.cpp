@@ -15,17 +15,20 @@ TQtEdit::TQtEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent)
 }
 
 void TQtEdit::keyPressEvent(QKeyEvent* event) {
-  FPressed.insert(event->key());
   // Delete carries a DEL character on X11 but is an editing key, not a typed character.
-  if (OnKeyPress && !event->text().isEmpty() && event->key() != Qt::Key_Delete) {
-    char32_t key = event->text().toStdU32String().front();
-    Dispatch([this, &key] { OnKeyPress(key); });
-    if (key == 0) {
-      event->accept();
-      return;
-    }
+  if (!OnKeyPress || event->text().isEmpty() || event->key() == Qt::Key_Delete) {
+    QLineEdit::keyPressEvent(event);
+    return;
   }
-  QLineEdit::keyPressEvent(event);
+  // A key event can carry several characters (a compose sequence, a fast typist):
+  // each passes the filter.
+  const QString passed = Filtered(event->text());
+  if (passed == event->text()) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  if (!passed.isEmpty()) insert(passed);
+  event->accept();
 }
 
 void TQtEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -59,8 +62,9 @@ QString TQtEdit::Filtered(const QString& text) {
 void TQtEdit::keyReleaseEvent(QKeyEvent* event) {
   QLineEdit::keyReleaseEvent(event);
   // A held key repeats its press, not its release.
-  if (event->isAutoRepeat() || !FPressed.remove(event->key())) return;
-  if (OnKeyUp) Dispatch(OnKeyUp);
+  if (event->isAutoRepeat() || !OnKeyUp) return;
+  const TKeyCode key = event->key();
+  Dispatch([this, key] { OnKeyUp(key); });
 }
 
 void TQtEdit::focusInEvent(QFocusEvent* event) {
@@ -73,7 +77,6 @@ void TQtEdit::focusInEvent(QFocusEvent* event) {
 
 void TQtEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  FPressed.clear();
   // A switch to another window, a menu or a popup is no exit from the field.
   const Qt::FocusReason reason = event->reason();
   if (OnExit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&

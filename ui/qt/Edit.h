@@ -1,11 +1,10 @@
 #pragma once
-// A one-line edit that reports the events of TEditControl: a typed character (which
-// the handler may discard), the release of a key whose press the field received, and
-// leaving the field for another control of the window, each run through Dispatch.
-// Entering it from the keyboard selects its text.
+// A one-line edit that reports the events of TEditControl: each typed character (which
+// the handler may discard), the release of a key, and leaving the field for another
+// control of the window, each run through Dispatch. Entering it from the keyboard
+// selects its text.
 
 #include <QLineEdit>
-#include <QSet>
 
 #include "ui/Controls.h"
 
@@ -32,7 +31,4 @@ private:
   // The characters of `text` that OnKeyPress lets through, as typed ones would be.
   QString Filtered(const QString& text);
 
-  // Keys pressed while the field had the focus and not released yet. The release of
-  // a key pressed elsewhere (the Enter that closed an error box) is not the field's.
-  QSet<int> FPressed;
 };

@@ -2,6 +2,9 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "sntp/IdUtf16.h"
 #include "ui/SyncRecord.h"
 
@@ -36,11 +39,37 @@ void TWin32Application::ProcessMessages() {
   }
 }
 
-void TWin32Application::ShowErrorBox(const std::string& title, const std::string& text) {
+namespace {
+
+// The keys pressed in an error box and not released there, seen as the box's own loop
+// takes them from the queue.
+std::vector<TKeyCode>* keysInBox = nullptr;
+
+LRESULT CALLBACK NoteBoxKeys(int code, WPARAM removing, LPARAM message) {
+  const auto* taken = reinterpret_cast<const MSG*>(message);
+  if (code == HC_ACTION && removing == PM_REMOVE && keysInBox != nullptr) {
+    const TKeyCode key = static_cast<TKeyCode>(taken->wParam);
+    const auto held = std::find(keysInBox->begin(), keysInBox->end(), key);
+    if (taken->message == WM_KEYDOWN && held == keysInBox->end()) keysInBox->push_back(key);
+    if (taken->message == WM_KEYUP && held != keysInBox->end()) keysInBox->erase(held);
+  }
+  return CallNextHookEx(nullptr, code, removing, message);
+}
+
+}  // namespace
+
+std::vector<TKeyCode> TWin32Application::ShowErrorBox(const std::string& title, const std::string& text) {
   // Modal to the active window, or to all the program's windows when none is active.
   const HWND owner = GetActiveWindow();
+  std::vector<TKeyCode> held;
+  std::vector<TKeyCode>* const outer = keysInBox;
+  keysInBox = &held;
+  const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, NoteBoxKeys, nullptr, GetCurrentThreadId());
   MessageBoxW(owner, Utf16(text).c_str(), Utf16(title).c_str(),
               MB_OK | MB_ICONERROR | (owner == nullptr ? MB_TASKMODAL : 0));
+  if (hook != nullptr) UnhookWindowsHookEx(hook);
+  keysInBox = outer;
+  return held;
 }
 
 std::string TWin32Application::ExeName() const {

@@ -1,5 +1,7 @@
 #include "ui/win32/Controls.h"
 
+#include <imm.h>
+
 #include <algorithm>
 
 #include "sntp/IdUtf16.h"
@@ -118,13 +120,14 @@ LRESULT TWin32Edit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_KEYDOWN:
-      FPressed.insert(wParam);
       if ((wParam == VK_UP || wParam == VK_DOWN) && FArrows != nullptr && FArrows->Enabled()) {
         FArrows->Step(wParam == VK_UP ? +1 : -1);
         return 0;
       }
       break;
-    case WM_CHAR: {
+    case WM_CHAR:
+    case WM_IME_CHAR: {
+      // Typed, or committed by an input method: each character passes the filter.
       if (!OnKeyPress) break;
       char32_t key = static_cast<char32_t>(wParam);
       Dispatch([this, &key] { OnKeyPress(key); });
@@ -133,11 +136,17 @@ LRESULT TWin32Edit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_KEYUP:
-      // A held key repeats its press, not its release.
-      if (FPressed.erase(wParam) != 0 && OnKeyUp) Dispatch(OnKeyUp);
+      if (OnKeyUp) {
+        const auto key = static_cast<TKeyCode>(wParam);
+        Dispatch([this, key] { OnKeyUp(key); });
+      }
+      break;
+    case WM_IME_COMPOSITION:
+      // The window's default turns the committed text into WM_IME_CHAR, which the filter
+      // sees; the edit's own would insert it whole.
+      if (OnKeyPress && (lParam & GCS_RESULTSTR) != 0) return DefWindowProcW(FHandle, message, wParam, lParam);
       break;
     case WM_KILLFOCUS: {
-      FPressed.clear();
       // A switch to another window (an error box, another program) is no exit.
       const HWND next = reinterpret_cast<HWND>(wParam);
       if (OnExit && next != nullptr && GetAncestor(next, GA_ROOT) == GetAncestor(FHandle, GA_ROOT))

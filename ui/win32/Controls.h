@@ -7,7 +7,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <set>
 #include <string>
 
 #include "ui/Controls.h"
@@ -70,10 +69,10 @@ public:
 
 class TWin32UpDown;
 
-// An edit whose keys pass the handlers first: a typed character (WM_CHAR) may be
-// discarded, the release of a key whose press the field received is reported, and
-// leaving the field for another control of its window is reported once the focus
-// has moved. The Up and Down keys step its arrows.
+// An edit whose keys pass the handlers first: a typed character (WM_CHAR), or one an
+// input method commits (WM_IME_CHAR), may be discarded; the release of a key is
+// reported; leaving the field for another control of its window is reported once the
+// focus has moved. The Up and Down keys step its arrows.
 class TWin32Edit : public TEditControl, public TWin32Child {
 public:
   ~TWin32Edit() override;
@@ -94,9 +93,6 @@ private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   TWin32UpDown* FArrows = nullptr;
-  // Keys pressed while the field had the focus and not released yet. The release of
-  // a key pressed elsewhere (the Enter that closed an error box) is not the field's.
-  std::set<WPARAM> FPressed;
   bool FSubclassed = false;
 };
 
