@@ -127,7 +127,8 @@ public:
 
 class FakePanel final : public TPanelControl {
 public:
-  std::string Caption() const override { return Captions.empty() ? std::string() : Captions.back(); }
+  // The caption it shows now.
+  std::string Caption() const { return Captions.empty() ? std::string() : Captions.back(); }
   void SetCaption(const std::string& caption) override { Captions.push_back(caption); }
   void SetHint(const std::string& hint) override { Hint = hint; }
   void Announce() override { Announced.push_back(Caption()); }

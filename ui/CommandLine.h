@@ -9,7 +9,7 @@
 inline constexpr char ProgramDescription[] = "Sets the computer's clock from a network time server.";
 inline constexpr int UsageErrorStatus = 2;
 
-// "Quorvel 13.8.0.0"
+// The product's name and version, as --version prints them.
 std::string VersionText();
 
 struct TCommandLine {

@@ -67,7 +67,6 @@ public:
 class TPanelControl {
 public:
   virtual ~TPanelControl() = default;
-  virtual std::string Caption() const = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   // The text shown when the pointer rests on it.
   virtual void SetHint(const std::string& hint) = 0;

@@ -25,13 +25,13 @@ bool ReportDialogKey(const TWindowControl& window, QKeyEvent* event) {
   return true;
 }
 
-TQtButton::TQtButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+TQtButton::TQtButton(const QString& caption, QWidget* parent) : TQtControl(caption, parent) {
   connect(this, &QPushButton::clicked, this, [this] {
     if (OnClick) Dispatch(OnClick);
   });
 }
 
-TQtCheckBox::TQtCheckBox(QWidget* parent) : QCheckBox(parent) {
+TQtCheckBox::TQtCheckBox(QWidget* parent) : TQtControl(parent) {
   connect(this, &QCheckBox::clicked, this, [this] {
     if (OnClick) Dispatch(OnClick);
   });

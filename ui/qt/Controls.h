@@ -16,19 +16,25 @@ class QKeyEvent;
 // handlers; false, and nothing done, for any other key.
 bool ReportDialogKey(const TWindowControl& window, QKeyEvent* event);
 
-class TQtButton : public QPushButton, public TButtonControl {
+// A control of the handlers' interface over a Qt widget, enabled and greyed as the
+// widget is.
+template <class Widget, class Control>
+class TQtControl : public Widget, public Control {
+public:
+  using Widget::Widget;
+  bool Enabled() const override { return this->isEnabled(); }
+  void SetEnabled(bool enabled) override { this->setEnabled(enabled); }
+};
+
+class TQtButton : public TQtControl<QPushButton, TButtonControl> {
 public:
   TQtButton(const QString& caption, QWidget* parent);
-  bool Enabled() const override { return isEnabled(); }
-  void SetEnabled(bool enabled) override { setEnabled(enabled); }
   bool Focused() const override { return hasFocus(); }
 };
 
-class TQtCheckBox : public QCheckBox, public TCheckBoxControl {
+class TQtCheckBox : public TQtControl<QCheckBox, TCheckBoxControl> {
 public:
   explicit TQtCheckBox(QWidget* parent);
-  bool Enabled() const override { return isEnabled(); }
-  void SetEnabled(bool enabled) override { setEnabled(enabled); }
   bool Checked() const override { return isChecked(); }
 };
 
@@ -37,7 +43,6 @@ public:
 class TQtPanel : public QLabel, public TPanelControl {
 public:
   explicit TQtPanel(QWidget* parent);
-  std::string Caption() const override { return text().toStdString(); }
   void SetCaption(const std::string& caption) override { setText(QString::fromStdString(caption)); }
   void SetHint(const std::string& hint) override;
   void Announce() override;

@@ -8,7 +8,7 @@
 
 #include "ui/ErrorBox.h"
 
-TQtEdit::TQtEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+TQtEdit::TQtEdit(const QString& text, QWidget* parent) : TQtControl(text, parent) {
   connect(this, &QLineEdit::textChanged, this, [this] {
     if (OnChange) Dispatch(OnChange);
   });

@@ -7,13 +7,12 @@
 #include <QLineEdit>
 
 #include "ui/Controls.h"
+#include "ui/qt/Controls.h"
 
-class TQtEdit : public QLineEdit, public TEditControl {
+class TQtEdit : public TQtControl<QLineEdit, TEditControl> {
 public:
   explicit TQtEdit(const QString& text, QWidget* parent);
 
-  bool Enabled() const override { return isEnabled(); }
-  void SetEnabled(bool enabled) override { setEnabled(enabled); }
   std::string Text() const override { return text().toStdString(); }
   void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }

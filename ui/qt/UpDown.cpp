@@ -8,7 +8,7 @@
 #include "ui/Unit1Design.h"
 
 TQtUpDown::TQtUpDown(QLineEdit* associate, QWidget* parent)
-    : QWidget(parent), FAssociate(associate), FUp(new QToolButton(this)), FDown(new QToolButton(this)) {
+    : TQtControl(parent), FAssociate(associate), FUp(new QToolButton(this)), FDown(new QToolButton(this)) {
   for (QToolButton* button : {FUp, FDown}) {
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(true);

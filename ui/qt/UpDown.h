@@ -6,16 +6,15 @@
 #include <QWidget>
 
 #include "ui/Controls.h"
+#include "ui/qt/Controls.h"
 
 class QLineEdit;
 class QToolButton;
 
-class TQtUpDown : public QWidget, public TUpDownControl {
+class TQtUpDown : public TQtControl<QWidget, TUpDownControl> {
 public:
   TQtUpDown(QLineEdit* associate, QWidget* parent);
 
-  bool Enabled() const override { return isEnabled(); }
-  void SetEnabled(bool enabled) override { setEnabled(enabled); }
   // Qt's accessibility gives two buttons no value: the position is their description.
   void SetPosition(int position) override;
 

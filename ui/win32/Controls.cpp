@@ -16,6 +16,9 @@ namespace {
 // focus has moved, and the handler may take it back.
 constexpr UINT ExitMessage = WM_APP + 1;
 
+// The window property that leads from a child window to its control object.
+constexpr wchar_t ControlProperty[] = L"Quorvel.Control";
+
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -40,15 +43,19 @@ std::wstring LinkMarkup(const std::wstring& caption) {
 
 }  // namespace
 
+TWin32Child::~TWin32Child() {
+  if (FHandle != nullptr && IsWindow(FHandle)) RemovePropW(FHandle, ControlProperty);
+}
+
 TWin32Child* TWin32Child::Of(HWND handle) {
-  return handle != nullptr ? reinterpret_cast<TWin32Child*>(GetWindowLongPtrW(handle, GWLP_USERDATA)) : nullptr;
+  return handle != nullptr ? static_cast<TWin32Child*>(GetPropW(handle, ControlProperty)) : nullptr;
 }
 
 void TWin32Child::Create(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style,
                          DWORD exStyle) {
   FHandle = CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetPropW(FHandle, ControlProperty, this);
 }
 
 std::wstring TWin32Child::ShownText() const { return WindowText(FHandle); }
@@ -76,15 +83,8 @@ void TWin32Static::PlaceFitting(const TDesignPlace& place, int dpi, HFONT font) 
   Place({place.Left, place.Top, std::max(place.Width, width), place.Height}, dpi, font);
 }
 
-void TWin32Button::Command(WORD code) {
-  if (code == BN_CLICKED && OnClick) Dispatch(OnClick);
-}
-
 bool TWin32CheckBox::Checked() const { return SendMessageW(FHandle, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-void TWin32CheckBox::Command(WORD code) {
-  if (code == BN_CLICKED && OnClick) Dispatch(OnClick);
-}
 
 TWin32Edit::~TWin32Edit() {
   if (FSubclassed) RemoveWindowSubclass(FHandle, Proc, 0);
@@ -181,21 +181,24 @@ void TWin32UpDown::Step(int direction) {
   if (OnStep) Dispatch([this, direction] { OnStep(direction); });
 }
 
+TOOLINFOW TWin32Panel::Tool() {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = GetParent(FHandle);
+  tool.uId = reinterpret_cast<UINT_PTR>(FHandle);
+  tool.lpszText = FHint.data();
+  return tool;
+}
+
 void TWin32Panel::AddTooltip(HWND owner) {
   FTooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = owner;
-  tool.uId = reinterpret_cast<UINT_PTR>(FHandle);
-  tool.lpszText = FHint.data();
+  TOOLINFOW tool = Tool();
   SendMessageW(FTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   MarkLiveRegion(FHandle);
 }
-
-std::string TWin32Panel::Caption() const { return Utf8(WindowText(FHandle)); }
 
 void TWin32Panel::SetCaption(const std::string& caption) {
   SetWindowTextW(FHandle, Utf16(caption).c_str());
@@ -204,11 +207,7 @@ void TWin32Panel::SetCaption(const std::string& caption) {
 
 void TWin32Panel::SetHint(const std::string& hint) {
   FHint = Utf16(hint);
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = GetParent(FHandle);
-  tool.uId = reinterpret_cast<UINT_PTR>(FHandle);
-  tool.lpszText = FHint.data();
+  TOOLINFOW tool = Tool();
   SendMessageW(FTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 

@@ -10,18 +10,20 @@
 #include <string>
 
 #include "ui/Controls.h"
+#include "ui/ErrorBox.h"
 #include "ui/Unit1Design.h"
 
 // A child window and its place in the design.
 class TWin32Child {
 public:
   TWin32Child() = default;
-  virtual ~TWin32Child() = default;
+  virtual ~TWin32Child();
   TWin32Child(const TWin32Child&) = delete;
   TWin32Child& operator=(const TWin32Child&) = delete;
 
   HWND Handle() const { return FHandle; }
-  // The control object of a child window made by Create; nullptr for any other.
+  // The control object of a child window made by Create; nullptr for any other. It is
+  // a property of the window of its own, apart from what top-level windows keep.
   static TWin32Child* Of(HWND handle);
 
   void Create(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle = 0);
@@ -36,10 +38,25 @@ public:
   virtual void DrawItem(const DRAWITEMSTRUCT&) {}
 
 protected:
-  bool HandleEnabled() const { return IsWindowEnabled(FHandle) != FALSE; }
-  void EnableHandle(bool enabled) { EnableWindow(FHandle, enabled); }
-
   HWND FHandle = nullptr;
+};
+
+// A control of the handlers' interface over a native child window, enabled and greyed
+// as the window is.
+template <class Control>
+class TWin32Control : public Control, public TWin32Child {
+public:
+  bool Enabled() const override { return IsWindowEnabled(FHandle) != FALSE; }
+  void SetEnabled(bool enabled) override { EnableWindow(FHandle, enabled); }
+};
+
+// A button of any kind, which reports a click (BN_CLICKED).
+template <class Control>
+class TWin32Clickable : public TWin32Control<Control> {
+public:
+  void Command(WORD code) override {
+    if (code == BN_CLICKED && this->OnClick) Dispatch(this->OnClick);
+  }
 };
 
 // A label that only shows its caption, at least as wide as the caption in its font.
@@ -51,20 +68,14 @@ public:
 // The width, in pixels, of a text in a control's font.
 int TextWidth(HWND control, HFONT font, const std::wstring& text);
 
-class TWin32Button : public TButtonControl, public TWin32Child {
+class TWin32Button : public TWin32Clickable<TButtonControl> {
 public:
-  bool Enabled() const override { return HandleEnabled(); }
-  void SetEnabled(bool enabled) override { EnableHandle(enabled); }
   bool Focused() const override { return GetFocus() == FHandle; }
-  void Command(WORD code) override;
 };
 
-class TWin32CheckBox : public TCheckBoxControl, public TWin32Child {
+class TWin32CheckBox : public TWin32Clickable<TCheckBoxControl> {
 public:
-  bool Enabled() const override { return HandleEnabled(); }
-  void SetEnabled(bool enabled) override { EnableHandle(enabled); }
   bool Checked() const override;
-  void Command(WORD code) override;
 };
 
 class TWin32UpDown;
@@ -73,15 +84,13 @@ class TWin32UpDown;
 // input method commits (WM_IME_CHAR), may be discarded; the release of a key is
 // reported; leaving the field for another control of its window is reported once the
 // focus has moved. The Up and Down keys step its arrows.
-class TWin32Edit : public TEditControl, public TWin32Child {
+class TWin32Edit : public TWin32Control<TEditControl> {
 public:
   ~TWin32Edit() override;
   // Call once the window exists.
   void Subclass();
   void SetArrows(TWin32UpDown* arrows) { FArrows = arrows; }
 
-  bool Enabled() const override { return HandleEnabled(); }
-  void SetEnabled(bool enabled) override { EnableHandle(enabled); }
   std::string Text() const override;
   void SetText(const std::string& text) override;
   void SetFocus() override;
@@ -99,12 +108,10 @@ private:
 // Arrows that report steps and leave the number to the handler: the native control
 // changes neither the field nor its own position, which the handlers set, over the
 // interval's range.
-class TWin32UpDown : public TUpDownControl, public TWin32Child {
+class TWin32UpDown : public TWin32Control<TUpDownControl> {
 public:
   // Call once the window exists.
   void Bind(HWND buddy);
-  bool Enabled() const override { return HandleEnabled(); }
-  void SetEnabled(bool enabled) override { EnableHandle(enabled); }
   void SetPosition(int position) override;
   LRESULT Notify(const NMHDR& header) override;
   // A step, from an arrow or from the associated edit's Up and Down keys.
@@ -118,13 +125,15 @@ public:
   // Call once the window exists.
   void AddTooltip(HWND owner);
   HWND Tooltip() const { return FTooltip; }
-  std::string Caption() const override;
   void SetCaption(const std::string& caption) override;
   void SetHint(const std::string& hint) override;
   void Announce() override;
   void DrawItem(const DRAWITEMSTRUCT& item) override;
 
 private:
+  // The panel as the tooltip's tool, showing FHint.
+  TOOLINFOW Tool();
+
   HWND FTooltip = nullptr;
   std::wstring FHint;
 };

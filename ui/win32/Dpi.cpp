@@ -1,5 +1,7 @@
 #include "ui/win32/Dpi.h"
 
+#include "sntp/IdUtf16.h"
+
 namespace {
 
 // Functions of Windows 10 (1607) and later, looked up so the program still starts on
@@ -33,9 +35,8 @@ SIZE OuterSize(DWORD style, DWORD exStyle, bool menu, int width, int height, int
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-HFONT CreateDesignFont(int designPixels, int dpi, bool underline) {
-  wchar_t face[LF_FACESIZE] = {};
-  MultiByteToWideChar(CP_UTF8, 0, Form1Design::FontFace, -1, face, LF_FACESIZE);
-  return CreateFontW(-Scaled(designPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+HFONT CreateDesignFont(int designPixels, int dpi) {
+  return CreateFontW(-Scaled(designPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     Utf16(Form1Design::FontFace).c_str());
 }

@@ -24,4 +24,4 @@ inline RECT ScaledRect(const TDesignPlace& place, int dpi) {
 SIZE OuterSize(DWORD style, DWORD exStyle, bool menu, int width, int height, int dpi);
 
 // A font of the design's face, `designPixels` high at 96 dpi, for `dpi`.
-HFONT CreateDesignFont(int designPixels, int dpi, bool underline = false);
+HFONT CreateDesignFont(int designPixels, int dpi);

@@ -53,7 +53,6 @@ void TWin32MainWindow::BuildDesign() {
   Label4.Create(FHandle, WC_STATICW, L"", SS_CENTER);
   Panel1.Create(FHandle, WC_STATICW, L"", SS_OWNERDRAW | SS_NOTIFY);
 
-  Edit1.Subclass();
   Edit2.Subclass();
   Edit2.SetArrows(&UpDown1);
   UpDown1.Bind(Edit2.Handle());
