@@ -43,6 +43,20 @@ TEST(AboutWindowTest, MenuItemShowsTheWindowModallyWithTheProductTexts) {
   EXPECT_EQ(shown, expected);
 }
 
+// Each show places the window at the centre of its owner, wherever the owner is then.
+TEST(AboutWindowTest, EveryShowCentresTheWindowOverItsOwner) {
+  ShownWindows windows;
+  std::vector<QPoint> offsets;
+  ModalWatcher watcher([&](QWidget* about) {
+    offsets.push_back(about->frameGeometry().center() - windows.Form1.frameGeometry().center());
+  });
+  windows.Form1.About1->trigger();
+  windows.Form1.move(windows.Form1.pos() + QPoint(37, 23));
+  windows.Form1.About1->trigger();
+  ASSERT_EQ(offsets.size(), 2u);
+  for (const QPoint offset : offsets) EXPECT_LE(offset.manhattanLength(), 2);
+}
+
 // Keys reach the dialog as typed: Enter does nothing, Escape closes it at once.
 TEST(AboutWindowTest, EscapeClosesTheWindowAndEnterDoesNot) {
   ShownWindows windows;

@@ -72,6 +72,35 @@ TEST(MainWindowTest, EnteringAFieldByTabSelectsItsText) {
   EXPECT_EQ(form.Edit2->selectedText(), QStringLiteral("5000"));
 }
 
+// Every show of the program's runs FormShow; only the first places the window, which
+// then stays where the user put it.
+TEST(MainWindowTest, ShowingAgainRunsFormShowAndLeavesTheWindowWhereItWas) {
+  ShownWindows windows;
+  TMainWindow& form = windows.Form1;
+  form.move(10, 20);
+  const QPoint moved = form.pos();
+  form.CheckBox1->setChecked(true);  // without a click: no handler ran
+  EXPECT_FALSE(form.Edit2->isEnabled());
+  form.hide();
+  form.show();
+  EXPECT_TRUE(form.Edit2->isEnabled());
+  EXPECT_EQ(form.pos(), moved);
+}
+
+// A label is as wide as its design, or as its caption where the font makes that wider.
+TEST(MainWindowTest, LabelsAreAsWideAsTheirDesignAndTheirCaption) {
+  ShownWindows windows;
+  TMainWindow& form = windows.Form1;
+  for (const auto& [label, place] : {std::pair{form.Label3, Form1Design::Label3},
+                                     std::pair{form.Label1, Form1Design::Label1},
+                                     std::pair{form.Label2, Form1Design::Label2}}) {
+    EXPECT_GE(label->width(), place.Width) << label->objectName().toStdString();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << label->objectName().toStdString();
+    EXPECT_EQ(label->pos(), QPoint(place.Left, place.Top));
+  }
+}
+
 // Enter and Escape as typed in each control, against an address where nothing
 // answers: only Enter or Space on the focused Sync button runs a sync; nothing opens
 // a window (the guard fails a test whose key opens one).

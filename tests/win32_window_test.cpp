@@ -467,6 +467,42 @@ TEST_F(Win32WindowTest, AboutMenuItemShowsTheAboutWindowWithTheProductsTextsAndV
   EXPECT_EQ(shown, expected);
 }
 
+// Each show places the About window at the centre of its owner, wherever that is then.
+TEST_F(Win32WindowTest, EveryShowCentresAboutOverItsOwner) {
+  const auto centre = [](HWND window) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    return POINT{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  };
+  std::vector<LONG> offsets;
+  ModalWatcher watcher([&](HWND about) {
+    const POINT shown = centre(about);
+    const POINT owner = centre(Form().Handle());
+    offsets.push_back(std::abs(shown.x - owner.x) + std::abs(shown.y - owner.y));
+  });
+  OpenAbout(Form());
+  RECT frame{};
+  GetWindowRect(Form().Handle(), &frame);
+  SetWindowPos(Form().Handle(), nullptr, frame.left + 37, frame.top + 23, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  OpenAbout(Form());
+  EXPECT_EQ(offsets.size(), 2u);
+  for (const LONG offset : offsets) EXPECT_LE(offset, 2);
+}
+
+// Every show of the program's runs FormShow; only the first places the window, which
+// then stays where the user put it.
+TEST_F(Win32WindowTest, ShowingAgainRunsFormShowAndLeavesTheWindowWhereItWas) {
+  SetWindowPos(Form().Handle(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SendMessageW(Form().CheckBox1.Handle(), BM_SETCHECK, BST_CHECKED, 0);  // without a click: no handler ran
+  EXPECT_FALSE(Enabled(Form().Edit2.Handle()));
+  ShowWindow(Form().Handle(), SW_HIDE);
+  Form().Show();
+  EXPECT_TRUE(Enabled(Form().Edit2.Handle()));
+  RECT frame{};
+  GetWindowRect(Form().Handle(), &frame);
+  EXPECT_EQ((std::vector<LONG>{frame.left, frame.top}), (std::vector<LONG>{10, 20}));
+}
+
 // Links open through the application object's openers, here the test's: the three
 // links and the product name open their addresses, the version and copyright nothing.
 TEST_F(Win32WindowTest, AboutLinksOpenTheirAddressesAndTheOtherLabelsNothing) {

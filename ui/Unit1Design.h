@@ -4,6 +4,8 @@
 // Tab order: Edit1, Button1, Edit2, CheckBox1; the labels, the arrows and the status
 // panel take no focus from the Tab key.
 
+#include "ui/Placement.h"
+
 struct TDesignPlace {
   int Left;
   int Top;
@@ -14,6 +16,7 @@ struct TDesignPlace {
 namespace Form1Design {
 
 inline constexpr char Caption[] = "Quorvel";
+inline constexpr TWindowPosition Position = TWindowPosition::DesktopCentre;
 inline constexpr int ClientWidth = 441;
 inline constexpr int ClientHeight = 315;
 // Tahoma, 11 pixels high at 96 pixels per inch (8 points).

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 
+#include "ui/Placement.h"
+
 namespace AboutDesign {
 
 inline constexpr char Caption[] = "About";
+inline constexpr TWindowPosition Position = TWindowPosition::OwnerCentre;
 inline constexpr int ClientWidth = 351;
 inline constexpr int ClientHeight = 314;
 
@@ -21,15 +24,16 @@ struct TLabelDesign {
   const char* DesignCaption;  // replaced before the window is first seen
   int Height;
   TLabelStyle Style;
+  bool AnswersClicks;  // a click on it runs its handler
 };
 
 inline constexpr TLabelDesign Labels[] = {
-    {"lblProductName", "ProductName", 36, TLabelStyle::Title},
-    {"lblVersion", "Version: ", 32, TLabelStyle::Title},
-    {"lblCopyright", "Copyright ", 27, TLabelStyle::Text},
-    {"lblAbout", "About:", 24, TLabelStyle::Link},
-    {"lblSupport", "Support:", 27, TLabelStyle::Link},
-    {"lblEmail", "Email:", 26, TLabelStyle::Link},
+    {"lblProductName", "ProductName", 36, TLabelStyle::Title, true},
+    {"lblVersion", "Version: ", 32, TLabelStyle::Title, false},
+    {"lblCopyright", "Copyright ", 27, TLabelStyle::Text, false},
+    {"lblAbout", "About:", 24, TLabelStyle::Link, true},
+    {"lblSupport", "Support:", 27, TLabelStyle::Link, true},
+    {"lblEmail", "Email:", 26, TLabelStyle::Link, true},
 };
 inline constexpr std::size_t LabelCount = std::size(Labels);
 

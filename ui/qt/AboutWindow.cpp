@@ -1,5 +1,6 @@
 #include "ui/qt/AboutWindow.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "ui/ErrorBox.h"
@@ -12,7 +13,7 @@ namespace {
 using AboutDesign::TLabelStyle;
 
 TQtClickLabel* AddLabel(QVBoxLayout* layout, const AboutDesign::TLabelDesign& design) {
-  auto* label = new TQtClickLabel(QString::fromLatin1(design.DesignCaption));
+  auto* label = new TQtClickLabel(QString::fromLatin1(design.DesignCaption), design.AnswersClicks);
   label->setObjectName(QString::fromLatin1(design.Name));
   label->setAlignment(Qt::AlignCenter);
   label->setFixedHeight(design.Height);
@@ -53,7 +54,16 @@ TAboutWindow::TAboutWindow(QWidget* owner) : QDialog(owner) {
 TAboutWindow::~TAboutWindow() = default;
 
 void TAboutWindow::showEvent(QShowEvent* event) {
-  if (OnShow) Dispatch(OnShow);
+  // The window system's own show (a restore) is no show of the program's.
+  if (!event->spontaneous()) {
+    if (FPlacement.PlaceNow()) {
+      const QRect owner = parentWidget()->window()->frameGeometry();
+      const TScreenPoint corner = CentredIn({owner.left(), owner.top(), owner.width(), owner.height()},
+                                            frameGeometry().width(), frameGeometry().height());
+      move(corner.X, corner.Y);
+    }
+    if (OnShow) Dispatch(OnShow);
+  }
   QDialog::showEvent(event);
 }
 

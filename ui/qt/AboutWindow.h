@@ -32,5 +32,6 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  TShowPlacement FPlacement{AboutDesign::Position};
   std::unique_ptr<TfrmAbout> FForm;
 };

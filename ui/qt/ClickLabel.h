@@ -1,6 +1,6 @@
 #pragma once
-// A label that reports a click of the left mouse button on it, its handler run
-// through Dispatch.
+// A label that, where its design says it answers clicks, reports a click of the left
+// mouse button on it, its handler run through Dispatch.
 
 #include <QLabel>
 
@@ -8,9 +8,12 @@
 
 class TQtClickLabel : public QLabel, public TLabelControl {
 public:
-  using QLabel::QLabel;
+  TQtClickLabel(const QString& caption, bool answersClicks) : QLabel(caption), FAnswersClicks(answersClicks) {}
   void SetCaption(const std::string& caption) override { setText(QString::fromStdString(caption)); }
 
 protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  bool FAnswersClicks;
 };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "ui/ErrorBox.h"
@@ -18,11 +19,10 @@ namespace {
 
 using namespace Form1Design;
 
-// A label that sizes itself to its caption, from its place in the design.
+// A label at its place in the design, widened to its caption where the font needs it.
 QLabel* PlaceLabel(QLabel* label, const char* name, const TDesignPlace& place) {
   label->setObjectName(QString::fromLatin1(name));
-  label->move(place.Left, place.Top);
-  label->resize(label->sizeHint());
+  label->setGeometry(place.Left, place.Top, FittedLabelWidth(place.Width, label->sizeHint().width()), place.Height);
   return label;
 }
 
@@ -106,13 +106,15 @@ void TMainWindow::Close() { QMetaObject::invokeMethod(this, &QWidget::close, Qt:
 
 void TMainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (FShown) return;
-  FShown = true;
-  QRect desktop;
-  for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
-  const TScreenPoint corner = CentredIn({desktop.left(), desktop.top(), desktop.width(), desktop.height()},
-                                        frameGeometry().width(), frameGeometry().height());
-  move(corner.X, corner.Y);
+  // The window system's own show (a restore) is no show of the program's.
+  if (event->spontaneous()) return;
+  if (FPlacement.PlaceNow()) {
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+    const TScreenPoint corner = CentredIn({desktop.left(), desktop.top(), desktop.width(), desktop.height()},
+                                          frameGeometry().width(), frameGeometry().height());
+    move(corner.X, corner.Y);
+  }
   if (OnShow) Dispatch(OnShow);
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Unit1.h"
+#include "ui/Unit1Design.h"
 
 class QLabel;
 class TQtButton;
@@ -49,5 +50,5 @@ private:
   void BuildDesign();
 
   std::unique_ptr<TForm1> FForm;
-  bool FShown = false;
+  TShowPlacement FPlacement{Form1Design::Position};
 };

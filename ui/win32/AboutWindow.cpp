@@ -25,9 +25,8 @@ TWin32AboutWindow::TWin32AboutWindow(HWND owner) : FOwner(owner) {
     if (design.Style == TLabelStyle::Link)
       labels[i]->Create(FHandle, WC_LINK, L"", WS_TABSTOP);
     else
-      // The product's name opens the product page; the other labels do nothing.
       labels[i]->Create(FHandle, WC_STATICW, L"",
-                        SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | (labels[i] == &lblProductName ? SS_NOTIFY : 0));
+                        SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | (design.AnswersClicks ? SS_NOTIFY : 0));
     labels[i]->SetCaption(design.DesignCaption);
   }
   FForm = std::make_unique<TfrmAbout>(
@@ -98,11 +97,12 @@ void TWin32AboutWindow::CentreOverOwner() {
 
 void TWin32AboutWindow::ShowModal() {
   // The texts are set before the window is first seen, every time it is shown; it is
-  // centred, then laid out for the monitor it ended up on, and centred at that size.
+  // placed, then laid out for the monitor it ended up on, and placed at that size.
   if (OnShow) Dispatch(OnShow);
-  CentreOverOwner();
+  const bool place = FPlacement.PlaceNow();
+  if (place) CentreOverOwner();
   ApplyDpi(DpiOf(FHandle), nullptr);
-  CentreOverOwner();
+  if (place) CentreOverOwner();
   EnableWindow(FOwner, FALSE);
   ShowWindow(FHandle, SW_SHOW);
   FShowing = true;

@@ -49,6 +49,7 @@ private:
   HFONT FTextFont = nullptr;
   RECT FImageArea{};
   TLogo FLogo;
+  TShowPlacement FPlacement{AboutDesign::Position};
   bool FShowing = false;
   std::unique_ptr<TfrmAbout> FForm;
 };

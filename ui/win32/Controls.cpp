@@ -2,11 +2,11 @@
 
 #include <imm.h>
 
-#include <algorithm>
 
 #include "sntp/IdUtf16.h"
 #include "ui/ErrorBox.h"
 #include "ui/Interval.h"
+#include "ui/Placement.h"
 #include "ui/win32/Accessibility.h"
 #include "ui/win32/Dpi.h"
 
@@ -79,8 +79,8 @@ int TextWidth(HWND control, HFONT font, const std::wstring& text) {
 
 void TWin32Static::PlaceFitting(const TDesignPlace& place, int dpi, HFONT font) {
   // Where the system has no Tahoma, a caption may come out wider than the design's.
-  const int width = MulDiv(TextWidth(FHandle, font, ShownText()), DesignDpi, dpi) + 1;
-  Place({place.Left, place.Top, std::max(place.Width, width), place.Height}, dpi, font);
+  const int captionWidth = MulDiv(TextWidth(FHandle, font, ShownText()), DesignDpi, dpi) + 1;
+  Place({place.Left, place.Top, FittedLabelWidth(place.Width, captionWidth), place.Height}, dpi, font);
 }
 
 bool TWin32CheckBox::Checked() const { return SendMessageW(FHandle, BM_GETCHECK, 0, 0) == BST_CHECKED; }

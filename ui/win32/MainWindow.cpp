@@ -117,21 +117,18 @@ void TWin32MainWindow::CentreOnDesktop() {
 }
 
 void TWin32MainWindow::Show() {
-  if (!FShown) {
-    FShown = true;
-    // Centred first, then laid out for the monitor the window ended up on, and centred
+  if (FPlacement.PlaceNow()) {
+    // Placed first, then laid out for the monitor the window ended up on, and placed
     // again at that size.
     CentreOnDesktop();
     if (const int dpi = DpiOf(FHandle); dpi != FDpi) {
       ApplyDpi(dpi, nullptr);
       CentreOnDesktop();
     }
-    ShowWindow(FHandle, SW_SHOW);
-    UpdateWindow(FHandle);
-    if (OnShow) Dispatch(OnShow);
-    return;
   }
   ShowWindow(FHandle, SW_SHOW);
+  UpdateWindow(FHandle);
+  if (OnShow) Dispatch(OnShow);
 }
 
 void TWin32MainWindow::Close() { PostMessageW(FHandle, WM_CLOSE, 0, 0); }

@@ -19,7 +19,7 @@ public:
   ~TWin32MainWindow() override;
 
   TForm1& Form() { return *FForm; }
-  // Shows the window, at the centre of the whole desktop the first time.
+  // Shows the window, placed as its design says.
   void Show();
   void Close() override;
 
@@ -52,7 +52,7 @@ private:
 
   HFONT FFont = nullptr;
   int FDpi = 96;
-  bool FShown = false;
+  TShowPlacement FPlacement{Form1Design::Position};
   bool FResizing = false;
   HWND FLastFocus = nullptr;
   std::unique_ptr<TForm1> FForm;
