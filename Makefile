@@ -6,7 +6,8 @@ PACKAGES := cmake ninja-build g++ libcap-dev libcap2-bin qt6-base-dev qt6-qpa-pl
 PACKAGING_PACKAGES := dpkg-dev
 # What the tests, the benchmarks and the package check add.
 TEST_PACKAGES := libgtest-dev libbenchmark-dev util-linux tzdata adduser passwd dpkg-dev lintian \
-                 desktop-file-utils appstream xvfb xauth xdotool weston qt6-wayland
+                 desktop-file-utils appstream xvfb xauth xdotool weston qt6-wayland \
+                 orca openbox at-spi2-core dbus
 
 # Tests, benchmarks and fuzzers are built only for the targets that use them. CI
 # (CI set in the environment) builds with warnings as errors.

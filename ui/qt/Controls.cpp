@@ -1,6 +1,7 @@
 #include "ui/qt/Controls.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 
 #include "ui/ErrorBox.h"
@@ -37,11 +38,40 @@ TQtCheckBox::TQtCheckBox(QWidget* parent) : TQtControl(parent) {
   });
 }
 
-TQtPanel::TQtPanel(QWidget* parent) : QLabel(parent) {
+namespace {
+
+// What assistive technology sees of a status panel's notification.
+class TStatusNotification : public QWidget {
+public:
+  explicit TStatusNotification(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("StatusNotification"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+};
+
+QAccessibleInterface* NotificationAccessible(const QString&, QObject* object) {
+  if (auto* notification = dynamic_cast<TStatusNotification*>(object))
+    return new QAccessibleWidget(notification, QAccessible::Notification);
+  return nullptr;
+}
+
+}  // namespace
+
+TQtPanel::TQtPanel(QWidget* parent)
+    : QLabel(parent), FNotifications{new TStatusNotification(this), new TStatusNotification(this)} {
+  static const bool factoryInstalled = (QAccessible::installFactory(NotificationAccessible), true);
+  (void)factoryInstalled;
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(1);
+}
+
+void TQtPanel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  for (QWidget* notification : FNotifications) notification->setGeometry(rect());
 }
 
 void TQtPanel::SetHint(const std::string& hint) {
@@ -51,8 +81,11 @@ void TQtPanel::SetHint(const std::string& hint) {
 }
 
 void TQtPanel::Announce() {
-  QAccessibleEvent announcement(this, QAccessible::Alert);
-  QAccessible::updateAccessibility(&announcement);
+  QWidget* const notification = FNotifications[FNextNotification];
+  FNextNotification = (FNextNotification + 1) % FNotifications.size();
+  notification->setAccessibleName(text());
+  notification->hide();
+  notification->show();
 }
 
 TQtMenuItem::TQtMenuItem(const QString& caption, QObject* parent) : QAction(caption, parent) {

@@ -2,6 +2,9 @@
 // The simpler controls of the windows over Qt's widgets, each reporting its events
 // through Dispatch.
 
+#include <array>
+#include <cstddef>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -39,13 +42,25 @@ public:
 };
 
 // The status line: its caption centred in a raised panel. Caption and hint are plain
-// text, since they carry what a server sent and the name a user typed.
+// text, since they carry what a server sent and the name a user typed. A new caption
+// is told to screen readers as a notification that appears (one Debian's Orca speaks;
+// it drops a label's change of name), without taking the focus.
 class TQtPanel : public QLabel, public TPanelControl {
 public:
   explicit TQtPanel(QWidget* parent);
   void SetCaption(const std::string& caption) override { setText(QString::fromStdString(caption)); }
   void SetHint(const std::string& hint) override;
   void Announce() override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  // Invisible, over the panel, mouse and focus passing through: one shown anew at each
+  // announcement, named with the caption. They take turns, since a screen reader that
+  // is behind takes two showings of one object for one.
+  std::array<QWidget*, 2> FNotifications;
+  std::size_t FNextNotification = 0;
 };
 
 class TQtMenuItem : public QAction, public TMenuItemControl {

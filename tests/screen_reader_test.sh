@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# What a blind user hears of a sync: Debian's screen reader, Orca, runs headless under a
+# virtual X server, with a window manager (without one no window is active and Orca has
+# no focus) and the accessibility bus; the program starts, the server field gets an
+# address where nothing answers, and Enter on the Sync button runs a sync. Orca's debug
+# log holds every line it spoke: each new status must be among them. No clock is set:
+# the address never answers.
+set -uo pipefail
+program=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "screen reader: $*"
+  grep "SPEECH OUTPUT" "$scratch/orca.log" 2> /dev/null | tail -n 20
+  exit 1
+}
+
+xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
+  set -u
+  program=$1 scratch=$2
+  # A home of its own: no settings of the account running the test.
+  export HOME=$scratch
+  openbox > /dev/null 2>&1 &
+  /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
+  sleep 1
+  # Orca writes its log line by line only to a terminal: it gets one of its own.
+  script --quiet --flush --command "orca --replace --debug-file /dev/tty" "$scratch/orca.log" < /dev/null > /dev/null 2>&1 &
+  orca=$!
+  sleep 5
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2> "$scratch/record" &
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" | head -1)
+  [ -n "$window" ] || { echo "no window"; exit 1; }
+  sleep 2
+  xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus --sync "$window"
+  xdotool key ctrl+a
+  xdotool type 127.0.0.99
+  xdotool key Tab
+  sleep 0.5
+  xdotool key Return
+  for _ in $(seq 1 60); do
+    grep -q "no reply within the time-out" "$scratch/record" && break
+    sleep 0.5
+  done
+  # Orca hears the program only at its turns during the sync: give it time to catch up.
+  for _ in $(seq 1 40); do
+    grep -q "SPEECH OUTPUT: .notification Sync time fail" "$scratch/orca.log" && break
+    sleep 0.5
+  done
+  kill $(jobs -p) 2> /dev/null
+' screen-reader "$program" "$scratch" > "$scratch/session" 2>&1 || true
+
+[ -s "$scratch/orca.log" ] || fail "Orca wrote no log: $(tail -n 5 "$scratch/session")"
+grep -q "SPEECH OUTPUT: 'Quorvel frame" "$scratch/orca.log" || fail "Orca never spoke the window"
+for status in "Start to sync time" "Sync time fail!"; do
+  grep -qF "SPEECH OUTPUT: 'notification $status" "$scratch/orca.log" || fail "Orca did not speak \"$status\""
+done
+echo "screen reader: spoke every status"
