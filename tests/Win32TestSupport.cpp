@@ -86,6 +86,16 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+void RunLater(int milliseconds, std::function<void()> action) {
+  static std::function<void()> pending;
+  pending = std::move(action);
+  SetTimer(nullptr, 0, static_cast<UINT>(milliseconds), [](HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    const std::function<void()> due = std::move(pending);
+    due();
+  });
+}
+
 void PostKey(WORD virtualKey) {
   const HWND focus = GetFocus();
   const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(virtualKey, 0)) << 16;

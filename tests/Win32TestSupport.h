@@ -29,6 +29,10 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 
 std::wstring TextOf(HWND window);
 
+// Runs `action` once, `milliseconds` from now, at a turn of whichever message loop runs
+// then (a modal window's, a sync's): what a user does while the test waits in a loop.
+void RunLater(int milliseconds, std::function<void()> action);
+
 // A key pressed and released where the keyboard's focus is, through the loop.
 void PostKey(WORD virtualKey);
 // Characters typed one after another, through the loop.

@@ -223,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, Form1DialogKeyTest,
                                          DialogKeyCase{"EnterOnSync", TDialogKey::Enter, true, 1},
                                          DialogKeyCase{"EscapeInAField", TDialogKey::Escape, false, 0},
                                          DialogKeyCase{"EscapeOnSync", TDialogKey::Escape, true, 0}),
-                         [](const testing::TestParamInfo<DialogKeyCase>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<DialogKeyCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 // A click or a tick that arrives during a run starts none of its own.
 class Form1NoNestingTest : public Form1Test, public testing::WithParamInterface<bool> {};

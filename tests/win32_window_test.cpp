@@ -192,7 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, Win32DialogKeyTest,
                                          DialogKeyCase{"EnterOnSync", 1, VK_RETURN, L"Sync time fail!"},
                                          DialogKeyCase{"SpaceOnSync", 1, VK_SPACE, L"Sync time fail!"},
                                          DialogKeyCase{"EscapeOnSync", 1, VK_ESCAPE, L""}),
-                         [](const testing::TestParamInfo<DialogKeyCase>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<DialogKeyCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 std::wstring AccessibleName(HWND control) {
   IAccessible* accessible = nullptr;
@@ -312,7 +314,8 @@ TEST_F(Win32WindowTest, CharactersFromAnInputMethodAreFilteredToo) {
   PostClick(Form().CheckBox1.Handle());
   SetFocus(Form().Edit2.Handle());
   SendMessageW(Form().Edit2.Handle(), EM_SETSEL, 4, 4);
-  for (const wchar_t character : std::wstring(L"1a\x0663-2")) PostMessageW(Form().Edit2.Handle(), WM_IME_CHAR, character, 1);
+  for (const wchar_t character : std::wstring(L"1a\x0663-2"))
+    PostMessageW(Form().Edit2.Handle(), WM_IME_CHAR, character, 1);
   PumpMessages();
   EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"500012");
 }
@@ -392,11 +395,9 @@ TEST_F(Win32WindowTest, LeavingAFieldThatIsNoNumberKeepsTheFocusThereWithItsText
 TEST_F(Win32WindowTest, CancelledSessionEndLeavesTheWindowWorking) {
   AimAtSilence(Form());
   Form().Form().IdSNTP1.SetReceiveTimeout(300);
-  static HWND window = nullptr;
-  static LRESULT consent = FALSE;
-  window = Form().Handle();
-  SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
+  const HWND window = Form().Handle();
+  LRESULT consent = FALSE;
+  RunLater(100, [&] {
     consent = SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
     SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
   });
@@ -507,12 +508,10 @@ TEST_F(Win32WindowTest, ShowingAgainRunsFormShowAndLeavesTheWindowWhereItWas) {
 // links and the product name open their addresses, the version and copyright nothing.
 TEST_F(Win32WindowTest, AboutLinksOpenTheirAddressesAndTheOtherLabelsNothing) {
   std::vector<std::wstring> opened;
-  static std::vector<std::wstring>* sink = nullptr;
-  sink = &opened;
   auto& application = static_cast<TWin32Application&>(Application());
   const TLinkOpeners real = application.LinkOpeners;
-  application.LinkOpeners = {[](const std::wstring& url) {
-                               sink->push_back(url);
+  application.LinkOpeners = {[&](const std::wstring& url) {
+                               opened.push_back(url);
                                return true;
                              },
                              [](const std::wstring&) { ADD_FAILURE() << "opened from the elevated program"; }};
@@ -538,14 +537,11 @@ TEST(Win32LinkTest, OpensThroughTheDesktopShellOrSaysWhyNot) {
     bool Recorded;
   };
   for (const Case c : {Case{true, TLinkWay::DesktopShell, false}, Case{false, TLinkWay::ThisProcess, true}}) {
-    static std::vector<std::wstring> fromThisProcess;
-    static bool shellRuns = false;
-    fromThisProcess.clear();
-    shellRuns = c.DesktopShell;
+    std::vector<std::wstring> fromThisProcess;
     auto& application = static_cast<TWin32Application&>(Application());
     const TLinkOpeners real = application.LinkOpeners;
-    application.LinkOpeners = {[](const std::wstring&) { return shellRuns; },
-                               [](const std::wstring& url) { fromThisProcess.push_back(url); }};
+    application.LinkOpeners = {[&](const std::wstring&) { return c.DesktopShell; },
+                               [&](const std::wstring& url) { fromThisProcess.push_back(url); }};
     testing::internal::CaptureStderr();
     application.OpenURL("https://quorvel.example.org/");
     const std::string record = testing::internal::GetCapturedStderr();
@@ -563,17 +559,12 @@ TEST_F(Win32WindowTest, EscapeClosesAboutAndEnterDoesNot) {
   bool shownAfterEnter = false;
   bool shownAfterEscape = true;
   const ExpectModals expected;
-  static std::function<void()> act;
-  act = [&] {
+  RunLater(50, [&] {
     PostKey(VK_RETURN);
     shownAfterEnter = IsWindowVisible(about.Handle()) != FALSE;
     PostKey(VK_ESCAPE);
     shownAfterEscape = IsWindowVisible(about.Handle()) != FALSE;
     if (shownAfterEscape) SendMessageW(about.Handle(), WM_CLOSE, 0, 0);
-  };
-  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    act();
   });
   OpenAbout(Form());
   EXPECT_TRUE(shownAfterEnter);
@@ -589,23 +580,18 @@ TEST_F(Win32WindowTest, AboutClosesAtOnceWhileASyncRunsInside) {
   PostClick(Form().CheckBox1.Handle());
   TypeInterval(L"50");
   TWin32AboutWindow& about = FWindows.frmAbout;
-  static std::function<void()> act;
   bool syncRan = false;
   bool shownAfterEscape = true;
   bool ownerEnabled = false;
   bool syncStillRunning = false;
   const ExpectModals expected;
-  act = [&] {
+  RunLater(300, [&] {
     syncRan = TextOf(Form().Panel1.Handle()) == L"Start to sync time";
     SetFocus(about.Handle());
     PostKey(VK_ESCAPE);
     shownAfterEscape = IsWindowVisible(about.Handle()) != FALSE;
     ownerEnabled = Enabled(Form().Handle());
     syncStillRunning = TextOf(Form().Panel1.Handle()) == L"Start to sync time";
-  };
-  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    act();
   });
   OpenAbout(Form());
   PostClick(Form().CheckBox1.Handle());
@@ -693,11 +679,9 @@ TEST_F(Win32WindowTest, AboutWindowLaysItselfOutAgainForAMonitorOfAnotherDensity
 TEST_F(Win32WindowTest, CloseDuringARunWaitsForItsEndWithTheWindowShown) {
   SetWindowTextW(Form().Edit1.Handle(), L"127.0.0.99");
   Form().Form().IdSNTP1.SetReceiveTimeout(300);
-  static bool shownAfterClose = false;
-  static HWND window = nullptr;
-  window = Form().Handle();
-  SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
+  const HWND window = Form().Handle();
+  bool shownAfterClose = false;
+  RunLater(100, [&] {
     SendMessageW(window, WM_CLOSE, 0, 0);
     shownAfterClose = IsWindow(window) && IsWindowVisible(window);
   });

@@ -58,7 +58,8 @@ void ShowErrorBox(const std::exception& error) {
   if (suppressed) return;
   TApplication& application = Application();
   ++openBoxes;
-  const std::vector<TKeyCode> held = application.ShowErrorBox(ApplicationTitle(application.ExeName()), ErrorBoxText(error));
+  const std::vector<TKeyCode> held =
+      application.ShowErrorBox(ApplicationTitle(application.ExeName()), ErrorBoxText(error));
   --openBoxes;
   keysBoxesTook.insert(keysBoxesTook.end(), held.begin(), held.end());
 }

@@ -81,7 +81,8 @@ std::vector<TRecordLine> TSyncRecordDamper::Take(const TSyncRecordEntry& entry, 
       if (std::fabs(entry.ClockChange) > std::fabs(FLargestChange)) FLargestChange = entry.ClockChange;
       return lines;
     }
-    lines.push_back({entry.Level, FFolded == 0 ? entry.Line : entry.Line + " (" + Folded("like it since the last line") + ")"});
+    const std::string folded = FFolded == 0 ? "" : " (" + Folded("like it since the last line") + ")";
+    lines.push_back({entry.Level, entry.Line + folded});
   } else {
     // What was folded is told before the news, so no sync goes uncounted.
     if (FFolded > 0)

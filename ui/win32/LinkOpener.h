@@ -5,13 +5,14 @@
 // unelevated program from an elevated one. Only where no desktop shell runs is the
 // address opened from this process.
 
+#include <functional>
 #include <string>
 
 struct TLinkOpeners {
   // Asks the desktop shell to open the address; false where there is no desktop shell.
-  bool (*ThroughDesktopShell)(const std::wstring& url);
+  std::function<bool(const std::wstring& url)> ThroughDesktopShell;
   // Opens the address from this process (ShellExecuteW, "open").
-  void (*FromThisProcess)(const std::wstring& url);
+  std::function<void(const std::wstring& url)> FromThisProcess;
 };
 
 // The real ones, which the program uses.
