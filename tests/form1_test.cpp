@@ -205,6 +205,7 @@ struct DialogKeyCase {
   TDialogKey Key;
   bool SyncFocused;
   int Requests;
+  friend void PrintTo(const DialogKeyCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class Form1DialogKeyTest : public Form1Test, public testing::WithParamInterface<DialogKeyCase> {};
@@ -315,6 +316,7 @@ struct FilterCase {
   const char* Name;
   char32_t Key;
   bool Passes;
+  friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class Form1KeyFilterTest : public Form1Test, public testing::WithParamInterface<FilterCase> {};

@@ -109,6 +109,7 @@ struct DialogKeyCase {
   const char* Focus;
   Qt::Key Key;
   const char* Status;
+  friend void PrintTo(const DialogKeyCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class MainWindowDialogKeyTest : public testing::TestWithParam<DialogKeyCase> {};

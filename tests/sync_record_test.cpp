@@ -30,6 +30,7 @@ struct FollowingCase {
   TSyncRecordEntry First;
   TSyncRecordEntry Next;
   bool WrittenAtOnce;
+  friend void PrintTo(const FollowingCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class SyncRecordFollowingTest : public testing::TestWithParam<FollowingCase> {};

@@ -167,6 +167,7 @@ struct DialogKeyCase {
   int Tabs;  // from the server field: 1 reaches Sync, 2 the interval, 3 the check box
   WORD Key;
   const wchar_t* Status;
+  friend void PrintTo(const DialogKeyCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class Win32DialogKeyTest : public Win32WindowTest, public testing::WithParamInterface<DialogKeyCase> {};
