@@ -124,6 +124,11 @@ inline void ExpectSocketError(const std::function<void()>& action, int number, c
   }
 }
 
+// The longest the window may wait for its turn during a wait: a slice (IdleTimeOut,
+// 250 ms) and what a loaded two-core machine adds. A wait that lets a whole slice pass
+// without a turn takes 500 ms.
+inline constexpr std::chrono::milliseconds LongestWaitForATurn{350};
+
 // The longest stretch from `start` to `end` that none of the `moments` (in order) breaks.
 inline std::chrono::steady_clock::duration LongestGap(std::chrono::steady_clock::time_point start,
                                                       const std::vector<std::chrono::steady_clock::time_point>& moments,

@@ -6,6 +6,7 @@
 
 #include "FakeNtpServer.h"
 #include "SntpProbe.h"
+#include "TestSupport.h"
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdException.h"
 
@@ -68,7 +69,7 @@ TEST_F(AntiFreezeTest, WaitThatBeginsLateInASliceEndsItWhenTheTurnIsDue) {
   client.GetDateTime();
 
   ASSERT_GE(turns.size(), 2u);
-  EXPECT_LT(turns[1] - lastTurn, 300ms);
+  EXPECT_LT(turns[1] - lastTurn, LongestWaitForATurn);
 }
 
 TEST_F(AntiFreezeTest, OnlyOneMayExist) {

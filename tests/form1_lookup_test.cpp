@@ -40,7 +40,7 @@ TEST_F(Form1LookupTest, SilentResolverLeavesTheWindowAnswering) {
   FWindows.Application.AllowErrorBoxes = true;
   LookupInterceptor::SetDelay(1500ms);
 
-  EXPECT_LT(SyncAndTimeTheLongestStretchWithoutATurn(), 300ms);
+  EXPECT_LT(SyncAndTimeTheLongestStretchWithoutATurn(), LongestWaitForATurn);
 
   EXPECT_GE(FTook, 1500ms);
   ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
@@ -55,7 +55,7 @@ TEST_F(Form1LookupTest, TwoSlowLookupsInARowLeaveNoLongerStretchThanASlice) {
   FWindows.Edit1.SetText(SlowLookupHost);
   LookupInterceptor::SetDelay(1500ms);
 
-  EXPECT_LT(SyncAndTimeTheLongestStretchWithoutATurn(), 300ms);
+  EXPECT_LT(SyncAndTimeTheLongestStretchWithoutATurn(), LongestWaitForATurn);
 
   EXPECT_GE(FTook, 3000ms);
   EXPECT_EQ(FServer.Requests(), 2);

@@ -9,6 +9,7 @@
 
 #include "FakeNtpServer.h"
 #include "SntpProbe.h"
+#include "TestSupport.h"
 #include "sntp/IdAntiFreeze.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST(HostileServerTest, WindowGetsItsTurnWhileAFloodIsDropped) {
   EXPECT_EQ(client.GetDateTime(), 0);
 
   EXPECT_GE(turns.size(), 2u);
-  EXPECT_LT(LongestWithoutATurn(start, turns), 350ms);
+  EXPECT_LT(LongestWithoutATurn(start, turns), LongestWaitForATurn);
 }
 
 // Datagrams from the server's own address and port that the receive must drop,
@@ -129,7 +130,7 @@ TEST(HostileServerTest, StreamThatOutpacesTheReceiveCannotStretchTheWait) {
   EXPECT_GE(took, timeout);
   EXPECT_LT(took, timeout + LoadMargin);
   EXPECT_GE(turns.size(), 2u);
-  EXPECT_LT(LongestWithoutATurn(start, turns), 350ms);
+  EXPECT_LT(LongestWithoutATurn(start, turns), LongestWaitForATurn);
 }
 
 class ShortDatagramTest : public testing::TestWithParam<std::size_t> {};

@@ -102,7 +102,7 @@ TEST_F(LookupTurnsTest, SlowLookupLeavesTheWindowItsTurnsAndSendsOnlyOnceItIsDon
 
   // Slices of 250 ms: four turns in 1.2 s, none longer apart than a slice and its turn.
   EXPECT_GE(FTurns.size(), 4u);
-  EXPECT_LT(LongestGap(start, FTurns, end), 350ms);
+  EXPECT_LT(LongestGap(start, FTurns, end), LongestWaitForATurn);
   EXPECT_EQ(std::count(requestsAtTurns.begin(), requestsAtTurns.end(), 0), static_cast<long>(requestsAtTurns.size()));
   EXPECT_EQ(server.Requests(), 1);
 }
@@ -118,7 +118,7 @@ TEST_F(LookupTurnsTest, SilentResolverGivesItsErrorWithTheWindowsTurns) {
   const Clock::time_point end = Clock::now();
 
   EXPECT_GE(FTurns.size(), 3u);
-  EXPECT_LT(LongestGap(start, FTurns, end), 350ms);
+  EXPECT_LT(LongestGap(start, FTurns, end), LongestWaitForATurn);
 }
 
 TEST_F(LookupTurnsTest, OffTheWindowsThreadTheLookupRunsWhereItIsAsked) {
