@@ -13,8 +13,6 @@
 
 namespace {
 
-int expecting = 0;
-
 SeenModal Describe(QWidget* modal) {
   SeenModal seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}, false};
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -38,12 +36,6 @@ ShownWindows::ShownWindows(std::uint16_t serverPort) : Windows(serverPort) {
   QApplication::setActiveWindow(&Form1);
   (void)QTest::qWaitForWindowActive(&Form1);
 }
-
-ExpectModals::ExpectModals() { ++expecting; }
-
-ExpectModals::~ExpectModals() { --expecting; }
-
-bool ExpectModals::Expected() { return expecting > 0; }
 
 ModalWatcher::ModalWatcher(std::function<void(QWidget*)> inspect) : FInspect(std::move(inspect)) {
   QObject::connect(&FPoll, &QTimer::timeout, [this] {

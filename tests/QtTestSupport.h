@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FakeNtpServer.h"
+#include "TestSupport.h"
 #include "ui/qt/Application.h"
 
 struct ShownWindows {
@@ -30,15 +31,6 @@ struct SeenModal {
   bool Critical = false;
 };
 
-// While one lives, a modal window is expected and left to the test.
-class ExpectModals {
-public:
-  ExpectModals();
-  ~ExpectModals();
-  ExpectModals(const ExpectModals&) = delete;
-  ExpectModals& operator=(const ExpectModals&) = delete;
-  static bool Expected();
-};
 
 // While it lives, closes every modal window that opens (with OK for a message box),
 // after running `inspect` on it.

@@ -4,6 +4,18 @@
 
 using namespace std::chrono;
 
+namespace {
+
+int expectedModals = 0;
+
+}  // namespace
+
+ExpectModals::ExpectModals() { ++expectedModals; }
+
+ExpectModals::~ExpectModals() { --expectedModals; }
+
+bool ExpectModals::Expected() { return expectedModals > 0; }
+
 NtpTimestamp NtpAt(TUtcTime time) {
   const auto since1900 = time - TUtcTime(sys_days(std::chrono::year(1900) / January / 1));
   const auto whole = floor<seconds>(since1900);

@@ -142,6 +142,17 @@ inline std::chrono::steady_clock::duration LongestGap(std::chrono::steady_clock:
   return std::max(longest, end - last);
 }
 
+// While one lives, a modal window (an error box, the About window) is expected and left
+// to the test; otherwise a toolkit's guard fails the test that opened one.
+class ExpectModals {
+public:
+  ExpectModals();
+  ~ExpectModals();
+  ExpectModals(const ExpectModals&) = delete;
+  ExpectModals& operator=(const ExpectModals&) = delete;
+  static bool Expected();
+};
+
 // A name that doesn't resolve, found out without network traffic: the C library
 // refuses a label longer than 63 characters before it asks any name server.
 inline const std::string UnresolvableHost = std::string(64, 'a') + ".invalid";

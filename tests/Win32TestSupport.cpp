@@ -8,7 +8,6 @@
 namespace {
 
 ModalWatcher* watching = nullptr;
-int expecting = 0;
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
@@ -149,13 +148,9 @@ void CALLBACK ModalWatcher::Poll(HWND, UINT, UINT_PTR, DWORD) {
   looking = false;
 }
 
-ExpectModals::ExpectModals() { ++expecting; }
-
-ExpectModals::~ExpectModals() { --expecting; }
-
 void StartUnexpectedModalGuard() {
   SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (watching != nullptr || expecting > 0) return;
+    if (watching != nullptr || ExpectModals::Expected()) return;
     const HWND modal = OpenModal();
     if (modal == nullptr) return;
     const SeenModal seen = Describe(modal);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ui/win32/Application.h"
 
 struct ShownWin32Windows {
@@ -62,15 +63,6 @@ private:
   static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD);
   std::function<void(HWND)> FInspect;
   UINT_PTR FTimer = 0;
-};
-
-// While one lives, modal windows are expected and left to the test.
-class ExpectModals {
-public:
-  ExpectModals();
-  ~ExpectModals();
-  ExpectModals(const ExpectModals&) = delete;
-  ExpectModals& operator=(const ExpectModals&) = delete;
 };
 
 // Fails the running test and closes any modal window that opens while no watcher lives.
