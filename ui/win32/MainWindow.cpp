@@ -38,8 +38,8 @@ TWin32MainWindow::~TWin32MainWindow() {
 void TWin32MainWindow::BuildDesign() {
   HMENU menu = CreateMenu();
   AppendMenuW(menu, MF_STRING, About1Id, Wide(About1Caption).c_str());
-  CreateTopLevel(*this, WindowClass, LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), Style, ExStyle, Caption, nullptr,
-                 menu);
+  CreateTopLevel(*this, WindowClass, LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), Style, ExStyle, Caption,
+                 nullptr, menu);
 
   // Made in tab order; each field's label comes just before it, so it names the field.
   Label3.Create(FHandle, WC_STATICW, Wide(Label3Caption), SS_LEFT);
