@@ -18,6 +18,7 @@ fail() {
 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   set -u
   program=$1 scratch=$2
+  trap "kill \$(jobs -p) 2> /dev/null" EXIT
   # A home of its own: no settings of the account running the test.
   export HOME=$scratch
   openbox > /dev/null 2>&1 &
@@ -25,12 +26,19 @@ xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   sleep 1
   # Orca writes its log line by line only to a terminal: it gets one of its own.
   script --quiet --flush --command "orca --replace --debug-file /dev/tty" "$scratch/orca.log" < /dev/null > /dev/null 2>&1 &
-  orca=$!
-  sleep 5
+  # Waits up to 30 s until Orca has said $1.
+  heard() {
+    for _ in $(seq 1 60); do
+      grep -qF "SPEECH OUTPUT: '"'"'$1" "$scratch/orca.log" 2> /dev/null && return 0
+      sleep 0.5
+    done
+    return 1
+  }
+  heard "Screen reader on" || { echo "Orca did not start"; exit 1; }
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2> "$scratch/record" &
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" | head -1)
   [ -n "$window" ] || { echo "no window"; exit 1; }
-  sleep 2
+  heard "Quorvel frame" || { echo "Orca did not hear the window"; exit 1; }
   xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus --sync "$window"
   xdotool key ctrl+a
   xdotool type 127.0.0.99
@@ -41,12 +49,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
     grep -q "no reply within the time-out" "$scratch/record" && break
     sleep 0.5
   done
-  # Orca hears the program only at its turns during the sync: give it time to catch up.
-  for _ in $(seq 1 40); do
-    grep -q "SPEECH OUTPUT: .notification Sync time fail" "$scratch/orca.log" && break
-    sleep 0.5
-  done
-  kill $(jobs -p) 2> /dev/null
+  # Orca hears the program only at its turns during the sync: it may be behind.
+  heard "notification Sync time fail"
 ' screen-reader "$program" "$scratch" > "$scratch/session" 2>&1 || true
 
 [ -s "$scratch/orca.log" ] || fail "Orca wrote no log: $(tail -n 5 "$scratch/session")"
