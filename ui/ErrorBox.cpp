@@ -58,10 +58,9 @@ void ShowErrorBox(const std::exception& error) {
   if (suppressed) return;
   TApplication& application = Application();
   ++openBoxes;
-  const std::vector<TKeyCode> held =
-      application.ShowErrorBox(ApplicationTitle(application.ExeName()), ErrorBoxText(error));
+  // Only the last box's keys count: one whose release went elsewhere is forgotten.
+  keysBoxesTook = application.ShowErrorBox(ApplicationTitle(application.ExeName()), ErrorBoxText(error));
   --openBoxes;
-  keysBoxesTook.insert(keysBoxesTook.end(), held.begin(), held.end());
 }
 
 bool ErrorBoxShowing() { return openBoxes > 0; }
