@@ -1,9 +1,14 @@
 // How close to the server's time SyncTime sets the clock. A fake server on loopback
 // whose clock runs 5 s ahead answers behind symmetric delays of 0 to 20 ms each way;
-// SyncTime reads the real clock, and the clock call is intercepted: for each call,
-// the error is the time given to the clock minus the server's true time at that
-// moment. By address (1,000 syncs), and by a host name whose every lookup takes
-// 400 ms (50 syncs). Reports the median, the 99th percentile and the largest error.
+// SyncTime reads the real clock, and the kernel's clock calls are intercepted: for each
+// call, the error is where the clock would be minus the server's true time. Two ways
+// are measured: the step by the difference from the reading the time was worked out
+// from ("step", what the program does), and, for comparison, setting the worked-out
+// time with clock_settime ("set"), which loses whatever the process waits before the
+// call. By address (1,000 syncs), by a host name whose every lookup takes 400 ms (50
+// syncs), and by address with six busy processes on the machine's cores and the
+// server at real-time priority where allowed (40 syncs). Reports the median, the 99th
+// percentile and the largest error.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ClockSetInterceptor.h"
 #include "FakeNtpServer.h"
 #include "LookupInterceptor.h"
 #include "TestSupport.h"
@@ -26,39 +38,110 @@ using namespace std::chrono;
 
 constexpr nanoseconds ServerAhead = seconds(5);
 
-void Accuracy(benchmark::State& state, const char* host, milliseconds lookup, int syncs) {
+// Processes that spin until the object goes.
+class BusyProcesses {
+public:
+  explicit BusyProcesses(int count) {
+    for (int i = 0; i < count; ++i) {
+      const pid_t child = fork();
+      if (child == 0) {
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (child > 0) FChildren.push_back(child);
+    }
+  }
+  ~BusyProcesses() {
+    for (const pid_t child : FChildren) kill(child, SIGKILL);
+    for (const pid_t child : FChildren) waitpid(child, nullptr, 0);
+  }
+  BusyProcesses(const BusyProcesses&) = delete;
+  BusyProcesses& operator=(const BusyProcesses&) = delete;
+
+private:
+  std::vector<pid_t> FChildren;
+};
+
+// The real clock, set through the system's calls, with or without the reading a step
+// is worked out from.
+class SystemCallClock final : public TLocalClock {
+public:
+  explicit SystemCallClock(bool step) : FStep(step) { SetLocalClock(this); }
+  ~SystemCallClock() override { SetLocalClock(nullptr); }
+  TUtcTime Read() override { return SysReadClock(); }
+  TClockSetting Write(TUtcTime time, std::optional<microseconds> errorBound,
+                      std::optional<system_clock::time_point> readAt) override {
+    return SysSetClock(time, errorBound, FStep ? readAt : std::nullopt);
+  }
+  TElapsed Since(system_clock::time_point instant) override {
+    const auto now = system_clock::now();
+    return {now - instant, now};
+  }
+
+private:
+  bool FStep;
+};
+
+void ReportErrors(benchmark::State& state, std::vector<double> errorsMs) {
+  std::vector<double> absolute(errorsMs.size());
+  std::transform(errorsMs.begin(), errorsMs.end(), absolute.begin(), [](double e) { return std::fabs(e); });
+  std::sort(absolute.begin(), absolute.end());
+  std::sort(errorsMs.begin(), errorsMs.end());
+  state.counters["syncs"] = static_cast<double>(errorsMs.size());
+  state.counters["median_error_ms"] = errorsMs[errorsMs.size() / 2];
+  state.counters["p99_abs_error_ms"] = absolute[absolute.size() * 99 / 100];
+  state.counters["max_abs_error_ms"] = absolute.back();
+  state.counters["within_5ms"] =
+      static_cast<double>(std::count_if(absolute.begin(), absolute.end(), [](double e) { return e <= 5; }));
+}
+
+void Accuracy(benchmark::State& state, bool step, const char* host, milliseconds lookup, int syncs,
+              int busyProcesses) {
   setenv("TZ", "UTC0", 1);
   LookupInterceptor::SetDelay(lookup);
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> oneWayUs(0, 20000);
-  FakeNtpServer server([&random, &oneWayUs](const TIdBytes& request) {
+  bool realTimeTried = false;
+  FakeNtpServer server([&](const TIdBytes& request) {
+    if (busyProcesses > 0 && !realTimeTried) {
+      realTimeTried = true;
+      const sched_param priority{sched_get_priority_min(SCHED_FIFO)};
+      pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+    }
     const microseconds oneWay(oneWayUs(random));
     std::this_thread::sleep_for(oneWay);  // the request's way in
     const NtpTimestamp now = NtpNow(ServerAhead);
     return std::vector<FakeDatagram>{{NtpReply(request, now, now), 2 * oneWay}};
   });
   server.SetKeepLog(false);
-  RecordingRealClock clock;
+  ClockSetInterceptor::Reset();
+  SystemCallClock clock(step);
   TIdSNTP client;
   client.SetHost(host);
   client.SetPort(server.Port());
+  const BusyProcesses busy(busyProcesses);
   for (auto _ : state)
     for (int i = 0; i < syncs; ++i) client.SyncTime();
 
   std::vector<double> errorsMs;
-  for (const auto& setting : clock.Settings)
-    errorsMs.push_back(duration<double, std::milli>(setting.Given - (setting.At + ServerAhead)).count());
-  std::vector<double> absolute(errorsMs.size());
-  std::transform(errorsMs.begin(), errorsMs.end(), absolute.begin(), [](double e) { return std::fabs(e); });
-  std::sort(absolute.begin(), absolute.end());
-  std::sort(errorsMs.begin(), errorsMs.end());
-  state.counters["syncs"] = static_cast<double>(absolute.size());
-  state.counters["median_error_ms"] = errorsMs[errorsMs.size() / 2];
-  state.counters["p99_abs_error_ms"] = absolute[absolute.size() * 99 / 100];
-  state.counters["max_abs_error_ms"] = absolute.back();
+  for (const ClockSetInterceptor::Call& call : ClockSetInterceptor::Calls()) {
+    const nanoseconds value = seconds(call.Value.tv_sec) + nanoseconds(call.Value.tv_nsec);
+    const nanoseconds error = call.Step ? value - ServerAhead : value - (call.At.time_since_epoch() + ServerAhead);
+    errorsMs.push_back(duration<double, std::milli>(error).count());
+  }
+  ClockSetInterceptor::Reset();
+  ReportErrors(state, errorsMs);
 }
-BENCHMARK_CAPTURE(Accuracy, by_address, "127.0.0.1", milliseconds(0), 1000)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Accuracy, by_name_400ms_lookup, SlowLookupHost, milliseconds(400), 50)
+BENCHMARK_CAPTURE(Accuracy, step_by_address, true, "127.0.0.1", milliseconds(0), 1000, 0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Accuracy, step_by_name_400ms_lookup, true, SlowLookupHost, milliseconds(400), 50, 0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Accuracy, set_six_busy_processes, false, "127.0.0.1", milliseconds(0), 40, 6)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Accuracy, step_six_busy_processes, true, "127.0.0.1", milliseconds(0), 40, 6)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -9,11 +9,13 @@ namespace {
 class TSystemClock final : public TLocalClock {
 public:
   TUtcTime Read() override { return SysReadClock(); }
-  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound) override {
-    return SysSetClock(time, errorBound);
+  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
+                      std::optional<std::chrono::system_clock::time_point> readAt) override {
+    return SysSetClock(time, errorBound, readAt);
   }
-  std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) override {
-    return std::chrono::system_clock::now() - instant;
+  TElapsed Since(std::chrono::system_clock::time_point instant) override {
+    const auto now = std::chrono::system_clock::now();
+    return {now - instant, now};
   }
 };
 
@@ -37,8 +39,9 @@ TLocalReading ReadLocalTime() {
   return {SystemTimeToDateTime(SysLocalTime(now)), TimeZoneBias(now)};
 }
 
-TClockSetting IndySetLocalTime(TDateTime value, TDateTime bias, std::chrono::microseconds errorBound) {
-  return LocalClock().Write(LocalToUtc(value, bias), errorBound);
+TClockSetting IndySetLocalTime(TDateTime value, TDateTime bias, std::chrono::microseconds errorBound,
+                               std::optional<std::chrono::system_clock::time_point> readAt) {
+  return LocalClock().Write(LocalToUtc(value, bias), errorBound, readAt);
 }
 
 bool IndySetLocalTime(TDateTime value) {
@@ -48,5 +51,5 @@ bool IndySetLocalTime(TDateTime value) {
   } catch (const Exception&) {
     return false;
   }
-  return LocalClock().Write(LocalToUtc(value, bias), std::nullopt).Set;
+  return LocalClock().Write(LocalToUtc(value, bias), std::nullopt, std::nullopt).Set;
 }

@@ -16,10 +16,15 @@ public:
   virtual ~TLocalClock() = default;
   virtual TUtcTime Read() = 0;
   // Sets the clock, as SysSetClock does.
-  virtual TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound) = 0;
+  virtual TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
+                              std::optional<std::chrono::system_clock::time_point> readAt) = 0;
   // How long ago, by this clock, the system clock showed `instant` (when a datagram
-  // arrived, say).
-  virtual std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) = 0;
+  // arrived, say), and the system clock's reading that says so.
+  struct TElapsed {
+    std::chrono::nanoseconds Age;
+    std::chrono::system_clock::time_point ReadAt;
+  };
+  virtual TElapsed Since(std::chrono::system_clock::time_point instant) = 0;
 };
 
 // The clock in use: the system's unless a stand-in is installed.
@@ -49,9 +54,11 @@ TLocalReading ReadLocalTime();
 
 // Sets the clock to the instant of a local date-time value read with `bias`, the
 // bias the value was made with, rounded to the millisecond, and sees that the hardware
-// clock follows where the time's `errorBound` allows. Every failure is a clock not
-// set, never an exception.
-TClockSetting IndySetLocalTime(TDateTime value, TDateTime bias, std::chrono::microseconds errorBound);
+// clock follows where the time's `errorBound` allows. `readAt` is the system clock's
+// reading the value was worked out from, where there was one (SysSetClock). Every
+// failure is a clock not set, never an exception.
+TClockSetting IndySetLocalTime(TDateTime value, TDateTime bias, std::chrono::microseconds errorBound,
+                               std::optional<std::chrono::system_clock::time_point> readAt);
 
 // The same for a value made with the zone's bias now, whose error isn't known: true
 // when the clock was set.

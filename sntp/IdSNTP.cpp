@@ -32,6 +32,12 @@ TIdBytes MakeRequest(const TLocalReading& now) {
   return request;
 }
 
+// A reply's age in days; 0 where it isn't known.
+TDateTime Days(const std::optional<TLocalClock::TElapsed>& age) {
+  if (!age) return 0;
+  return std::chrono::duration<double, std::ratio<86400>>(age->Age).count();
+}
+
 }  // namespace
 
 TIdSNTP::TIdSNTP() {
@@ -80,7 +86,7 @@ TDateTime TIdSNTP::TakeReply(const TNTPGram& reply) {
   // and the server's times an hour apart. T4 is when the reply arrived, which can
   // be a while before it was read.
   const TLocalReading arrival = ReadLocalTime();
-  const TNTPExchange times = ComputeExchange(reply, arrival.Time - ReplyAge(), arrival.Bias);
+  const TNTPExchange times = ComputeExchange(reply, arrival.Time - Days(ReplyAge()), arrival.Bias);
   FDestinationTimestamp = times.Destination;
   FLocalClockOffset = times.LocalClockOffset;
   FOriginateTimestamp = times.Originate;
@@ -91,10 +97,10 @@ TDateTime TIdSNTP::TakeReply(const TNTPGram& reply) {
   return Disregard(reply) ? 0 : FTransmitTimestamp;
 }
 
-TDateTime TIdSNTP::ReplyAge() const {
+std::optional<TLocalClock::TElapsed> TIdSNTP::ReplyAge() const {
   const std::optional<std::chrono::system_clock::time_point> arrived = LastArrival();
-  if (!arrived) return 0;
-  return std::chrono::duration<double, std::ratio<86400>>(LocalClock().Since(*arrived)).count();
+  if (!arrived) return std::nullopt;
+  return LocalClock().Since(*arrived);
 }
 
 TNTPExchange TIdSNTP::LastExchange() const {
@@ -111,9 +117,12 @@ bool TIdSNTP::SyncTime() {
   FLastSetting = {};
   if (GetDateTime() == 0) return false;
   // The sum is the server's time when the reply arrived; the clock gets it moved on by
-  // the time that has passed since. Back to UTC with the bias the exchange's times
-  // were made with, so the clock gets the server's instant whatever the zone does.
+  // the time that has passed since, as of the reading that measured that time. Back
+  // to UTC with the bias the exchange's times were made with, so the clock gets the
+  // server's instant whatever the zone does.
   const TDateTime atArrival = (FOriginateTimestamp + FLocalClockOffset) + FRoundTripDelay;
-  FLastSetting = IndySetLocalTime(atArrival + ReplyAge(), FZoneBias, ErrorBound());
+  const std::optional<TLocalClock::TElapsed> age = ReplyAge();
+  FLastSetting = IndySetLocalTime(atArrival + Days(age), FZoneBias, ErrorBound(),
+                                  age ? std::optional(age->ReadAt) : std::nullopt);
   return FLastSetting.Set;
 }

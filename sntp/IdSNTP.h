@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sntp/IdDateTime.h"
+#include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPGram.h"
 #include "sntp/IdSysTime.h"
 #include "sntp/IdUDPClient.h"
@@ -49,8 +50,9 @@ private:
   // else its transmit time. The reply's arrival time is read here, and every time of
   // the exchange is made local with the zone bias of that reading.
   TDateTime TakeReply(const TNTPGram& reply);
-  // How long ago the last reply arrived, in days; 0 where the system doesn't tell.
-  TDateTime ReplyAge() const;
+  // How long ago the last reply arrived, and the reading that says so; nothing where
+  // the system doesn't tell.
+  std::optional<TLocalClock::TElapsed> ReplyAge() const;
   // How far the server's time moved on by ReplyAge may be from the true time: half
   // the round trip, and the millisecond the conversions can lose.
   std::chrono::microseconds ErrorBound() const;

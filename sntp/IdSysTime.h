@@ -30,5 +30,9 @@ struct TClockSetting {
 // Sets the system clock to an instant, holding the right to set the clock for these
 // calls alone, and sees that the hardware clock follows. Not set when the right can't
 // be raised or the system refuses. `errorBound` is how far the instant may be from
-// the true time, where that is known.
-TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds> errorBound);
+// the true time, where that is known. With `readAt`, the system clock's reading the
+// instant was worked out from, the clock is stepped by the difference where the system
+// can (Linux), so time lost to a preemption before the call still counts; without it,
+// or where the system can't, the clock is set to the instant.
+TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
+                          std::optional<std::chrono::system_clock::time_point> readAt = std::nullopt);

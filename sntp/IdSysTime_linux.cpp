@@ -113,10 +113,23 @@ TSystemTime SysLocalTime(TUtcTime at) {
   return time;
 }
 
-TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds> errorBound) {
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
-  const timespec value{seconds.time_since_epoch().count(), static_cast<long>((time - seconds).count()) * 1000000L};
+TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
+                          std::optional<std::chrono::system_clock::time_point> readAt) {
   const TSysTimePrivilege privilege;
-  if (!privilege.Usable() || clock_settime(CLOCK_REALTIME, &value) != 0) return {};
+  if (!privilege.Usable()) return {};
+  if (readAt) {
+    // The kernel adds the step to the clock as it is when the call arrives.
+    const std::chrono::nanoseconds step = time - *readAt;
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(step);
+    timex offset{};
+    offset.modes = ADJ_SETOFFSET | ADJ_NANO;
+    offset.time.tv_sec = seconds.count();
+    offset.time.tv_usec = static_cast<long>((step - seconds).count());
+    if (adjtimex(&offset) < 0) return {};
+  } else {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
+    const timespec value{seconds.time_since_epoch().count(), static_cast<long>((time - seconds).count()) * 1000000L};
+    if (clock_settime(CLOCK_REALTIME, &value) != 0) return {};
+  }
   return {true, HandOnToHardwareClock(errorBound)};
 }

@@ -106,7 +106,8 @@ TSystemTime SysLocalTime(TUtcTime at) {
 
 // SetSystemTime writes the hardware clock as well, so the time outlives a restart
 // whatever its error.
-TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds>) {
+TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds>,
+                          std::optional<std::chrono::system_clock::time_point>) {
   const SYSTEMTIME value = ToSystemTime(time);
   const TSysTimePrivilege privilege;
   if (!privilege.Usable() || SetSystemTime(&value) == 0) return {};

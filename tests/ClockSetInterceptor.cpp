@@ -66,7 +66,8 @@ bool HoldsSysTime(cap_flag_t set) {
 
 extern "C" int clock_settime(clockid_t clock, const timespec* value) noexcept {
   const std::lock_guard guard(lock);
-  calls.push_back({*value, ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE)});
+  calls.push_back(
+      {*value, ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE), false, std::chrono::system_clock::now()});
   if (passClockToKernel) return static_cast<int>(syscall(SYS_clock_settime, clock, value));
   if (refuse) {
     errno = EPERM;
@@ -77,6 +78,18 @@ extern "C" int clock_settime(clockid_t clock, const timespec* value) noexcept {
 
 extern "C" int adjtimex(timex* value) noexcept {
   const std::lock_guard guard(lock);
+  if ((value->modes & ADJ_SETOFFSET) != 0) {
+    calls.push_back({{value->time.tv_sec, value->time.tv_usec},
+                     ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE),
+                     true,
+                     std::chrono::system_clock::now()});
+    if (passClockToKernel) return static_cast<int>(syscall(SYS_adjtimex, value));
+    if (refuse) {
+      errno = EPERM;
+      return -1;
+    }
+    return TIME_ERROR;  // a step leaves the clock unsynchronised
+  }
   if (value->modes != 0) statusCalls.push_back({*value, ClockSetInterceptor::HoldsSysTime(CAP_EFFECTIVE)});
   if (passStatusToKernel) return static_cast<int>(syscall(SYS_adjtimex, value));
   // The status a clock_settime leaves; a change of status is taken as given.

@@ -8,14 +8,19 @@
 #include <sys/capability.h>
 #include <sys/timex.h>
 
+#include <chrono>
 #include <ctime>
 #include <vector>
 
 namespace ClockSetInterceptor {
 
+// A clock change: clock_settime's value, or the offset of an adjtimex step
+// (ADJ_SETOFFSET, in nanoseconds).
 struct Call {
   timespec Value;
   bool SysTimeEffective;  // whether CAP_SYS_TIME was in the effective set during the call
+  bool Step;
+  std::chrono::system_clock::time_point At;  // the real time the call came
 };
 
 struct StatusCall {
@@ -23,11 +28,11 @@ struct StatusCall {
   bool SysTimeEffective;
 };
 
-// The clock_settime calls, and the adjtimex calls that change something (not reads).
+// The clock changes, and the other adjtimex calls that change something (not reads).
 std::vector<Call> Calls();
 std::vector<StatusCall> StatusCalls();
 void Reset();
-// clock_settime answers EPERM, as for a process without the right to set the clock.
+// Clock changes answer EPERM, as for a process without the right to set the clock.
 void Refuse(bool refuse);
 // Sends the next calls to the kernel instead of answering them (they are still recorded).
 void PassToKernel(bool pass);

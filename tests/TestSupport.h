@@ -70,20 +70,23 @@ public:
     ++FNext;
     return time;
   }
-  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound) override {
+  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
+                      std::optional<std::chrono::system_clock::time_point> readAt) override {
     Written.push_back(time);
     ErrorBounds.push_back(errorBound);
-    if (WriteThroughTheSystem) return SysSetClock(time, errorBound);
+    if (WriteThroughTheSystem) return SysSetClock(time, errorBound, readAt);
     if (!WriteSucceeds) return {};
     return {true, "hardware clock follows"};
   }
-  // The script's times are the whole truth: nothing waits between them.
-  std::chrono::nanoseconds Since(std::chrono::system_clock::time_point) override { return {}; }
+  // The script's times are the whole truth: nothing waits between them, unless a test
+  // says a reply waited.
+  TElapsed Since(std::chrono::system_clock::time_point instant) override { return {ReplyWaited, instant + ReplyWaited}; }
 
   std::vector<TUtcTime> Written;
   std::vector<std::optional<std::chrono::microseconds>> ErrorBounds;
   bool WriteSucceeds = true;
   bool WriteThroughTheSystem = false;
+  std::chrono::nanoseconds ReplyWaited{};
 
 private:
   std::vector<TUtcTime> FReadings;
@@ -91,23 +94,30 @@ private:
 };
 
 // The real clock, read as the program reads it; what it is asked to be set to is
-// recorded, with the real time at that moment, instead of set.
+// recorded, with the real time at that moment and the reading it was worked out from,
+// instead of set.
 class RecordingRealClock final : public TLocalClock {
 public:
   struct Setting {
     TUtcTime Given;
     std::chrono::system_clock::time_point At;
+    std::optional<std::chrono::system_clock::time_point> ReadAt;
+    // The system clock's instant at which the clock would show Given: the reading a
+    // step is worked out from (the step keeps the time since), else the moment of the call.
+    std::chrono::system_clock::time_point AsOf() const { return ReadAt.value_or(At); }
   };
   RecordingRealClock() { SetLocalClock(this); }
   ~RecordingRealClock() override { SetLocalClock(nullptr); }
 
   TUtcTime Read() override { return SysReadClock(); }
-  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds>) override {
-    Settings.push_back({time, std::chrono::system_clock::now()});
+  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds>,
+                      std::optional<std::chrono::system_clock::time_point> readAt) override {
+    Settings.push_back({time, std::chrono::system_clock::now(), readAt});
     return {true, "hardware clock follows"};
   }
-  std::chrono::nanoseconds Since(std::chrono::system_clock::time_point instant) override {
-    return std::chrono::system_clock::now() - instant;
+  TElapsed Since(std::chrono::system_clock::time_point instant) override {
+    const auto now = std::chrono::system_clock::now();
+    return {now - instant, now};
   }
 
   std::vector<Setting> Settings;

@@ -48,7 +48,7 @@ TEST(LateReplyTest, ReplyThatWaitsOutABlockedTurnOfTheWindow) {
   // it is set. Taking the reply's arrival to be when it was read misses by about 0.6 s.
   EXPECT_TRUE(set);
   ASSERT_EQ(clock.Settings.size(), 1u);
-  const auto error = clock.Settings[0].Given - (clock.Settings[0].At + 5s);
+  const auto error = clock.Settings[0].Given - (clock.Settings[0].AsOf() + 5s);
   EXPECT_LT(std::chrono::abs(error), 50ms);
 #endif
 }

@@ -36,7 +36,7 @@ TEST(SyncTimeLookupTest, SlowLookupDoesNotMoveTheClock) {
   LookupInterceptor::SetDelay(0ms);
 
   ASSERT_EQ(clock.Settings.size(), 1u);
-  const auto error = clock.Settings[0].Given - (clock.Settings[0].At + 5s);
+  const auto error = clock.Settings[0].Given - (clock.Settings[0].AsOf() + 5s);
   // Half the lookup, 200 ms, if it counted as delay; the millisecond cuts and loopback
   // stay far below the bound.
   EXPECT_LT(std::chrono::abs(error), 50ms);

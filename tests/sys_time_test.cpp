@@ -5,16 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "CapabilityInterceptor.h"
 #include "ClockSetInterceptor.h"
+#include "FakeNtpServer.h"
 #include "LinuxTestSupport.h"
 #include "TestSupport.h"
 #include "sntp/IdLocalClock.h"
+#include "sntp/IdSNTP.h"
 #include "sntp/IdSysTime.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr std::int64_t UnixEpochDay = 25569;  // 1970-01-01 as a date-time value
 
@@ -111,15 +117,107 @@ INSTANTIATE_TEST_SUITE_P(
                     PrivilegeCase{"notPermitted", false, false, false, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+struct StepCase {
+  const char* Name;
+  std::chrono::nanoseconds ReadBeforeTheTime;  // the instant minus the reading it was worked out from
+  std::time_t Seconds;
+  long Nanoseconds;
+};
+
+class SystemClockStepTest : public testing::TestWithParam<StepCase> {
+protected:
+  void SetUp() override { ClockSetInterceptor::Reset(); }
+  void TearDown() override { ClockSetInterceptor::Reset(); }
+};
+
+// An instant with the reading it was worked out from becomes a step by the difference,
+// in the kernel's form: whole seconds rounded down and a non-negative nanosecond part.
+TEST_P(SystemClockStepTest, StepsTheClockByTheInstantLessItsReading) {
+  const StepCase& c = GetParam();
+  const TUtcTime time = UtcAt(2030, 1, 2, 3, 4, 5, 678);
+  const TClockSetting setting = SysSetClock(time, 1500us, time - c.ReadBeforeTheTime);
+
+  EXPECT_TRUE(setting.Set);
+  const auto calls = ClockSetInterceptor::Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].Step);
+  EXPECT_EQ(calls[0].Value.tv_sec, c.Seconds);
+  EXPECT_EQ(calls[0].Value.tv_nsec, c.Nanoseconds);
+  EXPECT_EQ(ClockSetInterceptor::StatusCalls().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SystemClockStepTest,
+                         testing::Values(StepCase{"fiveSecondsForward", 5s, 5, 0},
+                                         StepCase{"fiveSecondsBack", -5s, -5, 0},
+                                         StepCase{"underAMillisecondBack", -300us, -1, 999700000},
+                                         StepCase{"aNanosecondForward", 1ns, 0, 1},
+                                         StepCase{"monthsBack", -24h * 120 - 1500ms, -10368002, 500000000}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The real clock, with the process preempted for 30 ms between working the time out
+// and the clock call, which goes to this binary's record.
+class PreemptedClock final : public TLocalClock {
+public:
+  PreemptedClock() { SetLocalClock(this); }
+  ~PreemptedClock() override { SetLocalClock(nullptr); }
+  TUtcTime Read() override { return SysReadClock(); }
+  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
+                      std::optional<std::chrono::system_clock::time_point> readAt) override {
+    std::this_thread::sleep_for(30ms);
+    CalledAt = std::chrono::system_clock::now();
+    return SysSetClock(time, errorBound, readAt);
+  }
+  TElapsed Since(std::chrono::system_clock::time_point instant) override {
+    const auto now = std::chrono::system_clock::now();
+    return {now - instant, now};
+  }
+  std::chrono::system_clock::time_point CalledAt;
+};
+
+// Against a server 5 s ahead, the clock is stepped 5 s (to the millisecond the value is
+// rounded to, and the loopback's delay) however long the process waited before the
+// clock call: setting the worked-out time instead would lose the 30 ms.
+TEST(SystemClockStepTest, APreemptionBeforeTheClockCallCostsNothing) {
+  ClockSetInterceptor::Reset();
+  const ScopedTimeZone zone("UTC0");
+  const FakeNtpServer server([](const TIdBytes& request) {
+    const NtpTimestamp now = NtpNow(5s);
+    return std::vector<FakeDatagram>{{NtpReply(request, now, now)}};
+  });
+  PreemptedClock clock;
+  TIdSNTP client;
+  client.SetHost("127.0.0.1");
+  client.SetPort(server.Port());
+
+  ASSERT_TRUE(client.SyncTime());
+
+  const auto calls = ClockSetInterceptor::Calls();
+  ClockSetInterceptor::Reset();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_TRUE(calls[0].Step);
+  const auto step = std::chrono::seconds(calls[0].Value.tv_sec) + std::chrono::nanoseconds(calls[0].Value.tv_nsec);
+  EXPECT_LT(std::chrono::abs(step - 5s), 5ms) << "stepped by " << std::chrono::duration<double>(step).count() << " s";
+}
+
+// Both ways to the kernel: a time to set, and a step (by nothing) from a reading.
 TEST(SystemClockRefusalTest, ProcessWithoutTheRightToSetTheClockGetsFalse) {
   if (ClockSetInterceptor::HoldsSysTime(CAP_PERMITTED))
     GTEST_SKIP() << "this process may set the clock; run the suite through `make test`";
-  ClockSetInterceptor::PassToKernel(true);
-  const bool set = SysSetClock(SysReadClock(), std::chrono::microseconds(1500)).Set;
-  const auto statusCalls = ClockSetInterceptor::StatusCalls();
-  ClockSetInterceptor::Reset();
-  EXPECT_FALSE(set);
-  EXPECT_TRUE(statusCalls.empty());
+  for (const bool step : {false, true}) {
+    SCOPED_TRACE(step ? "step" : "set");
+    ClockSetInterceptor::PassToKernel(true);
+    const TUtcTime now = SysReadClock();
+    const std::optional<std::chrono::system_clock::time_point> readAt =
+        step ? std::optional(std::chrono::system_clock::time_point(now)) : std::nullopt;
+    const bool set = SysSetClock(now, std::chrono::microseconds(1500), readAt).Set;
+    const auto calls = ClockSetInterceptor::Calls();
+    const auto statusCalls = ClockSetInterceptor::StatusCalls();
+    ClockSetInterceptor::Reset();
+    EXPECT_FALSE(set);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Step, step);
+    EXPECT_TRUE(statusCalls.empty());
+  }
 }
 
 // What a child process in a new user namespace finds. There it may hold CAP_SYS_TIME,
