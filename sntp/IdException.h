@@ -70,5 +70,12 @@ public:
   EIdAntiFreezeOnlyOne();
 };
 
+// Network Time Security couldn't be had: the key exchange failed or was refused (its
+// message says why in words), or the cipher library failed.
+class EIdNtsError : public EIdException {
+public:
+  using EIdException::EIdException;
+};
+
 // Raises the socket error for a Windows Sockets number, as its most specific class.
 [[noreturn]] void RaiseSocketError(int lastError);

@@ -4,13 +4,18 @@
 #include <array>
 
 #include "sntp/IdException.h"
+#include "sntp/IdHost.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPTimestamp.h"
+#include "sntp/IdNtsRecords.h"
 #include "sntp/IdSocketErrors.h"
 
 namespace {
 
-constexpr std::uint8_t ClientRequestHead = 0x1B;  // leap indicator 0, version 3, mode 3 (client)
+constexpr std::uint8_t ClientRequestHead = 0x1B;     // leap indicator 0, version 3, mode 3 (client)
+constexpr std::uint8_t NtsClientRequestHead = 0x23;  // leap indicator 0, version 4, mode 3 (client)
+// Room for an NTS reply with its cookies; a longer datagram is no reply.
+constexpr std::size_t NtsMaxDatagram = 4096;
 
 void PutBE32(std::uint8_t* data, std::uint32_t value) {
   data[0] = static_cast<std::uint8_t>(value >> 24);
@@ -21,9 +26,9 @@ void PutBE32(std::uint8_t* data, std::uint32_t value) {
 
 // A client request stamped with the local time: byte 0 and the transmit timestamp
 // set, every other byte zero.
-TIdBytes MakeRequest(const TLocalReading& now) {
+TIdBytes MakeRequest(const TLocalReading& now, std::uint8_t head = ClientRequestHead) {
   TIdBytes request(NTPGramSize, 0);
-  request[0] = ClientRequestHead;
+  request[0] = head;
   std::uint32_t second = 0;
   std::uint32_t fraction = 0;
   DateTimeToNTP(now.Time, now.Bias, second, fraction);
@@ -54,6 +59,8 @@ TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
 }
 
 TDateTime TIdSNTP::GetDateTime() {
+  FLastWasNak = false;
+  if (const std::optional<TNtsServer> nts = ParseNtsServer(Host())) return GetAuthenticatedDateTime(*nts);
   // Looked up before the request is stamped: the lookup's time is no network delay.
   const TIdPeer server = ResolvePeer();
   TIdBytes buffer = MakeRequest(ReadLocalTime());
@@ -77,6 +84,53 @@ TDateTime TIdSNTP::GetDateTime() {
     FLastReply.reset();
     return 0;
   }
+  return TakeReply(ParseNTPGram(std::span<const std::uint8_t, NTPGramSize>(buffer.data(), NTPGramSize)));
+}
+
+TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
+  // Keys and cookies belong to one server text; another drops them.
+  if (FNts && (FNtsHost != Host() || FNts->Cookies.empty())) FNts.reset();
+  if (!FNts) {
+    FNts = NtsKeyExchange(server, std::chrono::milliseconds(FKeyExchangeTimeout));
+    FNtsHost = Host();
+  }
+  TNtsSession& session = *FNts;
+  const TIdPeer peer{ResolveHost(session.NtpHost), session.NtpPort};
+  std::array<std::uint8_t, NtsUniqueIdentifierSize> uniqueId;
+  std::array<std::uint8_t, NtsNonceSize> nonce;
+  NtsRandomBytes(uniqueId);
+  NtsRandomBytes(nonce);
+  const std::vector<std::uint8_t> cookie = std::move(session.Cookies.front());
+  session.Cookies.erase(session.Cookies.begin());
+  // As many placeholders as bring the supply back to a full one.
+  const std::size_t placeholders = NtsMaxCookies - 1 - session.Cookies.size();
+  const TIdBytes header = MakeRequest(ReadLocalTime(), NtsClientRequestHead);
+  TIdBytes buffer = NtsRequest(header, uniqueId, cookie, placeholders, nonce, session.Keys.ClientToServer);
+  SendBuffer(peer, buffer);
+
+  buffer.assign(NtsMaxDatagram, 0);
+  TNtsReply reply;
+  const auto judge = [&](const std::uint8_t* data, std::size_t length, bool truncated) {
+    // Only a reply that echoes the request's transmit time and opens with the key is
+    // taken, and a NAK for this request; every other datagram is dropped.
+    if (truncated || length < NTPGramSize ||
+        !std::equal(header.begin() + NTPTransmitOffset, header.end(), data + NTPOriginateOffset))
+      return TIdDatagramAction::Drop;
+    reply = CheckNtsReply({data, length}, uniqueId, session.Keys.ServerToClient);
+    return reply.Verdict == TNtsReplyVerdict::Drop ? TIdDatagramAction::Drop : TIdDatagramAction::Take;
+  };
+  const std::size_t length = ReceiveBuffer(buffer, judge);
+  FLastReply.reset();
+  if (length == 0) return 0;
+  if (reply.Verdict == TNtsReplyVerdict::Nak) {
+    FLastWasNak = true;
+    FNts.reset();
+    return 0;
+  }
+  for (auto& fresh : reply.Cookies)
+    if (session.Cookies.size() < NtsMaxCookies && !fresh.empty()) session.Cookies.push_back(std::move(fresh));
+  if (!LastArrival() && DataWaitedOutLongTurn()) return 0;
+  FCertificateSubject = session.CertificateSubject;
   return TakeReply(ParseNTPGram(std::span<const std::uint8_t, NTPGramSize>(buffer.data(), NTPGramSize)));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // SNTP client (RFC 4330, NTP version 3 packets): one request and one reply with a
 // time server, the conversions between local date-time values and NTP timestamps,
-// and setting the local clock from the server's time.
+// and setting the local clock from the server's time. A Host written "nts://..." is
+// an NTS server (RFC 8915): every exchange with it is NTPv4 sealed with the keys of a
+// key exchange, which is made when there are no keys or cookies for it, and nothing
+// goes to it unauthenticated.
 
 #include <chrono>
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include "sntp/IdDateTime.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPGram.h"
+#include "sntp/IdNtsKeyExchange.h"
 #include "sntp/IdSysTime.h"
 #include "sntp/IdUDPClient.h"
 
@@ -37,6 +41,16 @@ public:
 
   // A fresh exchange, then the clock set to the server's time; true when it was set.
   bool SyncTime();
+
+  // Whether Host is an NTS server.
+  bool UsesNts() const { return ParseNtsServer(Host()).has_value(); }
+  // Whether the last exchange's answer was an NTS NAK: the server takes the cookies no
+  // more, and the next exchange starts with a new key exchange.
+  bool LastWasNak() const { return FLastWasNak; }
+  // Who the key exchange's certificate named, for an NTS server's last reply.
+  const std::string& CertificateSubject() const { return FCertificateSubject; }
+  // The time limit of a key exchange, in milliseconds.
+  void SetKeyExchangeTimeout(int milliseconds) { FKeyExchangeTimeout = milliseconds; }
   // What the last SyncTime's setting of the clock came to; not set when it set nothing.
   const TClockSetting& LastSetting() const { return FLastSetting; }
 
@@ -46,6 +60,8 @@ public:
   static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction);
 
 private:
+  // An exchange with an NTS server, as GetDateTime.
+  TDateTime GetAuthenticatedDateTime(const TNtsServer& server);
   // Takes the reply of the exchange: 0 when it is disregarded (its times are kept),
   // else its transmit time. The reply's arrival time is read here, and every time of
   // the exchange is made local with the zone bias of that reading.
@@ -67,4 +83,10 @@ private:
   TDateTime FZoneBias = 0;  // the bias the times above were made local with
   std::optional<TNTPGram> FLastReply;
   TClockSetting FLastSetting;
+  // The keys and cookies of the NTS server FNtsHost, for this run only.
+  std::optional<TNtsSession> FNts;
+  std::string FNtsHost;
+  std::string FCertificateSubject;
+  bool FLastWasNak = false;
+  int FKeyExchangeTimeout = 5000;
 };

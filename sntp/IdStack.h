@@ -70,3 +70,13 @@ struct TIdReceived {
 int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, TIdReceived& received);
 
 void IdCloseSocket(TIdSocketHandle socket);
+
+// A new non-blocking TCP socket of the peer's version, Nagle's algorithm off (each
+// short message goes out at once instead of waiting for the last one's
+// acknowledgement), with a connection to the peer begun. 0 once it is under way.
+int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket);
+// Waits at most timeoutMs for the socket to take data (a connection begun: made or
+// failed); an interrupted wait reports it doesn't.
+int IdWaitWritable(TIdSocketHandle socket, int timeoutMs, bool& writable);
+// How the connection begun on the socket went: 0 when it was made.
+int IdConnectionError(TIdSocketHandle socket);

@@ -1,6 +1,7 @@
 #include "sntp/IdStack.h"
 
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -182,3 +183,35 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
 }
 
 void IdCloseSocket(TIdSocketHandle socket) { close(Descriptor(socket)); }
+
+int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket) {
+  const int descriptor = ::socket(SocketFamily(to.Address.Version), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                  IPPROTO_TCP);
+  if (descriptor < 0) return LastSocketError();
+  const int on = 1;
+  sockaddr_storage peer{};
+  const socklen_t length = ToSocketAddress(to, peer);
+  if (setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0 ||
+      (connect(descriptor, reinterpret_cast<const sockaddr*>(&peer), length) != 0 && errno != EINPROGRESS)) {
+    const int error = LastSocketError();
+    close(descriptor);
+    return error;
+  }
+  socket = descriptor;
+  return 0;
+}
+
+int IdWaitWritable(TIdSocketHandle socket, int timeoutMs, bool& writable) {
+  pollfd entry{Descriptor(socket), POLLOUT, 0};
+  const int result = poll(&entry, 1, timeoutMs);
+  if (result < 0 && errno != EINTR) return LastSocketError();
+  writable = result > 0;
+  return 0;
+}
+
+int IdConnectionError(TIdSocketHandle socket) {
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (getsockopt(Descriptor(socket), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return LastSocketError();
+  return error == 0 ? 0 : SocketErrorFromErrno(error);
+}

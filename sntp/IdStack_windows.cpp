@@ -139,3 +139,41 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
 }
 
 void IdCloseSocket(TIdSocketHandle socket) { closesocket(Native(socket)); }
+
+int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket) {
+  if (const int error = StartWinsock()) return error;
+  const SOCKET created = WSASocketW(SocketFamily(to.Address.Version), SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                    WSA_FLAG_NO_HANDLE_INHERIT);
+  if (created == INVALID_SOCKET) return WSAGetLastError();
+  const DWORD on = 1;
+  u_long nonBlocking = 1;
+  sockaddr_storage peer{};
+  const socklen_t length = ToSocketAddress(to, peer);
+  if (setsockopt(created, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on) != 0 ||
+      ioctlsocket(created, FIONBIO, &nonBlocking) != 0 ||
+      (connect(created, reinterpret_cast<const sockaddr*>(&peer), length) != 0 &&
+       WSAGetLastError() != WSAEWOULDBLOCK)) {
+    const int error = WSAGetLastError();
+    closesocket(created);
+    return error;
+  }
+  socket = static_cast<TIdSocketHandle>(created);
+  return 0;
+}
+
+int IdWaitWritable(TIdSocketHandle socket, int timeoutMs, bool& writable) {
+  // A failed connection is reported as an error condition, not as writable.
+  WSAPOLLFD entry{Native(socket), POLLWRNORM, 0};
+  const int result = WSAPoll(&entry, 1, timeoutMs);
+  if (result == SOCKET_ERROR) return WSAGetLastError();
+  writable = result > 0;
+  return 0;
+}
+
+int IdConnectionError(TIdSocketHandle socket) {
+  int error = 0;
+  int length = sizeof error;
+  if (getsockopt(Native(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
+    return WSAGetLastError();
+  return error;
+}

@@ -8,9 +8,13 @@
 namespace {
 
 // Why SyncTime gave false: its exchange got no usable time, or the clock refused.
+constexpr const char* NakReason =
+    "NTS NAK: the server takes this program's cookies no more; the next sync starts with a new key exchange";
+
 std::string NotSetReason(const TIdSNTP& client) {
   const std::optional<TNTPGram>& reply = client.LastReply();
-  if (!reply) return "no reply within the time-out";
+  if (client.LastWasNak()) return NakReason;
+  if (!reply) return client.UsesNts() ? "no authenticated reply within the time-out" : "no reply within the time-out";
   const std::string unusable = DisregardReason(*reply, client.CheckStratum());
   if (!unusable.empty()) return "reply not usable: " + unusable;
   return "not allowed to set the clock (only root and members of the group quorvel may)";
@@ -33,6 +37,7 @@ TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrig
   const TDateTime localTime = Now();
   const TDateTime serverTime = client.GetDateTime();
   heard(serverTime != 0);
+  if (client.LastWasNak()) return {TSyncOutcome::NotSet, NakReason};
   if (serverTime == 0 && client.LastReply()) {
     // A server that asks to be asked less gets no second request now.
     if (const std::optional<std::string> code = HeededKissCode(*client.LastReply()))

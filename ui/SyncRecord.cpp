@@ -44,7 +44,9 @@ TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client,
   if (const std::optional<TNTPGram>& reply = client.LastReply()) {
     entry.Line += "stratum " + std::to_string(reply->Head2) + ", offset " +
                   Seconds("%+.3f s", client.GetAdjustmentTime() * 86400) + ", delay " +
-                  Seconds("%.3f s", client.RoundTripDelay() * 86400) + ": ";
+                  Seconds("%.3f s", client.RoundTripDelay() * 86400);
+    if (client.UsesNts()) entry.Line += ", authenticated by NTS (certificate " + client.CertificateSubject() + ")";
+    entry.Line += ": ";
   }
   entry.Line += report.Reason;
   return entry;

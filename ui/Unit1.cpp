@@ -85,6 +85,8 @@ void TForm1::Button1Click(const TControl* Sender) {
                                Sender == nullptr ? TSyncTrigger::Automatic : TSyncTrigger::User);
   } catch (const Exception& error) {
     WriteRecord(SyncErrorEntry(sHost, error));
+    // An NTS server that can't be had authenticated is a failed sync, besides the box.
+    if (IdSNTP1.UsesNts()) SetStatus(Shown(TSyncOutcome::Failed).Status);
     throw;
   }
   const TOutcomeShown& shown = Shown(report.Outcome);

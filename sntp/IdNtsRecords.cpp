@@ -1,0 +1,146 @@
+#include "sntp/IdNtsRecords.h"
+
+#include "sntp/IdException.h"
+
+namespace {
+
+enum TRecordType : std::uint16_t {
+  EndOfMessage = 0,
+  NextProtocol = 1,
+  Error = 2,
+  Warning = 3,
+  AeadAlgorithm = 4,
+  NewCookie = 5,
+  Server = 6,
+  Port = 7,
+};
+
+constexpr std::uint16_t Critical = 0x8000;
+constexpr std::size_t RecordHeader = 4;
+constexpr std::size_t MaxServerName = 255;
+
+std::uint16_t BE16(const std::uint8_t* data) { return static_cast<std::uint16_t>(data[0] << 8 | data[1]); }
+
+void PutRecord(std::vector<std::uint8_t>& out, std::uint16_t type, std::initializer_list<std::uint16_t> values) {
+  for (const std::uint16_t word : {type, static_cast<std::uint16_t>(2 * values.size())}) {
+    out.push_back(static_cast<std::uint8_t>(word >> 8));
+    out.push_back(static_cast<std::uint8_t>(word));
+  }
+  for (const std::uint16_t value : values) {
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+    out.push_back(static_cast<std::uint8_t>(value));
+  }
+}
+
+// The caller says which exchange failed.
+[[noreturn]] void Refuse(const std::string& why) { throw EIdNtsError(why); }
+
+std::string ErrorText(std::uint16_t code) {
+  switch (code) {
+    case 0: return "the server refused it (error 0: a record it must understand was not recognised)";
+    case 1: return "the server refused it (error 1: bad request)";
+    case 2: return "the server refused it (error 2: internal server error)";
+    default: return "the server refused it (error " + std::to_string(code) + ")";
+  }
+}
+
+// A host name or an address in text, as a Server record gives it.
+bool PlainHostText(std::span<const std::uint8_t> body) {
+  if (body.empty() || body.size() > MaxServerName) return false;
+  for (const std::uint8_t c : body) {
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                         c == '-' || c == ':' || c == '_';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+// The answer's parts that may come once, seen so far.
+struct TSeen {
+  std::optional<std::vector<std::uint16_t>> Protocols;
+  std::optional<std::vector<std::uint16_t>> Aeads;
+};
+
+std::vector<std::uint16_t> Words(std::span<const std::uint8_t> body, const char* record) {
+  if (body.size() % 2 != 0) Refuse(std::string("malformed ") + record + " record");
+  std::vector<std::uint16_t> words;
+  for (std::size_t i = 0; i < body.size(); i += 2) words.push_back(BE16(&body[i]));
+  return words;
+}
+
+void TakeRecord(std::uint16_t head, std::span<const std::uint8_t> body, TSeen& seen, TNtsKeyExchangeAnswer& answer) {
+  const bool critical = (head & Critical) != 0;
+  const std::uint16_t type = head & ~Critical;
+  switch (type) {
+    case NextProtocol:
+      if (!critical || seen.Protocols) Refuse("malformed protocol record");
+      seen.Protocols = Words(body, "protocol");
+      return;
+    case Error:
+      if (!critical || body.size() != 2) Refuse("malformed error record");
+      Refuse(ErrorText(BE16(body.data())));
+    case Warning:
+      if (!critical || body.size() != 2) Refuse("malformed warning record");
+      answer.Warnings.push_back(BE16(body.data()));
+      return;
+    case AeadAlgorithm:
+      if (seen.Aeads) Refuse("malformed AEAD record");
+      seen.Aeads = Words(body, "AEAD");
+      return;
+    case NewCookie:
+      if (body.empty() || body.size() > NtsMaxCookieSize) Refuse("malformed cookie record");
+      if (answer.Cookies.size() == NtsMaxCookies) Refuse("more than 8 cookies");
+      answer.Cookies.emplace_back(body.begin(), body.end());
+      return;
+    case Server:
+      if (answer.Server || !PlainHostText(body)) Refuse("malformed server record");
+      answer.Server = std::string(body.begin(), body.end());
+      return;
+    case Port:
+      if (answer.Port || body.size() != 2) Refuse("malformed port record");
+      answer.Port = BE16(body.data());
+      return;
+    default:
+      if (critical) Refuse("the server sent a record this program doesn't know (type " + std::to_string(type) + ")");
+  }
+}
+
+void CheckComplete(const TSeen& seen, const TNtsKeyExchangeAnswer& answer) {
+  if (!seen.Protocols) Refuse("the server named no protocol");
+  if (seen.Protocols->size() != 1 || seen.Protocols->front() != NtsProtocolNTPv4)
+    Refuse("the server doesn't offer NTPv4 with NTS");
+  if (!seen.Aeads || seen.Aeads->size() != 1 || seen.Aeads->front() != NtsAeadAesSivCmac256)
+    Refuse("no common AEAD algorithm (AEAD_AES_SIV_CMAC_256)");
+  if (answer.Cookies.empty()) Refuse("the server gave no cookie");
+  if (answer.Port && *answer.Port == 0) Refuse("malformed port record");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> NtsKeyExchangeRequest() {
+  std::vector<std::uint8_t> request;
+  PutRecord(request, Critical | NextProtocol, {NtsProtocolNTPv4});
+  PutRecord(request, Critical | AeadAlgorithm, {NtsAeadAesSivCmac256});
+  PutRecord(request, Critical | EndOfMessage, {});
+  return request;
+}
+
+TNtsAnswerState ReadNtsKeyExchangeAnswer(std::span<const std::uint8_t> data, TNtsKeyExchangeAnswer& answer) {
+  answer = {};
+  TSeen seen;
+  while (data.size() >= RecordHeader) {
+    const std::uint16_t head = BE16(data.data());
+    const std::size_t length = BE16(data.data() + 2);
+    if (data.size() < RecordHeader + length) return TNtsAnswerState::Incomplete;
+    const std::span<const std::uint8_t> body = data.subspan(RecordHeader, length);
+    data = data.subspan(RecordHeader + length);
+    if ((head & ~Critical) == EndOfMessage) {
+      if ((head & Critical) == 0 || length != 0) Refuse("malformed end-of-message record");
+      if (!data.empty()) Refuse("the server sent more after the end of its message");
+      CheckComplete(seen, answer);
+      return TNtsAnswerState::Complete;
+    }
+    TakeRecord(head, body, seen, answer);
+  }
+  return TNtsAnswerState::Incomplete;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The records of Network Time Security's key exchange (RFC 8915, section 4): what the
+// client asks for, and the server's answer read strictly. Each record is
+//
+//   0                   1                   2                   3
+//  +-+-----------------------------+-------------------------------+
+//  |C|         Record Type         |          Body Length          |
+//  +-+-----------------------------+-------------------------------+
+//  |                     Record Body (Body Length bytes)           |
+//
+// with C set on a record the receiver must understand. No library is called here.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+inline constexpr std::uint16_t NtsProtocolNTPv4 = 0;
+inline constexpr std::uint16_t NtsAeadAesSivCmac256 = 15;
+inline constexpr std::size_t NtsMaxCookies = 8;
+// A cookie longer than this couldn't go out with its placeholders in one datagram.
+inline constexpr std::size_t NtsMaxCookieSize = 1024;
+inline constexpr std::uint16_t NtsDefaultKeyExchangePort = 4460;
+
+// The client's request: NTPv4, AEAD_AES_SIV_CMAC_256, end of message.
+std::vector<std::uint8_t> NtsKeyExchangeRequest();
+
+// What a server's answer gave.
+struct TNtsKeyExchangeAnswer {
+  std::vector<std::vector<std::uint8_t>> Cookies;
+  std::optional<std::string> Server;  // where the NTP requests go, when not to the key exchange's host
+  std::optional<std::uint16_t> Port;  // their port, when not 123
+  std::vector<std::uint16_t> Warnings;
+};
+
+// How far an answer read so far is.
+enum class TNtsAnswerState { Incomplete, Complete };
+
+// Reads an answer: Incomplete while the end-of-message record hasn't come. Raises
+// EIdNtsError, its message in words, for an answer that is malformed, refuses (an
+// Error record, no NTPv4, no common AEAD), or gives no cookie; also for bytes after the
+// end of the message.
+TNtsAnswerState ReadNtsKeyExchangeAnswer(std::span<const std::uint8_t> data, TNtsKeyExchangeAnswer& answer);

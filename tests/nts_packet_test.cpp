@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sntp/IdNtsKeyExchange.h"
+#include "sntp/IdNtsPacket.h"
+
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+
+void PutBE16(TBytes& out, std::size_t value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+void PutField(TBytes& out, std::uint16_t type, const TBytes& value) {
+  PutBE16(out, type);
+  PutBE16(out, 4 + (value.size() + 3) / 4 * 4);
+  out.insert(out.end(), value.begin(), value.end());
+  out.insert(out.end(), (value.size() + 3) / 4 * 4 - value.size(), 0);
+}
+
+struct TKeysFixture {
+  TNtsKeys Keys;
+  TBytes UniqueId = TBytes(32, 0xA5);
+  TKeysFixture() {
+    for (std::size_t i = 0; i < 32; ++i) {
+      Keys.ClientToServer[i] = static_cast<std::uint8_t>(i);
+      Keys.ServerToClient[i] = static_cast<std::uint8_t>(0x80 + i);
+    }
+  }
+};
+
+// How a reply is made, and spoiled.
+struct ReplyShape {
+  std::uint8_t Stratum = 2;
+  const char* RefId = "REF1";
+  bool EchoId = true;
+  bool Authenticator = true;
+  std::size_t NonceLength = 16;
+  bool FieldAfterAuthenticator = false;
+  std::optional<std::size_t> FlipByte;
+
+  ReplyShape Flip(std::size_t at) const { return With([&](ReplyShape& s) { s.FlipByte = at; }); }
+  ReplyShape OtherId() const { return With([](ReplyShape& s) { s.EchoId = false; }); }
+  ReplyShape Nonce(std::size_t length) const { return With([&](ReplyShape& s) { s.NonceLength = length; }); }
+  ReplyShape Trailing() const { return With([](ReplyShape& s) { s.FieldAfterAuthenticator = true; }); }
+  ReplyShape Unsealed() const { return With([](ReplyShape& s) { s.Authenticator = false; }); }
+  ReplyShape Kiss(const char* code) const {
+    return With([&](ReplyShape& s) {
+      s.Stratum = 0;
+      s.RefId = code;
+    });
+  }
+
+private:
+  template <class Change>
+  ReplyShape With(const Change& change) const {
+    ReplyShape shape = *this;
+    change(shape);
+    return shape;
+  }
+};
+
+// A server's reply, sealed with the server-to-client key over two new cookies.
+TBytes ServerReply(const TKeysFixture& f, const ReplyShape& shape) {
+  TBytes packet(48, 0);
+  packet[0] = 0x24;  // version 4, server
+  packet[1] = shape.Stratum;
+  for (int i = 0; i < 4; ++i) packet[12 + i] = static_cast<std::uint8_t>(shape.RefId[i]);
+  TBytes id = f.UniqueId;
+  if (!shape.EchoId) id[0] ^= 1;
+  PutField(packet, 0x0104, id);
+  if (shape.Authenticator) {
+    TBytes plaintext;
+    PutField(plaintext, 0x0204, TBytes(100, 0xC1));
+    PutField(plaintext, 0x0204, TBytes(100, 0xC2));
+    const TBytes nonce(shape.NonceLength, 0x33);
+    const TBytes sealed = AesSivSeal(f.Keys.ServerToClient, {packet, nonce}, plaintext);
+    TBytes value;
+    PutBE16(value, nonce.size());
+    PutBE16(value, sealed.size());
+    value.insert(value.end(), nonce.begin(), nonce.end());
+    value.insert(value.end(), (nonce.size() + 3) / 4 * 4 - nonce.size(), 0);
+    value.insert(value.end(), sealed.begin(), sealed.end());
+    value.insert(value.end(), (sealed.size() + 3) / 4 * 4 - sealed.size(), 0);
+    PutField(packet, 0x0404, value);
+  }
+  if (shape.FieldAfterAuthenticator) PutField(packet, 0x0204, TBytes(100, 0xEE));
+  if (shape.FlipByte) packet[*shape.FlipByte] ^= 0x10;
+  return packet;
+}
+
+// The request carries the header, the identifier, the cookie and its placeholders, and
+// an authenticator that the server opens with the client-to-server key.
+TEST(NtsPacketTest, RequestIsSealedForTheServer) {
+  const TKeysFixture f;
+  TBytes header(48, 0);
+  header[0] = 0x23;
+  const TBytes cookie(100, 0x77);
+  const TBytes nonce(16, 0x11);
+  const TBytes request = NtsRequest(header, f.UniqueId, cookie, 3, nonce, f.Keys.ClientToServer);
+
+  ASSERT_EQ(request.size(), 48u + 36 + 104 * 4 + 40);
+  EXPECT_EQ(TBytes(request.begin(), request.begin() + 48), header);
+  EXPECT_EQ(TBytes(request.begin() + 48, request.begin() + 52), (TBytes{0x01, 0x04, 0x00, 36}));
+  EXPECT_EQ(TBytes(request.begin() + 84, request.begin() + 88), (TBytes{0x02, 0x04, 0x00, 104}));
+  for (int i = 1; i <= 3; ++i) {
+    const auto at = request.begin() + 84 + 104 * i;
+    EXPECT_EQ(TBytes(at, at + 4), (TBytes{0x03, 0x04, 0x00, 104}));
+    EXPECT_EQ(TBytes(at + 4, at + 104), TBytes(100, 0));
+  }
+  const std::size_t authenticator = 48 + 36 + 104 * 4;
+  EXPECT_EQ(TBytes(request.begin() + authenticator, request.begin() + authenticator + 8),
+            (TBytes{0x04, 0x04, 0x00, 40, 0x00, 16, 0x00, 16}));
+  const std::span<const std::uint8_t> whole(request);
+  EXPECT_TRUE(AesSivOpen(f.Keys.ClientToServer, {whole.first(authenticator), nonce},
+                         whole.subspan(authenticator + 24, 16)));
+  EXPECT_FALSE(AesSivOpen(f.Keys.ServerToClient, {whole.first(authenticator), nonce},
+                          whole.subspan(authenticator + 24, 16)));
+}
+
+struct ReplyCase {
+  const char* Name;
+  ReplyShape Shape;
+  TNtsReplyVerdict Verdict;
+};
+
+class NtsReplyTest : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(NtsReplyTest, OnlyTheAuthenticReplyOrANakForThisRequestCounts) {
+  const TKeysFixture f;
+  const TNtsReply reply = CheckNtsReply(ServerReply(f, GetParam().Shape), f.UniqueId, f.Keys.ServerToClient);
+  EXPECT_EQ(reply.Verdict, GetParam().Verdict);
+  if (reply.Verdict == TNtsReplyVerdict::Authentic) {
+    ASSERT_EQ(reply.Cookies.size(), 2u);
+    EXPECT_EQ(reply.Cookies[1], TBytes(100, 0xC2));
+  } else {
+    EXPECT_TRUE(reply.Cookies.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, NtsReplyTest,
+    testing::Values(
+        ReplyCase{"authentic", ReplyShape(), TNtsReplyVerdict::Authentic},
+        ReplyCase{"flippedHeaderByte", ReplyShape().Flip(40), TNtsReplyVerdict::Drop},
+        ReplyCase{"flippedIdentifierByte", ReplyShape().Flip(60), TNtsReplyVerdict::Drop},
+        ReplyCase{"flippedTagByte", ReplyShape().Flip(48 + 36 + 8 + 16 + 3), TNtsReplyVerdict::Drop},
+        ReplyCase{"flippedCiphertextByte", ReplyShape().Flip(48 + 36 + 8 + 16 + 16 + 50), TNtsReplyVerdict::Drop},
+        ReplyCase{"otherIdentifier", ReplyShape().OtherId(), TNtsReplyVerdict::Drop},
+        ReplyCase{"zeroNonceLength", ReplyShape().Nonce(0), TNtsReplyVerdict::Drop},
+        ReplyCase{"fieldAfterAuthenticator", ReplyShape().Trailing(), TNtsReplyVerdict::Drop},
+        ReplyCase{"unauthenticated", ReplyShape().Unsealed(), TNtsReplyVerdict::Drop},
+        // A Kiss-o'-Death without the authenticator isn't heeded; the NAK is the exception.
+        ReplyCase{"unauthenticatedRate", ReplyShape().Kiss("RATE").Unsealed(),
+                  TNtsReplyVerdict::Drop},
+        ReplyCase{"nak", ReplyShape().Kiss("NTSN").Unsealed(), TNtsReplyVerdict::Nak},
+        ReplyCase{"nakForAnotherRequest", ReplyShape().Kiss("NTSN").OtherId().Unsealed(),
+                  TNtsReplyVerdict::Drop}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Truncated or padded replies never open, and never read outside the datagram.
+TEST(NtsPacketTest, CutOrLengthenedRepliesAreDropped) {
+  const TKeysFixture f;
+  const TBytes reply = ServerReply(f, {});
+  for (std::size_t length = 0; length < reply.size(); ++length)
+    EXPECT_EQ(CheckNtsReply(std::span(reply).first(length), f.UniqueId, f.Keys.ServerToClient).Verdict,
+              TNtsReplyVerdict::Drop)
+        << length;
+  TBytes longer = reply;
+  longer.insert(longer.end(), 4, 0);
+  EXPECT_EQ(CheckNtsReply(longer, f.UniqueId, f.Keys.ServerToClient).Verdict, TNtsReplyVerdict::Drop);
+}
+
+struct ServerTextCase {
+  const char* Text;
+  std::optional<TNtsServer> Server;
+};
+
+class NtsServerTextTest : public testing::TestWithParam<ServerTextCase> {};
+
+TEST_P(NtsServerTextTest, OnlyAnNtsUrlNamesAnNtsServer) {
+  EXPECT_EQ(ParseNtsServer(GetParam().Text), GetParam().Server) << GetParam().Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NtsServerTextTest,
+    testing::Values(ServerTextCase{"nts://time.cloudflare.com", TNtsServer{"time.cloudflare.com", 4460}},
+                    ServerTextCase{"NTS://Time.Example:4461", TNtsServer{"Time.Example", 4461}},
+                    ServerTextCase{"nts://192.0.2.1:1", TNtsServer{"192.0.2.1", 1}},
+                    ServerTextCase{"nts://[2001:db8::1]", TNtsServer{"[2001:db8::1]", 4460}},
+                    ServerTextCase{"nts://[::1]:65535", TNtsServer{"[::1]", 65535}},
+                    ServerTextCase{"time.cloudflare.com", std::nullopt},
+                    ServerTextCase{"nts://", std::nullopt},
+                    ServerTextCase{"nts://host:", std::nullopt},
+                    ServerTextCase{"nts://host:0", std::nullopt},
+                    ServerTextCase{"nts://host:65536", std::nullopt},
+                    ServerTextCase{"nts://host:+1", std::nullopt},
+                    ServerTextCase{"nts://host/path", std::nullopt},
+                    ServerTextCase{"nts://user@host", std::nullopt},
+                    ServerTextCase{"nts://host name", std::nullopt},
+                    ServerTextCase{"nts://2001:db8::1", std::nullopt},
+                    ServerTextCase{"nts://[2001:db8::1]x", std::nullopt},
+                    ServerTextCase{"nts://[x]", std::nullopt},
+                    ServerTextCase{" nts://host", std::nullopt}));
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sntp/IdException.h"
+#include "sntp/IdNtsRecords.h"
+
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t C = 0x8000;
+
+TBytes Record(std::uint16_t head, TBytes body) {
+  TBytes out{static_cast<std::uint8_t>(head >> 8), static_cast<std::uint8_t>(head),
+             static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size())};
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+TBytes Join(std::initializer_list<TBytes> parts) {
+  TBytes out;
+  for (const TBytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+const TBytes NextProtocol = Record(C | 1, {0, 0});
+const TBytes Aead = Record(4, {0, 15});
+const TBytes End = Record(C | 0, {});
+
+TBytes Cookies(int count) {
+  TBytes out;
+  for (int i = 0; i < count; ++i) {
+    const TBytes cookie = Record(5, TBytes(100, static_cast<std::uint8_t>(i)));
+    out.insert(out.end(), cookie.begin(), cookie.end());
+  }
+  return out;
+}
+
+TEST(NtsRecordsTest, RequestAsksForNtpv4WithAesSivAndEnds) {
+  EXPECT_EQ(NtsKeyExchangeRequest(), Join({NextProtocol, Record(C | 4, {0, 15}), End}));
+}
+
+TEST(NtsRecordsTest, AnswerGivesCookiesServerPortAndWarnings) {
+  TNtsKeyExchangeAnswer answer;
+  const TBytes data = Join({NextProtocol, Aead, Record(3 | C, {0, 7}), Record(6, {'n', 't', 'p', '.', 'x'}),
+                            Record(7, {0x1F, 0x90}), Record(0x1234, {1, 2, 3}), Cookies(8), End});
+  ASSERT_EQ(ReadNtsKeyExchangeAnswer(data, answer), TNtsAnswerState::Complete);
+  EXPECT_EQ(answer.Cookies.size(), 8u);
+  EXPECT_EQ(answer.Cookies[7], TBytes(100, 7));
+  EXPECT_EQ(answer.Server, "ntp.x");
+  EXPECT_EQ(answer.Port, 8080);
+  EXPECT_EQ(answer.Warnings, std::vector<std::uint16_t>{7});
+}
+
+// An answer cut anywhere before its end is incomplete, never an error.
+TEST(NtsRecordsTest, AnswerCutShortIsIncomplete) {
+  const TBytes data = Join({NextProtocol, Aead, Cookies(2), End});
+  for (std::size_t length = 0; length < data.size(); ++length) {
+    TNtsKeyExchangeAnswer answer;
+    EXPECT_EQ(ReadNtsKeyExchangeAnswer(std::span(data).first(length), answer), TNtsAnswerState::Incomplete)
+        << length;
+  }
+}
+
+struct RefusalCase {
+  const char* Name;
+  TBytes Data;
+  const char* Message;
+};
+
+class NtsRecordsRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(NtsRecordsRefusalTest, RaisesWithTheReasonInWords) {
+  TNtsKeyExchangeAnswer answer;
+  try {
+    ReadNtsKeyExchangeAnswer(GetParam().Data, answer);
+    ADD_FAILURE() << "no error";
+  } catch (const EIdNtsError& error) {
+    EXPECT_EQ(error.Message(), GetParam().Message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NtsRecordsRefusalTest,
+    testing::Values(
+        RefusalCase{"errorBadRequest", Join({Record(C | 2, {0, 1}), End}),
+                    "the server refused it (error 1: bad request)"},
+        RefusalCase{"errorUnrecognisedCritical", Join({NextProtocol, Record(C | 2, {0, 0}), End}),
+                    "the server refused it (error 0: a record it must understand was not recognised)"},
+        RefusalCase{"noNtpv4", Join({Record(C | 1, {}), Aead, Cookies(1), End}),
+                    "the server doesn't offer NTPv4 with NTS"},
+        RefusalCase{"noProtocolRecord", Join({Aead, Cookies(1), End}), "the server named no protocol"},
+        RefusalCase{"otherAead", Join({NextProtocol, Record(4, {0, 16}), Cookies(1), End}),
+                    "no common AEAD algorithm (AEAD_AES_SIV_CMAC_256)"},
+        RefusalCase{"emptyAead", Join({NextProtocol, Record(4, {}), Cookies(1), End}),
+                    "no common AEAD algorithm (AEAD_AES_SIV_CMAC_256)"},
+        RefusalCase{"noAeadRecord", Join({NextProtocol, Cookies(1), End}),
+                    "no common AEAD algorithm (AEAD_AES_SIV_CMAC_256)"},
+        RefusalCase{"noCookie", Join({NextProtocol, Aead, End}), "the server gave no cookie"},
+        RefusalCase{"nineCookies", Join({NextProtocol, Aead, Cookies(9), End}), "more than 8 cookies"},
+        RefusalCase{"emptyCookie", Join({NextProtocol, Aead, Record(5, {}), End}), "malformed cookie record"},
+        RefusalCase{"unknownCritical", Join({NextProtocol, Aead, Record(C | 0x4000, {}), Cookies(1), End}),
+                    "the server sent a record this program doesn't know (type 16384)"},
+        RefusalCase{"protocolNotCritical", Join({Record(1, {0, 0}), Aead, Cookies(1), End}),
+                    "malformed protocol record"},
+        RefusalCase{"twoProtocolRecords", Join({NextProtocol, NextProtocol, Aead, Cookies(1), End}),
+                    "malformed protocol record"},
+        RefusalCase{"oddProtocolBody", Join({Record(C | 1, {0}), Aead, Cookies(1), End}),
+                    "malformed protocol record"},
+        RefusalCase{"endNotCritical", Join({NextProtocol, Aead, Cookies(1), Record(0, {})}),
+                    "malformed end-of-message record"},
+        RefusalCase{"endWithBody", Join({NextProtocol, Aead, Cookies(1), Record(C, {0})}),
+                    "malformed end-of-message record"},
+        RefusalCase{"bytesAfterEnd", Join({NextProtocol, Aead, Cookies(1), End, TBytes{0}}),
+                    "the server sent more after the end of its message"},
+        RefusalCase{"shortPort", Join({NextProtocol, Aead, Record(7, {1}), Cookies(1), End}), "malformed port record"},
+        RefusalCase{"portZero", Join({NextProtocol, Aead, Record(7, {0, 0}), Cookies(1), End}),
+                    "malformed port record"},
+        RefusalCase{"serverWithSpace", Join({NextProtocol, Aead, Record(6, {'a', ' ', 'b'}), Cookies(1), End}),
+                    "malformed server record"},
+        RefusalCase{"serverEmpty", Join({NextProtocol, Aead, Record(6, {}), Cookies(1), End}),
+                    "malformed server record"},
+        RefusalCase{"warningNotCritical", Join({NextProtocol, Aead, Record(3, {0, 1}), Cookies(1), End}),
+                    "malformed warning record"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
