@@ -2,12 +2,15 @@
 
 BUILD_DIR ?= build
 # What the program needs to build and run; the package adds dpkg-dev.
-PACKAGES := cmake ninja-build g++ libcap-dev libcap2-bin qt6-base-dev qt6-qpa-plugins
+PACKAGES := cmake ninja-build g++ libcap-dev libcap2-bin qt6-base-dev qt6-qpa-plugins libssl-dev
 PACKAGING_PACKAGES := dpkg-dev
+# What the test NTS server needs: chronyd's libraries (chronyd itself is unpacked from
+# its package, never installed), openssl for its certificates, ss for its ports.
+NTS_SERVER_PACKAGES := openssl iproute2 libedit2 libgnutls30 libnettle8 libseccomp2 libcap2
 # What the tests, the benchmarks and the package check add.
 TEST_PACKAGES := libgtest-dev libbenchmark-dev util-linux tzdata adduser passwd dpkg-dev lintian \
                  desktop-file-utils appstream xvfb xauth xdotool weston qt6-wayland \
-                 orca openbox at-spi2-core dbus
+                 orca openbox at-spi2-core dbus $(NTS_SERVER_PACKAGES)
 
 # Tests, benchmarks and fuzzers are built only for the targets that use them. CI
 # (CI set in the environment) builds with warnings as errors.
@@ -26,7 +29,7 @@ all: build
 
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 \
-                    nsis xvfb xauth xdotool
+                    nsis xvfb xauth xdotool perl make $(NTS_SERVER_PACKAGES)
 
 # Installs, with apt-get, those of the packages given that are missing.
 define install_missing
@@ -52,8 +55,15 @@ deps-test: deps
 deps-fuzz: deps-test
 	$(call install_missing,$(FUZZ_PACKAGES))
 
+# Windows gets the OpenSSL version Linux links: libssl-dev is brought to the version
+# whose source apt offers.
 deps-windows:
-	$(call install_missing,$(WINDOWS_PACKAGES))
+	$(call install_missing,$(WINDOWS_PACKAGES) libssl-dev)
+	@candidate=$$(apt-cache policy libssl-dev | sed -n 's/^ *Candidate: //p'); \
+	if [ "$$candidate" != "$$(dpkg-query -W -f='$${Version}' libssl-dev)" ]; then \
+	  echo "Bringing libssl-dev to $$candidate, the version the Windows build is made from"; \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq libssl-dev; \
+	fi
 
 # The program alone.
 build: deps
@@ -123,7 +133,10 @@ fuzz: deps-fuzz
 # windows under a virtual X server, the installer in a throwaway Wine prefix), with
 # CAP_SYS_TIME dropped like every test here.
 WINDOWS_DIR ?= build-windows
-configure-windows = $(call configure,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON
+# OpenSSL is built once per version and options, outside the build folder (~5 min).
+configure-windows = openssl=$$(cmake/build-openssl-mingw.sh) && \
+  $(call configure,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON \
+  -DQUORVEL_OPENSSL_DIR=$$openssl
 test-windows: deps-windows
 	$(configure-windows)
 	cmake --build $(WINDOWS_DIR) --target quorvel_tests quorvel_win32_tests package_windows

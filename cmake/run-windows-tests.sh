@@ -2,7 +2,8 @@
 # Runs the cross-built tests under Wine: the core's and the handlers' test program once
 # whole in UTC, then its zone test once for each of several zones, since Wine takes the
 # zone from TZ when a program starts; then the Win32 windows' tests under a virtual X
-# server, at 96 dpi and again at 144 dpi (150 %); then the installer's check. Each run
+# server, at 96 dpi and again at 144 dpi (150 %); then the installer's check. The NTS
+# cases run against a chronyd on loopback. Each run
 # is one Wine start (they cost seconds) with a time limit, so that a test that hangs
 # fails the run instead of stalling it; the offsets each zone must show in January and
 # July come from this machine's own zone data.
@@ -21,6 +22,12 @@ limited() {
   fi
   return "$status"
 }
+
+# The NTS tests run against the same chronyd as on Linux; Wine reaches this machine's
+# files through its drive Z:.
+"$here/../tests/nts_server.sh" start "$build"
+trap '"$here/../tests/nts_server.sh" stop "$build"' EXIT
+export QUORVEL_NTS_SERVER_DIR="Z:$build/nts-server"
 
 TZ=UTC QUORVEL_ZONE_OFFSETS=0:0 limited 900 "$here/wine-run.sh" "$program" --gtest_brief=1
 

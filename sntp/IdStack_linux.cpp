@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "sntp/IdSocketAddress.h"
@@ -185,6 +186,9 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
 void IdCloseSocket(TIdSocketHandle socket) { close(Descriptor(socket)); }
 
 int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket) {
+  // A peer that drops the connection while the TLS library writes (a close_notify
+  // after a refused handshake, say) must fail the write, not end the program.
+  [[maybe_unused]] static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   const int descriptor = ::socket(SocketFamily(to.Address.Version), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK,
                                   IPPROTO_TCP);
   if (descriptor < 0) return LastSocketError();

@@ -53,6 +53,22 @@ void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, co
 
 void CloseSocket(TFakeSocket socket) { close(static_cast<int>(socket)); }
 
+TFakeSocket ListenTcp() {
+  const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (descriptor < 0) return -1;
+  sockaddr_storage record{};
+  const socklen_t length = ToSocketAddress(TIdPeer{TIdAddress::IPv4(0x7F000001), 0}, record);
+  if (bind(descriptor, reinterpret_cast<const sockaddr*>(&record), length) != 0 || listen(descriptor, 8) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+TFakeSocket AcceptTcp(TFakeSocket listening) {
+  return accept4(static_cast<int>(listening), nullptr, nullptr, SOCK_CLOEXEC);
+}
+
 std::optional<int> OpenHandles() {
   int count = 0;
   DIR* folder = opendir("/proc/self/fd");

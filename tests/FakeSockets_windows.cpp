@@ -40,6 +40,24 @@ TFakeSocket BindUdp(const std::string& address, std::uint16_t port) {
   return static_cast<TFakeSocket>(created);
 }
 
+TFakeSocket ListenTcp() {
+  StartWinsock();
+  const SOCKET created = socket(AF_INET, SOCK_STREAM, 0);
+  if (created == INVALID_SOCKET) return -1;
+  sockaddr_storage record{};
+  const socklen_t length = ToSocketAddress(TIdPeer{TIdAddress::IPv4(0x7F000001), 0}, record);
+  if (bind(created, reinterpret_cast<const sockaddr*>(&record), length) != 0 || listen(created, 8) != 0) {
+    closesocket(created);
+    return -1;
+  }
+  return static_cast<TFakeSocket>(created);
+}
+
+TFakeSocket AcceptTcp(TFakeSocket listening) {
+  const SOCKET accepted = accept(Native(listening), nullptr, nullptr);
+  return accepted == INVALID_SOCKET ? -1 : static_cast<TFakeSocket>(accepted);
+}
+
 std::uint16_t LocalPort(TFakeSocket socket) {
   sockaddr_storage local{};
   int length = sizeof local;

@@ -4,24 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "NtsTestSupport.h"
 #include "sntp/IdNtsKeyExchange.h"
 #include "sntp/IdNtsPacket.h"
 
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
-
-void PutBE16(TBytes& out, std::size_t value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
-
-void PutField(TBytes& out, std::uint16_t type, const TBytes& value) {
-  PutBE16(out, type);
-  PutBE16(out, 4 + (value.size() + 3) / 4 * 4);
-  out.insert(out.end(), value.begin(), value.end());
-  out.insert(out.end(), (value.size() + 3) / 4 * 4 - value.size(), 0);
-}
 
 struct TKeysFixture {
   TNtsKeys Keys;
@@ -34,64 +23,8 @@ struct TKeysFixture {
   }
 };
 
-// How a reply is made, and spoiled.
-struct ReplyShape {
-  std::uint8_t Stratum = 2;
-  const char* RefId = "REF1";
-  bool EchoId = true;
-  bool Authenticator = true;
-  std::size_t NonceLength = 16;
-  bool FieldAfterAuthenticator = false;
-  std::optional<std::size_t> FlipByte;
-
-  ReplyShape Flip(std::size_t at) const { return With([&](ReplyShape& s) { s.FlipByte = at; }); }
-  ReplyShape OtherId() const { return With([](ReplyShape& s) { s.EchoId = false; }); }
-  ReplyShape Nonce(std::size_t length) const { return With([&](ReplyShape& s) { s.NonceLength = length; }); }
-  ReplyShape Trailing() const { return With([](ReplyShape& s) { s.FieldAfterAuthenticator = true; }); }
-  ReplyShape Unsealed() const { return With([](ReplyShape& s) { s.Authenticator = false; }); }
-  ReplyShape Kiss(const char* code) const {
-    return With([&](ReplyShape& s) {
-      s.Stratum = 0;
-      s.RefId = code;
-    });
-  }
-
-private:
-  template <class Change>
-  ReplyShape With(const Change& change) const {
-    ReplyShape shape = *this;
-    change(shape);
-    return shape;
-  }
-};
-
-// A server's reply, sealed with the server-to-client key over two new cookies.
-TBytes ServerReply(const TKeysFixture& f, const ReplyShape& shape) {
-  TBytes packet(48, 0);
-  packet[0] = 0x24;  // version 4, server
-  packet[1] = shape.Stratum;
-  for (int i = 0; i < 4; ++i) packet[12 + i] = static_cast<std::uint8_t>(shape.RefId[i]);
-  TBytes id = f.UniqueId;
-  if (!shape.EchoId) id[0] ^= 1;
-  PutField(packet, 0x0104, id);
-  if (shape.Authenticator) {
-    TBytes plaintext;
-    PutField(plaintext, 0x0204, TBytes(100, 0xC1));
-    PutField(plaintext, 0x0204, TBytes(100, 0xC2));
-    const TBytes nonce(shape.NonceLength, 0x33);
-    const TBytes sealed = AesSivSeal(f.Keys.ServerToClient, {packet, nonce}, plaintext);
-    TBytes value;
-    PutBE16(value, nonce.size());
-    PutBE16(value, sealed.size());
-    value.insert(value.end(), nonce.begin(), nonce.end());
-    value.insert(value.end(), (nonce.size() + 3) / 4 * 4 - nonce.size(), 0);
-    value.insert(value.end(), sealed.begin(), sealed.end());
-    value.insert(value.end(), (sealed.size() + 3) / 4 * 4 - sealed.size(), 0);
-    PutField(packet, 0x0404, value);
-  }
-  if (shape.FieldAfterAuthenticator) PutField(packet, 0x0204, TBytes(100, 0xEE));
-  if (shape.FlipByte) packet[*shape.FlipByte] ^= 0x10;
-  return packet;
+TBytes ServerReply(const TKeysFixture& f, const NtsReplyShape& shape) {
+  return NtsServerReply(TBytes(48, 0), f.UniqueId, f.Keys.ServerToClient, shape);
 }
 
 // The request carries the header, the identifier, the cookie and its placeholders, and
@@ -125,7 +58,7 @@ TEST(NtsPacketTest, RequestIsSealedForTheServer) {
 
 struct ReplyCase {
   const char* Name;
-  ReplyShape Shape;
+  NtsReplyShape Shape;
   TNtsReplyVerdict Verdict;
 };
 
@@ -146,20 +79,20 @@ TEST_P(NtsReplyTest, OnlyTheAuthenticReplyOrANakForThisRequestCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, NtsReplyTest,
     testing::Values(
-        ReplyCase{"authentic", ReplyShape(), TNtsReplyVerdict::Authentic},
-        ReplyCase{"flippedHeaderByte", ReplyShape().Flip(40), TNtsReplyVerdict::Drop},
-        ReplyCase{"flippedIdentifierByte", ReplyShape().Flip(60), TNtsReplyVerdict::Drop},
-        ReplyCase{"flippedTagByte", ReplyShape().Flip(48 + 36 + 8 + 16 + 3), TNtsReplyVerdict::Drop},
-        ReplyCase{"flippedCiphertextByte", ReplyShape().Flip(48 + 36 + 8 + 16 + 16 + 50), TNtsReplyVerdict::Drop},
-        ReplyCase{"otherIdentifier", ReplyShape().OtherId(), TNtsReplyVerdict::Drop},
-        ReplyCase{"zeroNonceLength", ReplyShape().Nonce(0), TNtsReplyVerdict::Drop},
-        ReplyCase{"fieldAfterAuthenticator", ReplyShape().Trailing(), TNtsReplyVerdict::Drop},
-        ReplyCase{"unauthenticated", ReplyShape().Unsealed(), TNtsReplyVerdict::Drop},
+        ReplyCase{"authentic", NtsReplyShape(), TNtsReplyVerdict::Authentic},
+        ReplyCase{"flippedHeaderByte", NtsReplyShape().Flip(40), TNtsReplyVerdict::Drop},
+        ReplyCase{"flippedIdentifierByte", NtsReplyShape().Flip(60), TNtsReplyVerdict::Drop},
+        ReplyCase{"flippedTagByte", NtsReplyShape().Flip(48 + 36 + 8 + 16 + 3), TNtsReplyVerdict::Drop},
+        ReplyCase{"flippedCiphertextByte", NtsReplyShape().Flip(48 + 36 + 8 + 16 + 16 + 50), TNtsReplyVerdict::Drop},
+        ReplyCase{"otherIdentifier", NtsReplyShape().OtherId(), TNtsReplyVerdict::Drop},
+        ReplyCase{"zeroNonceLength", NtsReplyShape().Nonce(0), TNtsReplyVerdict::Drop},
+        ReplyCase{"fieldAfterAuthenticator", NtsReplyShape().Trailing(), TNtsReplyVerdict::Drop},
+        ReplyCase{"unauthenticated", NtsReplyShape().Unsealed(), TNtsReplyVerdict::Drop},
         // A Kiss-o'-Death without the authenticator isn't heeded; the NAK is the exception.
-        ReplyCase{"unauthenticatedRate", ReplyShape().Kiss("RATE").Unsealed(),
+        ReplyCase{"unauthenticatedRate", NtsReplyShape().Kiss("RATE").Unsealed(),
                   TNtsReplyVerdict::Drop},
-        ReplyCase{"nak", ReplyShape().Kiss("NTSN").Unsealed(), TNtsReplyVerdict::Nak},
-        ReplyCase{"nakForAnotherRequest", ReplyShape().Kiss("NTSN").OtherId().Unsealed(),
+        ReplyCase{"nak", NtsReplyShape().Kiss("NTSN").Unsealed(), TNtsReplyVerdict::Nak},
+        ReplyCase{"nakForAnotherRequest", NtsReplyShape().Kiss("NTSN").OtherId().Unsealed(),
                   TNtsReplyVerdict::Drop}),
     [](const auto& info) { return std::string(info.param.Name); });
 

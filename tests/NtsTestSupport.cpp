@@ -1,0 +1,199 @@
+#include "NtsTestSupport.h"
+
+#include <openssl/ssl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+void PutBE16(TNtsBytes& out, std::size_t value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+std::size_t Padded(std::size_t length) { return (length + 3) / 4 * 4; }
+
+void PutField(TNtsBytes& out, std::uint16_t type, const TNtsBytes& value) {
+  PutBE16(out, type);
+  PutBE16(out, 4 + Padded(value.size()));
+  out.insert(out.end(), value.begin(), value.end());
+  out.insert(out.end(), Padded(value.size()) - value.size(), 0);
+}
+
+void SetVariable(const char* name, const std::optional<std::string>& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value ? value->c_str() : "");
+#else
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+#endif
+}
+
+template <class Change>
+NtsReplyShape Changed(NtsReplyShape shape, const Change& change) {
+  change(shape);
+  return shape;
+}
+
+constexpr unsigned char Alpn[] = {'n', 't', 's', 'k', 'e', '/', '1'};
+
+int SelectAlpn(SSL*, const unsigned char** out, unsigned char* outLength, const unsigned char* in,
+               unsigned int inLength, void* behaviour) {
+  const auto alpn = static_cast<const FakeNtsKeyExchange::TBehaviour*>(behaviour)->Alpn;
+  if (alpn == FakeNtsKeyExchange::TAlpn::Ignore) return SSL_TLSEXT_ERR_NOACK;
+  if (alpn == FakeNtsKeyExchange::TAlpn::Refuse) return SSL_TLSEXT_ERR_ALERT_FATAL;
+  for (unsigned int at = 0; at < inLength; at += 1 + in[at])
+    if (in[at] == sizeof Alpn && at + 1 + in[at] <= inLength && std::equal(Alpn, Alpn + sizeof Alpn, in + at + 1)) {
+      *out = in + at + 1;
+      *outLength = in[at];
+      return SSL_TLSEXT_ERR_OK;
+    }
+  return SSL_TLSEXT_ERR_ALERT_FATAL;
+}
+
+}  // namespace
+
+std::optional<TNtsServerPlace> RunningNtsServer() {
+  const char* dir = std::getenv("QUORVEL_NTS_SERVER_DIR");
+  if (dir == nullptr || *dir == '\0') return std::nullopt;
+  TNtsServerPlace place{dir};
+  std::ifstream ports(place.Dir + "/ports");
+  if (!(ports >> place.KeyExchangePort >> place.NtpPort)) return std::nullopt;
+  return place;
+}
+
+ScopedTrust::ScopedTrust(const std::string& caFile) {
+  if (const char* previous = std::getenv("SSL_CERT_FILE")) FPrevious = previous;
+  SetVariable("SSL_CERT_FILE", caFile);
+}
+
+ScopedTrust::~ScopedTrust() { SetVariable("SSL_CERT_FILE", FPrevious); }
+
+NtsReplyShape NtsReplyShape::Flip(std::size_t at) const {
+  return Changed(*this, [&](NtsReplyShape& s) { s.FlipByte = at; });
+}
+NtsReplyShape NtsReplyShape::OtherId() const {
+  return Changed(*this, [](NtsReplyShape& s) { s.EchoId = false; });
+}
+NtsReplyShape NtsReplyShape::Nonce(std::size_t length) const {
+  return Changed(*this, [&](NtsReplyShape& s) { s.NonceLength = length; });
+}
+NtsReplyShape NtsReplyShape::Trailing() const {
+  return Changed(*this, [](NtsReplyShape& s) { s.FieldAfterAuthenticator = true; });
+}
+NtsReplyShape NtsReplyShape::Unsealed() const {
+  return Changed(*this, [](NtsReplyShape& s) { s.Authenticator = false; });
+}
+NtsReplyShape NtsReplyShape::Kiss(const char* code) const {
+  return Changed(*this, [&](NtsReplyShape& s) {
+    s.Stratum = 0;
+    s.RefId = code;
+  });
+}
+
+TNtsBytes NtsServerReply(TNtsBytes packet, const TNtsBytes& uniqueId, const TAesSivKey& serverToClient,
+                         const NtsReplyShape& shape) {
+  packet[0] = static_cast<std::uint8_t>((packet[0] & 0xC0) | 4 << 3 | 4);  // version 4, server
+  packet[1] = shape.Stratum;
+  for (int i = 0; i < 4; ++i) packet[12 + i] = static_cast<std::uint8_t>(shape.RefId[i]);
+  TNtsBytes id = uniqueId;
+  if (!shape.EchoId) id[0] ^= 1;
+  PutField(packet, 0x0104, id);
+  if (shape.Authenticator) {
+    TNtsBytes plaintext;
+    PutField(plaintext, 0x0204, TNtsBytes(100, 0xC1));
+    PutField(plaintext, 0x0204, TNtsBytes(100, 0xC2));
+    const TNtsBytes nonce(shape.NonceLength, 0x33);
+    const TNtsBytes sealed = AesSivSeal(serverToClient, {packet, nonce}, plaintext);
+    TNtsBytes value;
+    PutBE16(value, nonce.size());
+    PutBE16(value, sealed.size());
+    value.insert(value.end(), nonce.begin(), nonce.end());
+    value.insert(value.end(), Padded(nonce.size()) - nonce.size(), 0);
+    value.insert(value.end(), sealed.begin(), sealed.end());
+    value.insert(value.end(), Padded(sealed.size()) - sealed.size(), 0);
+    PutField(packet, 0x0404, value);
+  }
+  if (shape.FieldAfterAuthenticator) PutField(packet, 0x0204, TNtsBytes(100, 0xEE));
+  if (shape.FlipByte) packet[*shape.FlipByte] ^= 0x10;
+  return packet;
+}
+
+TNtsBytes NtsRequestId(const TNtsBytes& request) {
+  if (request.size() < 84) return {};
+  return TNtsBytes(request.begin() + 52, request.begin() + 84);
+}
+
+TNtsBytes NtsRecord(std::uint16_t head, const TNtsBytes& body) {
+  TNtsBytes out;
+  PutBE16(out, head);
+  PutBE16(out, body.size());
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+TNtsBytes GoodNtsAnswer(std::uint16_t ntpPort) {
+  TNtsBytes answer = NtsRecord(0x8001, {0, 0});
+  const auto add = [&](const TNtsBytes& record) { answer.insert(answer.end(), record.begin(), record.end()); };
+  add(NtsRecord(0x0004, {0, 15}));
+  add(NtsRecord(0x0007, {static_cast<std::uint8_t>(ntpPort >> 8), static_cast<std::uint8_t>(ntpPort)}));
+  for (int i = 0; i < 8; ++i) add(NtsRecord(0x0005, TNtsBytes(100, static_cast<std::uint8_t>(0xA0 + i))));
+  add(NtsRecord(0x8000, {}));
+  return answer;
+}
+
+FakeNtsKeyExchange::FakeNtsKeyExchange(const TNtsServerPlace& place, TBehaviour behaviour)
+    : FBehaviour(std::move(behaviour)), FDir(place.Dir), FListening(ListenTcp()) {
+  FPort = LocalPort(FListening);
+  FThread = std::thread([this] { Serve(); });
+}
+
+FakeNtsKeyExchange::~FakeNtsKeyExchange() {
+  FStop = true;
+  FThread.join();
+  CloseSocket(FListening);
+}
+
+TNtsKeys FakeNtsKeyExchange::Keys() const {
+  const std::lock_guard guard(FLock);
+  return FKeys;
+}
+
+void FakeNtsKeyExchange::Serve() {
+  const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+  SSL_CTX_set_max_proto_version(context.get(), FBehaviour.MaxTlsVersion);
+  SSL_CTX_use_certificate_chain_file(context.get(), (FDir + "/server.pem").c_str());
+  SSL_CTX_use_PrivateKey_file(context.get(), (FDir + "/server.key").c_str(), SSL_FILETYPE_PEM);
+  SSL_CTX_set_alpn_select_cb(context.get(), SelectAlpn, &FBehaviour);
+  while (!FStop) {
+    if (!WaitReadable(FListening, 20)) continue;
+    const TFakeSocket connection = AcceptTcp(FListening);
+    if (connection < 0) continue;
+    SSL* const ssl = SSL_new(context.get());
+    SSL_set_fd(ssl, static_cast<int>(connection));
+    if (SSL_accept(ssl) == 1) {
+      std::uint8_t request[512];
+      if (SSL_read(ssl, request, sizeof request) > 0) {
+        TNtsKeys keys;
+        const char label[] = "EXPORTER-network-time-security";
+        for (const std::uint8_t direction : {0, 1}) {
+          const unsigned char exportContext[] = {0, 0, 0, 15, direction};
+          SSL_export_keying_material(ssl, direction == 0 ? keys.ClientToServer.data() : keys.ServerToClient.data(),
+                                     32, label, sizeof label - 1, exportContext, sizeof exportContext, 1);
+        }
+        {
+          const std::lock_guard guard(FLock);
+          FKeys = keys;
+        }
+        SSL_write(ssl, FBehaviour.Answer.data(), static_cast<int>(FBehaviour.Answer.size()));
+      }
+      SSL_shutdown(ssl);
+    }
+    SSL_free(ssl);
+    CloseSocket(connection);
+  }
+}

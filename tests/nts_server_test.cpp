@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "FakeControls.h"
+#include "FakeNtpServer.h"
+#include "NtsTestSupport.h"
+#include "TestSupport.h"
+#include "sntp/IdAntiFreeze.h"
+#include "sntp/IdException.h"
+#include "sntp/IdSNTP.h"
+#include "sntp/IdSyncDecision.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const TUtcTime LongAgo = UtcAt(2020, 7, 19, 12, 0, 0, 0);
+
+// The run's chronyd, trusted through its CA.
+class NtsTest : public testing::Test {
+protected:
+  void SetUp() override {
+    const auto place = RunningNtsServer();
+    if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test` and `make test-windows`";
+    FPlace = *place;
+    FTrust.emplace(FPlace.Dir + "/ca.pem");
+  }
+  std::string Chronyd(const char* host = "localhost") const {
+    return std::string("nts://") + host + ":" + std::to_string(FPlace.KeyExchangePort);
+  }
+  // What GetDateTime raised, in words; empty when it raised nothing.
+  static std::string Raised(TIdSNTP& client) {
+    try {
+      client.GetDateTime();
+    } catch (const Exception& error) {
+      return error.Message();
+    }
+    return {};
+  }
+
+  TNtsServerPlace FPlace;
+  std::optional<ScopedTrust> FTrust;
+};
+
+// Against chronyd, a clock far behind is set to the server's time, which is this
+// machine's, and the record says the time was authenticated and by whom.
+TEST_F(NtsTest, SyncWithChronydSetsTheClockAndSaysItWasAuthenticated) {
+  FakeClock clock({LongAgo});
+  TIdSNTP client;
+  client.SetHost(Chronyd());
+  TKissOfDeathGate gate;
+
+  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User);
+
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+  ASSERT_EQ(clock.Written.size(), 1u);
+  const auto error = std::chrono::system_clock::now() - std::chrono::system_clock::time_point(clock.Written[0]);
+  EXPECT_LT(std::chrono::abs(error), 100ms);
+  EXPECT_EQ(client.CertificateSubject(), "CN=localhost");
+  EXPECT_EQ(client.LastPeer().Port, FPlace.NtpPort);
+}
+
+// One key exchange serves: every exchange spends a cookie and gets new ones back.
+TEST_F(NtsTest, TwentySyncsKeepTheCookieSupplyWithOneKeyExchange) {
+  TIdSNTP client;
+  client.SetHost(Chronyd());
+  ASSERT_NE(client.GetDateTime(), 0);
+  const TNtsKeys keys = client.NtsSession()->Keys;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_NE(client.GetDateTime(), 0) << i;
+    ASSERT_EQ(client.NtsSession()->Cookies.size(), 8u) << i;
+  }
+  EXPECT_EQ(client.NtsSession()->Keys.ClientToServer, keys.ClientToServer);
+}
+
+// chronyd answers a cookie it can't open with an NTS NAK: the sync fails, and the next
+// starts with a new key exchange.
+TEST_F(NtsTest, DamagedCookieGetsANakAndTheNextSyncANewKeyExchange) {
+  FakeClock clock({LongAgo});
+  TIdSNTP client;
+  client.SetHost(Chronyd());
+  ASSERT_NE(client.GetDateTime(), 0);
+  for (auto& cookie : client.NtsSession()->Cookies) cookie[cookie.size() / 2] ^= 0xFF;
+  TKissOfDeathGate gate;
+
+  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User);
+
+  EXPECT_EQ(report.Outcome, TSyncOutcome::NotSet);
+  EXPECT_EQ(report.Reason,
+            "NTS NAK: the server takes this program's cookies no more; the next sync starts with a new key exchange");
+  EXPECT_TRUE(client.LastWasNak());
+  EXPECT_EQ(client.NtsSession(), nullptr);
+  EXPECT_TRUE(clock.Written.empty());
+  EXPECT_NE(client.GetDateTime(), 0);
+  EXPECT_EQ(client.NtsSession()->Cookies.size(), 8u);
+}
+
+struct TrustCase {
+  const char* Name;
+  const char* Host;
+  const char* CaFile;
+  const char* Why;
+};
+
+class NtsTrustTest : public NtsTest, public testing::WithParamInterface<TrustCase> {};
+
+// A certificate the system doesn't trust, or for another name, ends the sync before a
+// single datagram goes out.
+TEST_P(NtsTrustTest, UntrustedCertificateFailsTheKeyExchangeAndNothingIsSent) {
+  const TrustCase& c = GetParam();
+  const ScopedTrust trust(FPlace.Dir + "/" + c.CaFile);
+  TIdSNTP client;
+  client.SetHost(Chronyd(c.Host));
+
+  EXPECT_EQ(Raised(client), std::string("NTS key exchange with ") + c.Host + " port " +
+                                std::to_string(FPlace.KeyExchangePort) + " failed: " + c.Why);
+  EXPECT_EQ(client.LastPeer(), TIdPeer{});
+  EXPECT_EQ(client.NtsSession(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, NtsTrustTest,
+    testing::Values(TrustCase{"anotherCa", "localhost", "other-ca.pem",
+                              "the server's certificate is not trusted (unable to get local issuer certificate)"},
+                    TrustCase{"anotherName", "127.0.0.1", "ca.pem",
+                              "the server's certificate is not trusted (IP address mismatch)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct KeyExchangeCase {
+  const char* Name;
+  int MaxTlsVersion;
+  FakeNtsKeyExchange::TAlpn Alpn;
+  std::vector<TNtsBytes> Answer;
+  const char* Why;
+};
+
+TNtsBytes Joined(const std::vector<TNtsBytes>& records) {
+  TNtsBytes out;
+  for (const TNtsBytes& record : records) out.insert(out.end(), record.begin(), record.end());
+  return out;
+}
+
+const TNtsBytes Protocol = NtsRecord(0x8001, {0, 0});
+const TNtsBytes Cookie = NtsRecord(0x0005, TNtsBytes(100, 0xAB));
+const TNtsBytes End = NtsRecord(0x8000, {});
+
+class NtsKeyExchangeTest : public NtsTest, public testing::WithParamInterface<KeyExchangeCase> {};
+
+// Servers that can't give NTS: each failure is told in words, and nothing is sent.
+TEST_P(NtsKeyExchangeTest, ServerThatCantGiveNtsFailsTheKeyExchange) {
+  const KeyExchangeCase& c = GetParam();
+  const FakeNtsKeyExchange server(FPlace, {c.MaxTlsVersion, c.Alpn, Joined(c.Answer)});
+  TIdSNTP client;
+  client.SetHost("nts://localhost:" + std::to_string(server.Port()));
+
+  EXPECT_EQ(Raised(client),
+            "NTS key exchange with localhost port " + std::to_string(server.Port()) + " failed: " + c.Why);
+  EXPECT_EQ(client.LastPeer(), TIdPeer{});
+}
+
+using TAlpn = FakeNtsKeyExchange::TAlpn;
+INSTANTIATE_TEST_SUITE_P(
+    Servers, NtsKeyExchangeTest,
+    testing::Values(
+        KeyExchangeCase{"tls12Only", TLS1_2_VERSION, TAlpn::Select, {}, "the server doesn't speak TLS 1.3"},
+        KeyExchangeCase{"ignoresAlpn", TLS1_3_VERSION, TAlpn::Ignore, {Protocol, Cookie, End},
+                        "the server doesn't offer NTS (it did not take ALPN ntske/1)"},
+        KeyExchangeCase{"refusesAlpn", TLS1_3_VERSION, TAlpn::Refuse, {},
+                        "the server doesn't offer NTS (it refused ALPN ntske/1)"},
+        KeyExchangeCase{"errorRecord", TLS1_3_VERSION, TAlpn::Select, {NtsRecord(0x8002, {0, 1}), End},
+                        "the server refused it (error 1: bad request)"},
+        KeyExchangeCase{"noCommonAead", TLS1_3_VERSION, TAlpn::Select,
+                        {Protocol, NtsRecord(0x0004, {}), Cookie, End},
+                        "no common AEAD algorithm (AEAD_AES_SIV_CMAC_256)"},
+        KeyExchangeCase{"answerCutShort", TLS1_3_VERSION, TAlpn::Select, {Protocol, Cookie},
+                        "the server's answer was cut short"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A key-exchange port nobody listens on is the connection's socket error; one that
+// takes the connection and never answers runs out the time limit while the window
+// keeps its turns. Nothing goes out in plain either way.
+TEST_F(NtsTest, ClosedOrSilentKeyExchangePortFailsWithoutAPlainRequest) {
+  const TFakeSocket silent = ListenTcp();
+  const std::uint16_t silentPort = LocalPort(silent);
+  const TFakeSocket closed = ListenTcp();
+  const std::uint16_t closedPort = LocalPort(closed);
+  CloseSocket(closed);
+  TIdAntiFreeze antiFreeze;
+  antiFreeze.SetIdleTimeOut(50);
+  int turns = 0;
+  antiFreeze.SetProcessMessages([&turns] { ++turns; });
+  TIdSNTP client;
+  client.SetKeyExchangeTimeout(400);
+
+  client.SetHost("nts://127.0.0.1:" + std::to_string(closedPort));
+  EXPECT_EQ(Raised(client), "Socket Error # 10061\r\nConnection refused.");
+  client.SetHost("nts://localhost:" + std::to_string(silentPort));
+  turns = 0;
+  EXPECT_EQ(Raised(client),
+            "NTS key exchange with localhost port " + std::to_string(silentPort) + " failed: no answer within 400 ms");
+  // A turn every 50 ms of the 400.
+  EXPECT_GE(turns, 6);
+  EXPECT_EQ(client.LastPeer(), TIdPeer{});
+  CloseSocket(silent);
+}
+
+struct ForgeryCase {
+  const char* Name;
+  std::vector<NtsReplyShape> Replies;  // in the order they are sent; the last may be genuine
+  bool GivesTime;
+};
+
+class NtsForgeryTest : public NtsTest, public testing::WithParamInterface<ForgeryCase> {};
+
+// A server of our own, whose keys the test knows, answers each request with the
+// replies given: forged ones are dropped and the wait goes on for the genuine one.
+TEST_P(NtsForgeryTest, OnlyTheAuthenticReplyGivesTime) {
+  const ForgeryCase& c = GetParam();
+  const NtpTimestamp serverTime = NtpAt(2030, 1, 2, 3, 4, 5, 0);
+  std::unique_ptr<FakeNtsKeyExchange> keyExchange;
+  const FakeNtpServer ntp([&](const TIdBytes& request) {
+    std::vector<FakeDatagram> replies;
+    for (const NtsReplyShape& shape : c.Replies)
+      replies.push_back({NtsServerReply(NtpReply(request, serverTime, serverTime), NtsRequestId(request),
+                                        keyExchange->Keys().ServerToClient, shape),
+                         std::chrono::microseconds(2000 * replies.size())});
+    return replies;
+  });
+  keyExchange = std::make_unique<FakeNtsKeyExchange>(
+      FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.Port())});
+  FakeClock clock({LongAgo});
+  TIdSNTP client;
+  client.SetReceiveTimeout(300);
+  client.SetHost("nts://localhost:" + std::to_string(keyExchange->Port()));
+
+  const TDateTime time = client.GetDateTime();
+
+  if (c.GivesTime) {
+    EXPECT_EQ(DateTimeToMilliseconds(time), DateTimeToMilliseconds(TIdSNTP::NTPToDateTime(serverTime.Second, serverTime.Fraction)));
+    EXPECT_EQ(client.NtsSession()->Cookies.size(), 8u);
+  } else {
+    EXPECT_EQ(time, 0);
+    EXPECT_FALSE(client.LastReply());
+  }
+  EXPECT_EQ(ntp.Requests(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, NtsForgeryTest,
+    testing::Values(ForgeryCase{"genuine", {NtsReplyShape()}, true},
+                    ForgeryCase{"forgedBeforeGenuine", {NtsReplyShape().Flip(40), NtsReplyShape()}, true},
+                    ForgeryCase{"flippedByte", {NtsReplyShape().Flip(47)}, false},
+                    ForgeryCase{"anotherIdentifier", {NtsReplyShape().OtherId()}, false},
+                    ForgeryCase{"zeroNonceLength", {NtsReplyShape().Nonce(0)}, false},
+                    ForgeryCase{"unauthenticatedKiss", {NtsReplyShape().Kiss("DENY").Unsealed()}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Through the window: a sync against chronyd, and one whose key exchange fails, which
+// shows the failure in the status line and in a box the user must act on.
+TEST_F(NtsTest, WindowShowsAnAuthenticatedSyncAndAFailedKeyExchange) {
+  FakeClock clock({LongAgo});
+  FakeWindows windows{123};
+  windows.Edit1.SetText(Chronyd());
+  windows.Button1.Click();
+  EXPECT_EQ(windows.Panel1.Caption(), "Sync time successfully!");
+  ASSERT_EQ(windows.Record.Lines.size(), 1u);
+  EXPECT_NE(windows.Record.Lines[0].Text.find(", authenticated by NTS (certificate CN=localhost): clock set"),
+            std::string::npos)
+      << windows.Record.Lines[0].Text;
+
+  const ScopedTrust otherCa(FPlace.Dir + "/other-ca.pem");
+  windows.Edit1.SetText(Chronyd("127.0.0.1"));
+  windows.Application.AllowErrorBoxes = true;
+  windows.Button1.Click();
+  EXPECT_EQ(windows.Panel1.Caption(), "Sync time fail!");
+  ASSERT_EQ(windows.Application.Boxes.size(), 1u);
+  const std::string why = "NTS key exchange with 127.0.0.1 port " + std::to_string(FPlace.KeyExchangePort) +
+                          " failed: the server's certificate is not trusted (unable to get local issuer certificate)";
+  EXPECT_EQ(windows.Application.Boxes[0].Text, why);
+  EXPECT_EQ(windows.Record.Lines.back().Text, Chronyd("127.0.0.1") + ": " + why);
+}
+
+}  // namespace
