@@ -11,6 +11,7 @@ out=$("${no_display[@]}" "$program" --version) || fail "--version ended with $?"
 [ "$out" = "Quorvel 13.8.0.0" ] || fail "--version said '$out'"
 out=$("${no_display[@]}" "$program" --help) || fail "--help ended with $?"
 grep -q -- '--version' <<< "$out" || fail "--help lists no --version"
+grep -q -- 'nts://HOST' <<< "$out" || fail "--help doesn't say how to use NTS"
 
 err=$("${no_display[@]}" "$program" 2>&1 >/dev/null); status=$?
 [ "$status" = 1 ] || fail "without a display it ended with $status"

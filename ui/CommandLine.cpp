@@ -10,6 +10,16 @@ bool IsOneOf(const std::string& argument, std::initializer_list<const char*> nam
   return false;
 }
 
+constexpr char NtsHelp[] =
+    "\nAuthenticated time (Network Time Security, RFC 8915):\n"
+    "  Type the server as nts://HOST or nts://HOST:PORT (PORT: the key exchange's,\n"
+    "  4460 when not given), e.g. nts://time.cloudflare.com. The time is then taken\n"
+    "  only from replies sealed with keys agreed over TLS 1.3 with a server whose\n"
+    "  certificate the system trusts for that name; nothing goes to it unprotected,\n"
+    "  and a failure fails the sync. This protects against anyone on the network\n"
+    "  path forging or changing the time; it cannot protect against a server that\n"
+    "  itself tells the wrong time.\n";
+
 std::string Refusal(const std::string& why) { return "quorvel: " + why + "\nTry 'quorvel --help'.\n"; }
 
 // An option's name without its leading dashes; a lone dash is its own name.
@@ -39,7 +49,8 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     case TCommandLine::TAction::Help:
       return {action, std::string("Usage: quorvel [options]\n") + ProgramDescription +
                           "\n\nOptions:\n  -h, --help     Displays help on commandline options.\n"
-                          "  -v, --version  Displays version information.\n"};
+                          "  -v, --version  Displays version information.\n" +
+                          NtsHelp};
     case TCommandLine::TAction::Version:
       return {action, VersionText() + "\n"};
     default:
