@@ -172,6 +172,9 @@ bench: build-tests
 	$(NO_CLOCK) $(BUILD_DIR)/bench_exchange
 	$(NO_CLOCK) $(BUILD_DIR)/bench_startup
 	$(NO_CLOCK) $(BUILD_DIR)/bench_accuracy
+	tests/nts_server.sh start $(BUILD_DIR) && \
+	  QUORVEL_NTS_SERVER_DIR=$$(cd $(BUILD_DIR) && pwd)/nts-server $(NO_CLOCK) $(BUILD_DIR)/bench_nts; \
+	  status=$$?; tests/nts_server.sh stop $(BUILD_DIR); exit $$status
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
