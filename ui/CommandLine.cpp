@@ -10,16 +10,6 @@ bool IsOneOf(const std::string& argument, std::initializer_list<const char*> nam
   return false;
 }
 
-constexpr char NtsHelp[] =
-    "\nAuthenticated time (Network Time Security, RFC 8915):\n"
-    "  Type the server as nts://HOST or nts://HOST:PORT (PORT: the key exchange's,\n"
-    "  4460 when not given), e.g. nts://time.cloudflare.com. The time is then taken\n"
-    "  only from replies sealed with keys agreed over TLS 1.3 with a server whose\n"
-    "  certificate the system trusts for that name; nothing goes to it unprotected,\n"
-    "  and a failure fails the sync. This protects against anyone on the network\n"
-    "  path forging or changing the time; it cannot protect against a server that\n"
-    "  itself tells the wrong time.\n";
-
 std::string Refusal(const std::string& why) { return "quorvel: " + why + "\nTry 'quorvel --help'.\n"; }
 
 // An option's name without its leading dashes; a lone dash is its own name.

@@ -51,6 +51,7 @@ std::optional<int> AnswerBeforeTheWindow(int argc, char** argv) {
   }
   if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
     std::fputs(qPrintable(parser.helpText()), stdout);
+    std::fputs(NtsHelp, stdout);
     return 0;
   }
   if (const std::optional<int> status = RefuseUnknownArguments(QCoreApplication::arguments())) return status;
