@@ -51,6 +51,7 @@ public:
   const std::string& CertificateSubject() const { return FCertificateSubject; }
   // The keys and cookies for the NTS server in use; nothing before a key exchange.
   TNtsSession* NtsSession() { return FNts ? &*FNts : nullptr; }
+  const TNtsSession* NtsSession() const { return FNts ? &*FNts : nullptr; }
   // The time limit of a key exchange, in milliseconds.
   void SetKeyExchangeTimeout(int milliseconds) { FKeyExchangeTimeout = milliseconds; }
   // What the last SyncTime's setting of the clock came to; not set when it set nothing.

@@ -260,6 +260,33 @@ INSTANTIATE_TEST_SUITE_P(
                     ForgeryCase{"unauthenticatedKiss", {NtsReplyShape().Kiss("DENY").Unsealed()}, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A warning the server gives at the key exchange reaches the record line.
+TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
+  const NtpTimestamp serverTime = NtpAt(2030, 1, 2, 3, 4, 5, 0);
+  std::unique_ptr<FakeNtsKeyExchange> keyExchange;
+  const FakeNtpServer ntp([&](const TIdBytes& request) {
+    return std::vector<FakeDatagram>{{NtsServerReply(NtpReply(request, serverTime, serverTime), NtsRequestId(request),
+                                                     keyExchange->Keys().ServerToClient, NtsReplyShape())}};
+  });
+  TNtsBytes answer = GoodNtsAnswer(ntp.Port());
+  const TNtsBytes warning = NtsRecord(0x8003, {0, 7});
+  answer.insert(answer.end() - 4, warning.begin(), warning.end());
+  keyExchange = std::make_unique<FakeNtsKeyExchange>(
+      FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, answer});
+  FakeClock clock({LongAgo});
+  FakeWindows windows{123};
+  windows.Edit1.SetText("nts://localhost:" + std::to_string(keyExchange->Port()));
+
+  windows.Button1.Click();
+
+  EXPECT_EQ(windows.Panel1.Caption(), "Sync time successfully!");
+  ASSERT_EQ(windows.Record.Lines.size(), 1u);
+  EXPECT_NE(windows.Record.Lines[0].Text.find(
+                ", authenticated by NTS (certificate CN=localhost) with key-exchange warning 7: clock set"),
+            std::string::npos)
+      << windows.Record.Lines[0].Text;
+}
+
 // Through the window: a sync against chronyd, and one whose key exchange fails, which
 // shows the failure in the status line and in a box the user must act on.
 TEST_F(NtsTest, WindowShowsAnAuthenticatedSyncAndAFailedKeyExchange) {

@@ -45,7 +45,14 @@ TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client,
     entry.Line += "stratum " + std::to_string(reply->Head2) + ", offset " +
                   Seconds("%+.3f s", client.GetAdjustmentTime() * 86400) + ", delay " +
                   Seconds("%.3f s", client.RoundTripDelay() * 86400);
-    if (client.UsesNts()) entry.Line += ", authenticated by NTS (certificate " + client.CertificateSubject() + ")";
+    if (client.UsesNts()) {
+      entry.Line += ", authenticated by NTS (certificate " + client.CertificateSubject() + ")";
+      // The server may warn at the key exchange; the record is where the user can see it.
+      if (const TNtsSession* session = client.NtsSession(); session && !session->Warnings.empty()) {
+        entry.Line += " with key-exchange warning";
+        for (const std::uint16_t code : session->Warnings) entry.Line += " " + std::to_string(code);
+      }
+    }
     entry.Line += ": ";
   }
   entry.Line += report.Reason;
