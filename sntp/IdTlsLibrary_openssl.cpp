@@ -1,0 +1,233 @@
+#include "sntp/IdTlsLibrary.h"
+
+#include <openssl/err.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "sntp/IdAesSiv_openssl.h"
+#include "sntp/IdException.h"
+#include "sntp/IdHost.h"
+#include "sntp/IdNtsRecords.h"
+#include "sntp/IdSocketErrors.h"
+#include "sntp/IdStack.h"
+#include "sntp/IdTrustStore.h"
+
+// The OpenSSL implementation of the TLS library: the key exchange's connection and
+// the calls on its parts.
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr unsigned char Alpn[] = {7, 'n', 't', 's', 'k', 'e', '/', '1'};
+constexpr char ExporterLabel[] = "EXPORTER-network-time-security";
+// An answer longer than this is no key exchange's.
+constexpr std::size_t MaxAnswer = 65536;
+
+struct TSslFree {
+  void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+  void operator()(SSL* ssl) const { SSL_free(ssl); }
+  void operator()(X509* certificate) const { X509_free(certificate); }
+  void operator()(BIO* bio) const { BIO_free(bio); }
+};
+
+std::string Unbracketed(const std::string& host) {
+  if (host.size() >= 2 && host.front() == '[') return host.substr(1, host.size() - 2);
+  return host;
+}
+
+// An address written as digits and dots, which the certificate must name as an address.
+bool IPv4Text(const std::string& host) {
+  return LiteralIPv4(host).has_value() &&
+         std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+// The key exchange's connection: a TCP socket and TLS over it, every wait bounded by one
+// deadline.
+class TTlsConnection {
+public:
+  TTlsConnection(const TNtsServer& server, std::chrono::milliseconds timeLimit)
+      : FServer(server), FDeadline(TClock::now() + timeLimit), FTimeLimit(timeLimit) {}
+  ~TTlsConnection() {
+    if (FSsl) SSL_shutdown(FSsl.get());
+    FSsl.reset();
+    if (FSocket != IdInvalidSocket) IdCloseSocket(FSocket);
+  }
+  TTlsConnection(const TTlsConnection&) = delete;
+  TTlsConnection& operator=(const TTlsConnection&) = delete;
+
+  void Connect() {
+    const TIdPeer peer{ResolveHost(FServer.Host), FServer.Port};
+    if (const int error = IdOpenTCPConnection(peer, FSocket)) RaiseSocketError(error);
+    bool writable = false;
+    while (!writable) {
+      if (const int error = IdWaitWritable(FSocket, MillisecondsLeft(), writable)) RaiseSocketError(error);
+      if (!writable && MillisecondsLeft() == 0) TimedOut();
+    }
+    if (const int error = IdConnectionError(FSocket)) RaiseSocketError(error);
+  }
+
+  void Handshake() {
+    FContext.reset(SSL_CTX_new(TLS_client_method()));
+    if (!FContext || SSL_CTX_set_min_proto_version(FContext.get(), TLS1_3_VERSION) != 1 ||
+        !LoadSystemTrustStore(FContext.get()))
+      Fail("the TLS library could not be set up");
+    SSL_CTX_set_verify(FContext.get(), SSL_VERIFY_PEER, nullptr);
+    FSsl.reset(SSL_new(FContext.get()));
+    const std::string host = Unbracketed(FServer.Host);
+    const bool address = IPv4Text(host) || host.find(':') != std::string::npos;
+    X509_VERIFY_PARAM* const check = SSL_get0_param(FSsl.get());
+    const bool named = address ? X509_VERIFY_PARAM_set1_ip_asc(check, host.c_str()) == 1
+                               : SSL_set_tlsext_host_name(FSsl.get(), host.c_str()) == 1 &&
+                                     SSL_set1_host(FSsl.get(), host.c_str()) == 1;
+    if (!named || SSL_set_alpn_protos(FSsl.get(), Alpn, sizeof Alpn) != 0 ||
+        SSL_set_fd(FSsl.get(), static_cast<int>(FSocket)) != 1)
+      Fail("the TLS library could not be set up");
+    ERR_clear_error();
+    const int result = Retry([&] { return SSL_connect(FSsl.get()); });
+    if (result != 1) Fail(HandshakeFailure());
+    // The libraries go on with a server that ignores ALPN.
+    const unsigned char* selected = nullptr;
+    unsigned int selectedLength = 0;
+    SSL_get0_alpn_selected(FSsl.get(), &selected, &selectedLength);
+    if (selectedLength != sizeof Alpn - 1 || !std::equal(selected, selected + selectedLength, Alpn + 1))
+      Fail("the server doesn't offer NTS (it did not take ALPN ntske/1)");
+  }
+
+  void Write(const std::vector<std::uint8_t>& data) {
+    const int result = Retry([&] { return SSL_write(FSsl.get(), data.data(), static_cast<int>(data.size())); });
+    if (result <= 0) Fail("the connection failed while sending the request");
+  }
+
+  TNtsKeyExchangeAnswer ReadAnswer() {
+    std::vector<std::uint8_t> received;
+    TNtsKeyExchangeAnswer answer;
+    std::uint8_t chunk[4096];
+    for (;;) {
+      const int result = Retry([&] { return SSL_read(FSsl.get(), chunk, sizeof chunk); });
+      if (result <= 0) Fail("the server's answer was cut short");
+      received.insert(received.end(), chunk, chunk + result);
+      if (received.size() > MaxAnswer) Fail("the server's answer is too long");
+      if (ReadNtsKeyExchangeAnswer(received, answer) == TNtsAnswerState::Complete) return answer;
+    }
+  }
+
+  TAesSivKey ExportKey(std::uint8_t direction) {
+    TAesSivKey key{};
+    const unsigned char context[] = {0, NtsProtocolNTPv4, 0, NtsAeadAesSivCmac256, direction};
+    if (SSL_export_keying_material(FSsl.get(), key.data(), key.size(), ExporterLabel, sizeof ExporterLabel - 1,
+                                   context, sizeof context, 1) != 1)
+      Fail("the keys could not be exported");
+    return key;
+  }
+
+  std::string Subject() {
+    const std::unique_ptr<X509, TSslFree> certificate(SSL_get1_peer_certificate(FSsl.get()));
+    const std::unique_ptr<BIO, TSslFree> text(BIO_new(BIO_s_mem()));
+    if (!certificate || !text ||
+        X509_NAME_print_ex(text.get(), X509_get_subject_name(certificate.get()), 0, XN_FLAG_RFC2253) < 0)
+      return {};
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(text.get(), &data);
+    return std::string(data, static_cast<std::size_t>(length));
+  }
+
+  [[noreturn]] void Fail(const std::string& why) const { throw EIdNtsError(why); }
+
+private:
+  int MillisecondsLeft() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(FDeadline - TClock::now()).count();
+    return static_cast<int>(std::max<decltype(left)>(left, 0));
+  }
+
+  [[noreturn]] void TimedOut() const {
+    Fail("no answer within " + std::to_string(FTimeLimit.count()) + " ms");
+  }
+
+  // An SSL call made again, after a wait for the socket, while it wants one.
+  template <class Call>
+  int Retry(const Call& call) {
+    for (;;) {
+      const int result = call();
+      if (result > 0) return result;
+      const int error = SSL_get_error(FSsl.get(), result);
+      if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return result;
+      bool ready = false;
+      const int wait = error == SSL_ERROR_WANT_READ ? IdWaitReadable(FSocket, MillisecondsLeft(), ready)
+                                                    : IdWaitWritable(FSocket, MillisecondsLeft(), ready);
+      if (wait != 0) RaiseSocketError(wait);
+      if (!ready && MillisecondsLeft() == 0) TimedOut();
+    }
+  }
+
+  std::string HandshakeFailure() const {
+    const long verified = SSL_get_verify_result(FSsl.get());
+    if (verified != X509_V_OK)
+      return std::string("the server's certificate is not trusted (") + X509_verify_cert_error_string(verified) + ")";
+    const unsigned long error = ERR_peek_last_error();
+    switch (ERR_GET_REASON(error)) {
+      case SSL_R_UNSUPPORTED_PROTOCOL:
+      case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+      case SSL_R_NO_PROTOCOLS_AVAILABLE: return "the server doesn't speak TLS 1.3";
+      case SSL_R_TLSV1_ALERT_NO_APPLICATION_PROTOCOL: return "the server doesn't offer NTS (it refused ALPN ntske/1)";
+      default: break;
+    }
+    if (error == 0) return "the server closed the connection during the TLS handshake";
+    const char* reason = ERR_reason_error_string(error);
+    return std::string("the TLS handshake failed (") + (reason != nullptr ? reason : "unknown reason") + ")";
+  }
+
+  TNtsServer FServer;
+  TClock::time_point FDeadline;
+  std::chrono::milliseconds FTimeLimit;
+  TIdSocketHandle FSocket = IdInvalidSocket;
+  std::unique_ptr<SSL_CTX, TSslFree> FContext;
+  std::unique_ptr<SSL, TSslFree> FSsl;
+};
+
+TNtsSession Exchange(const TNtsServer& server, std::chrono::milliseconds timeLimit) {
+  TTlsConnection connection(server, timeLimit);
+  connection.Connect();
+  connection.Handshake();
+  connection.Write(NtsKeyExchangeRequest());
+  const TNtsKeyExchangeAnswer answer = connection.ReadAnswer();
+  TNtsSession session;
+  session.Keys = {connection.ExportKey(0), connection.ExportKey(1)};
+  session.Cookies = answer.Cookies;
+  session.NtpHost = answer.Server.value_or(server.Host);
+  session.NtpPort = answer.Port.value_or(123);
+  session.CertificateSubject = connection.Subject();
+  session.Warnings = answer.Warnings;
+  return session;
+}
+
+
+class TOpenSslLibrary final : public TTlsLibrary {
+public:
+  TNtsSession KeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit) const override {
+    return Exchange(server, timeLimit);
+  }
+  std::vector<std::uint8_t> AesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
+                                       std::span<const std::uint8_t> plaintext) const override {
+    return OpenSslAesSivSeal(key, headers, plaintext);
+  }
+  std::optional<std::vector<std::uint8_t>> AesSivOpen(const TAesSivKey& key, const TAesSivHeaders& headers,
+                                                      std::span<const std::uint8_t> sealed) const override {
+    return OpenSslAesSivOpen(key, headers, sealed);
+  }
+  void RandomBytes(std::span<std::uint8_t> out) const override {
+    if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1)
+      throw EIdNtsError("NTS: the cryptographic random source failed");
+  }
+};
+
+}  // namespace
+
+const TTlsLibrary& OpenSslLibrary() {
+  static const TOpenSslLibrary library;
+  return library;
+}
