@@ -71,12 +71,16 @@ public:
   TUtcTime Read() override { return SysReadClock(); }
   TClockSetting Write(TUtcTime time, std::optional<microseconds> errorBound,
                       std::optional<system_clock::time_point> readAt) override {
+    if (readAt) ReadAts.push_back(*readAt);
     return SysSetClock(time, errorBound, FStep ? readAt : std::nullopt);
   }
   TElapsed Since(system_clock::time_point instant) override {
     const auto now = system_clock::now();
     return {now - instant, now};
   }
+
+  // The readings the times to set were worked out from, one per clock call.
+  std::vector<system_clock::time_point> ReadAts;
 
 private:
   bool FStep;
@@ -102,11 +106,12 @@ void Accuracy(benchmark::State& state, bool step, const char* host, milliseconds
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> oneWayUs(0, 20000);
   bool realTimeTried = false;
+  bool serverRealTime = false;
   FakeNtpServer server([&](const TIdBytes& request) {
     if (busyProcesses > 0 && !realTimeTried) {
       realTimeTried = true;
       const sched_param priority{sched_get_priority_min(SCHED_FIFO)};
-      pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+      serverRealTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
     }
     const microseconds oneWay(oneWayUs(random));
     std::this_thread::sleep_for(oneWay);  // the request's way in
@@ -124,7 +129,16 @@ void Accuracy(benchmark::State& state, bool step, const char* host, milliseconds
     for (int i = 0; i < syncs; ++i) client.SyncTime();
 
   std::vector<double> errorsMs;
-  for (const ClockSetInterceptor::Call& call : ClockSetInterceptor::Calls()) {
+  // How long after the reading the clock call came: what setting the time loses, and
+  // the step doesn't.
+  double longestReadingToCallMs = 0;
+  const auto calls = ClockSetInterceptor::Calls();
+  for (std::size_t i = 0; i < calls.size() && i < clock.ReadAts.size(); ++i)
+    longestReadingToCallMs =
+        std::max(longestReadingToCallMs, duration<double, std::milli>(calls[i].At - clock.ReadAts[i]).count());
+  state.counters["reading_to_call_max_ms"] = longestReadingToCallMs;
+  state.counters["server_real_time"] = serverRealTime ? 1 : 0;
+  for (const ClockSetInterceptor::Call& call : calls) {
     const nanoseconds value = seconds(call.Value.tv_sec) + nanoseconds(call.Value.tv_nsec);
     const nanoseconds error = call.Step ? value - ServerAhead : value - (call.At.time_since_epoch() + ServerAhead);
     errorsMs.push_back(duration<double, std::milli>(error).count());
