@@ -1,8 +1,9 @@
-; The Windows installer: quorvel.exe under Program Files, a Start-menu shortcut, the
+; The Windows installer: quorvel.exe and the TLS module it loads for NTS servers
+; (quorvel-tls.dll) under Program Files, a Start-menu shortcut, the
 ; Event Log source, an uninstaller and its entry in Apps & features. It installs
 ; silently with /S, and an installation over an earlier one takes its place. Built by
 ; `make package-windows`, which defines VERSION (four numbers), PROGRAM (the
-; quorvel.exe to ship), ICON and OUTFILE.
+; quorvel.exe to ship), TLSMODULE (the quorvel-tls.dll to ship), ICON and OUTFILE.
 
 Unicode true
 Target amd64-unicode
@@ -49,6 +50,7 @@ Section "Quorvel"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "/oname=quorvel.exe" "${PROGRAM}"
+  File "/oname=quorvel-tls.dll" "${TLSMODULE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\quorvel.exe" "" "$INSTDIR\quorvel.exe" 0
 
@@ -76,6 +78,7 @@ Section "Uninstall"
   DeleteRegKey HKLM "${EVENTLOG_KEY}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "$INSTDIR\quorvel.exe"
+  Delete "$INSTDIR\quorvel-tls.dll"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
 SectionEnd

@@ -1,8 +1,8 @@
 #pragma once
 // What Network Time Security needs of a TLS and crypto library, behind one interface:
-// the key exchange's TLS part, AES-SIV and random bytes. The library is loaded at the
-// first use, so a program that never syncs with an NTS server never loads it (on
-// Linux it is a module of its own; on Windows it is linked in statically).
+// the key exchange's TLS part, AES-SIV and random bytes. The library is a module of
+// its own, loaded at the first use (one loader per platform), so a program that never
+// syncs with an NTS server never loads it.
 
 #include <chrono>
 #include <optional>
@@ -29,5 +29,5 @@ public:
 // The library, loaded at the first call. Raises EIdNtsError when it can't be loaded.
 const TTlsLibrary& TlsLibrary();
 
-// The OpenSSL implementation itself, where it is linked in.
+// The OpenSSL implementation itself, in the module.
 const TTlsLibrary& OpenSslLibrary();

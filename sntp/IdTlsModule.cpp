@@ -1,7 +1,11 @@
-// The entry of the TLS module that Linux loads at the first NTS use.
+// The entry of the TLS module that the program loads at the first NTS use.
 
 #include "sntp/IdTlsLibrary.h"
 
-extern "C" __attribute__((visibility("default"))) const TTlsLibrary* QuorvelTlsLibrary() {
-  return &OpenSslLibrary();
-}
+#if defined(_WIN32)
+#define QUORVEL_EXPORT __declspec(dllexport)
+#else
+#define QUORVEL_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" QUORVEL_EXPORT const TTlsLibrary* QuorvelTlsLibrary() { return &OpenSslLibrary(); }
