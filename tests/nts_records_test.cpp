@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "NtsTestSupport.h"
 #include "sntp/IdException.h"
 #include "sntp/IdNtsRecords.h"
 
@@ -12,12 +13,7 @@ using TBytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t C = 0x8000;
 
-TBytes Record(std::uint16_t head, TBytes body) {
-  TBytes out{static_cast<std::uint8_t>(head >> 8), static_cast<std::uint8_t>(head),
-             static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size())};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
+TBytes Record(std::uint16_t head, const TBytes& body) { return NtsRecord(head, body); }
 
 TBytes Join(std::initializer_list<TBytes> parts) {
   TBytes out;
