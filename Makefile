@@ -55,7 +55,7 @@ deps-test: deps
 deps-fuzz: deps-test
 	$(call install_missing,$(FUZZ_PACKAGES))
 
-# Windows gets the OpenSSL version Linux links: libssl-dev is brought to the version
+# Windows gets the OpenSSL version Linux uses: libssl-dev is brought to the version
 # whose source apt offers.
 deps-windows:
 	$(call install_missing,$(WINDOWS_PACKAGES) libssl-dev)
