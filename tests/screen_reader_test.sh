@@ -26,19 +26,30 @@ xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   sleep 1
   # Orca writes its log line by line only to a terminal: it gets one of its own.
   script --quiet --flush --command "orca --replace --debug-file /dev/tty" "$scratch/orca.log" < /dev/null > /dev/null 2>&1 &
-  # Waits up to 30 s until Orca has said $1.
+  # Waits up to $2 s (30 when not given) until Orca has said $1.
   heard() {
-    for _ in $(seq 1 60); do
+    for _ in $(seq 1 $((2 * ${2:-30}))); do
       grep -qF "SPEECH OUTPUT: '"'"'$1" "$scratch/orca.log" 2> /dev/null && return 0
       sleep 0.5
     done
     return 1
   }
   heard "Screen reader on" || { echo "Orca did not start"; exit 1; }
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2> "$scratch/record" &
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" | head -1)
-  [ -n "$window" ] || { echo "no window"; exit 1; }
-  heard "Quorvel frame" || { echo "Orca did not hear the window"; exit 1; }
+  start_program() {
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2> "$scratch/record" &
+    program_pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" | head -1)
+    [ -n "$window" ] || { echo "no window"; exit 1; }
+  }
+  start_program
+  # Orca can miss a window that shows while it is still connecting to the program; the
+  # program started again, with Orca surely listening, is heard.
+  if ! heard "Quorvel frame" 15; then
+    kill "$program_pid"
+    wait "$program_pid" 2> /dev/null
+    start_program
+    heard "Quorvel frame" || { echo "Orca did not hear the window"; exit 1; }
+  fi
   xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus --sync "$window"
   xdotool key ctrl+a
   xdotool type 127.0.0.99
