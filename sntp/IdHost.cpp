@@ -33,11 +33,6 @@ std::optional<std::uint32_t> Octet(std::string_view text) {
   return value;
 }
 
-// An address in brackets, as URLs write IPv6 addresses, without them.
-std::string Unbracketed(const std::string& host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
-  return host;
-}
 
 // IPv4 first, as ever; IPv6 for a name the resolver knows no IPv4 address of, or
 // whose IPv4 address this machine has no route to (an IPv6-only network).
@@ -52,6 +47,11 @@ int LookUp(const std::string& host, TIdAddress& address) {
 }
 
 }  // namespace
+
+std::string Unbracketed(const std::string& host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+  return host;
+}
 
 TIdAddress TIdAddress::IPv4(std::uint32_t address) {
   TIdAddress result;

@@ -13,6 +13,10 @@
 // that address. Any other text needs the resolver. Host byte order.
 std::optional<std::uint32_t> LiteralIPv4(std::string_view host);
 
+// An address in brackets, as URLs write IPv6 addresses, without them; any other text
+// as it is.
+std::string Unbracketed(const std::string& host);
+
 // LiteralIPv4; else an IPv6 address as it is, also in brackets ("[2001:db8::1]");
 // else the resolver's first IPv4 address of the name, or its first IPv6 address when
 // it has no IPv4 one or this machine has no route to its IPv4 one. Where the window must

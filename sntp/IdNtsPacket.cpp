@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "sntp/IdBigEndian.h"
+
 namespace {
 
 enum TFieldType : std::uint16_t {
@@ -19,13 +21,6 @@ constexpr std::uint8_t ServerMode = 4;
 constexpr std::uint32_t NakCode = 0x4E54534E;  // "NTSN"
 
 std::size_t Padded(std::size_t length) { return (length + 3) / 4 * 4; }
-
-std::uint16_t BE16(const std::uint8_t* data) { return static_cast<std::uint16_t>(data[0] << 8 | data[1]); }
-
-void PutBE16(std::vector<std::uint8_t>& out, std::size_t value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
 
 // A field with `value` (or as many zeros, without it) padded to 4.
 void PutField(std::vector<std::uint8_t>& out, std::uint16_t type, std::span<const std::uint8_t> value, bool zeros) {
@@ -50,9 +45,9 @@ std::optional<std::vector<TField>> Fields(std::span<const std::uint8_t> data, st
   std::size_t at = offset;
   while (at < data.size()) {
     if (data.size() - at < FieldHeader) return std::nullopt;
-    const std::size_t length = BE16(&data[at + 2]);
+    const std::size_t length = GetBE16(&data[at + 2]);
     if (length < MinFieldSize || length % 4 != 0 || length > data.size() - at) return std::nullopt;
-    fields.push_back({BE16(&data[at]), at, data.subspan(at + FieldHeader, length - FieldHeader)});
+    fields.push_back({GetBE16(&data[at]), at, data.subspan(at + FieldHeader, length - FieldHeader)});
     at += length;
   }
   return fields;
@@ -69,8 +64,8 @@ std::optional<std::vector<std::uint8_t>> OpenAuthenticator(std::span<const std::
                                                            const TAesSivKey& key) {
   const std::span<const std::uint8_t> value = field.Value;
   if (value.size() < 4) return std::nullopt;
-  const std::size_t nonceLength = BE16(&value[0]);
-  const std::size_t sealedLength = BE16(&value[2]);
+  const std::size_t nonceLength = GetBE16(&value[0]);
+  const std::size_t sealedLength = GetBE16(&value[2]);
   // A zero-length nonce is refused before any cipher sees it.
   if (nonceLength == 0 || sealedLength < AesSivTagSize) return std::nullopt;
   if (4 + Padded(nonceLength) + Padded(sealedLength) > value.size()) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "sntp/IdNtsRecords.h"
 
+#include "sntp/IdBigEndian.h"
 #include "sntp/IdException.h"
 
 namespace {
@@ -19,17 +20,10 @@ constexpr std::uint16_t Critical = 0x8000;
 constexpr std::size_t RecordHeader = 4;
 constexpr std::size_t MaxServerName = 255;
 
-std::uint16_t BE16(const std::uint8_t* data) { return static_cast<std::uint16_t>(data[0] << 8 | data[1]); }
-
 void PutRecord(std::vector<std::uint8_t>& out, std::uint16_t type, std::initializer_list<std::uint16_t> values) {
-  for (const std::uint16_t word : {type, static_cast<std::uint16_t>(2 * values.size())}) {
-    out.push_back(static_cast<std::uint8_t>(word >> 8));
-    out.push_back(static_cast<std::uint8_t>(word));
-  }
-  for (const std::uint16_t value : values) {
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
-  }
+  PutBE16(out, type);
+  PutBE16(out, 2 * values.size());
+  for (const std::uint16_t value : values) PutBE16(out, value);
 }
 
 // The caller says which exchange failed.
@@ -64,7 +58,7 @@ struct TSeen {
 std::vector<std::uint16_t> Words(std::span<const std::uint8_t> body, const char* record) {
   if (body.size() % 2 != 0) Refuse(std::string("malformed ") + record + " record");
   std::vector<std::uint16_t> words;
-  for (std::size_t i = 0; i < body.size(); i += 2) words.push_back(BE16(&body[i]));
+  for (std::size_t i = 0; i < body.size(); i += 2) words.push_back(GetBE16(&body[i]));
   return words;
 }
 
@@ -78,10 +72,10 @@ void TakeRecord(std::uint16_t head, std::span<const std::uint8_t> body, TSeen& s
       return;
     case Error:
       if (!critical || body.size() != 2) Refuse("malformed error record");
-      Refuse(ErrorText(BE16(body.data())));
+      Refuse(ErrorText(GetBE16(body.data())));
     case Warning:
       if (!critical || body.size() != 2) Refuse("malformed warning record");
-      answer.Warnings.push_back(BE16(body.data()));
+      answer.Warnings.push_back(GetBE16(body.data()));
       return;
     case AeadAlgorithm:
       if (seen.Aeads) Refuse("malformed AEAD record");
@@ -98,7 +92,7 @@ void TakeRecord(std::uint16_t head, std::span<const std::uint8_t> body, TSeen& s
       return;
     case Port:
       if (answer.Port || body.size() != 2) Refuse("malformed port record");
-      answer.Port = BE16(body.data());
+      answer.Port = GetBE16(body.data());
       return;
     default:
       if (critical) Refuse("the server sent a record this program doesn't know (type " + std::to_string(type) + ")");
@@ -129,8 +123,8 @@ TNtsAnswerState ReadNtsKeyExchangeAnswer(std::span<const std::uint8_t> data, TNt
   answer = {};
   TSeen seen;
   while (data.size() >= RecordHeader) {
-    const std::uint16_t head = BE16(data.data());
-    const std::size_t length = BE16(data.data() + 2);
+    const std::uint16_t head = GetBE16(data.data());
+    const std::size_t length = GetBE16(data.data() + 2);
     if (data.size() < RecordHeader + length) return TNtsAnswerState::Incomplete;
     const std::span<const std::uint8_t> body = data.subspan(RecordHeader, length);
     data = data.subspan(RecordHeader + length);

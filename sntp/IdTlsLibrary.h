@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "sntp/IdAesSiv.h"
@@ -28,6 +29,9 @@ public:
 
 // The library, loaded at the first call. Raises EIdNtsError when it can't be loaded.
 const TTlsLibrary& TlsLibrary();
+
+// Loads the module, once per platform file; nothing, with `why` filled, when it can't.
+const TTlsLibrary* LoadTlsLibrary(std::string& why);
 
 // The OpenSSL implementation itself, in the module.
 const TTlsLibrary& OpenSslLibrary();

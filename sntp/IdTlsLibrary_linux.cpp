@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
-#include <mutex>
 #include <string>
-
-#include "sntp/IdException.h"
 
 namespace {
 
@@ -23,7 +20,9 @@ std::string ProgramFolder() {
   return program.substr(0, program.rfind('/') + 1);
 }
 
-const TTlsLibrary* Load(std::string& why) {
+}  // namespace
+
+const TTlsLibrary* LoadTlsLibrary(std::string& why) {
   // Beside the program (a build folder), then where installing puts it, relative to
   // the program; never a search path the environment could change (the installed
   // program holds a capability).
@@ -40,15 +39,4 @@ const TTlsLibrary* Load(std::string& why) {
     dlclose(module);
   }
   return nullptr;
-}
-
-}  // namespace
-
-const TTlsLibrary& TlsLibrary() {
-  static std::once_flag once;
-  static const TTlsLibrary* library = nullptr;
-  static std::string why;
-  std::call_once(once, [] { library = Load(why); });
-  if (library == nullptr) throw EIdNtsError("NTS: the TLS library could not be loaded (" + why + ")");
-  return *library;
 }

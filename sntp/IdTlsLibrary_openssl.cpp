@@ -35,11 +35,6 @@ struct TSslFree {
   void operator()(BIO* bio) const { BIO_free(bio); }
 };
 
-std::string Unbracketed(const std::string& host) {
-  if (host.size() >= 2 && host.front() == '[') return host.substr(1, host.size() - 2);
-  return host;
-}
-
 // An address written as digits and dots, which the certificate must name as an address.
 bool IPv4Text(const std::string& host) {
   return LiteralIPv4(host).has_value() &&

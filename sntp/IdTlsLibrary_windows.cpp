@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include <mutex>
 #include <string>
-
-#include "sntp/IdException.h"
 
 namespace {
 
@@ -19,7 +16,9 @@ std::wstring ModulePath() {
   return program.substr(0, program.rfind(L'\\') + 1) + L"quorvel-tls.dll";
 }
 
-const TTlsLibrary* Load(std::string& why) {
+}  // namespace
+
+const TTlsLibrary* LoadTlsLibrary(std::string& why) {
   const HMODULE module = LoadLibraryExW(ModulePath().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
     why = "quorvel-tls.dll: error " + std::to_string(GetLastError());
@@ -30,15 +29,4 @@ const TTlsLibrary* Load(std::string& why) {
     return entry();
   why = "quorvel-tls.dll has no QuorvelTlsLibrary";
   return nullptr;
-}
-
-}  // namespace
-
-const TTlsLibrary& TlsLibrary() {
-  static std::once_flag once;
-  static const TTlsLibrary* library = nullptr;
-  static std::string why;
-  std::call_once(once, [] { library = Load(why); });
-  if (library == nullptr) throw EIdNtsError("NTS: the TLS library could not be loaded (" + why + ")");
-  return *library;
 }
