@@ -86,7 +86,7 @@ test-quick: build-tests
 # that need root must skip, never hang. Switching accounts needs root.
 test-unprivileged: build-tests
 	@[ "$$(id -u)" = 0 ] || { echo "test-unprivileged switches to the account nobody: run it as root"; exit 1; }
-	scratch=$$(mktemp -d) && chmod 755 $$scratch && mkdir $$scratch/home && chown nobody: $$scratch/home && \
+	scratch=$$(bash -c '. tests/scratch.sh && scratch_folder') && chmod 755 $$scratch && mkdir $$scratch/home && chown nobody: $$scratch/home && \
 	cp $(BUILD_DIR)/quorvel_tests $(BUILD_DIR)/quorvel_qt_tests $(BUILD_DIR)/libquorvel-tls.so $$scratch/ && \
 	for binary in quorvel_tests quorvel_qt_tests; do \
 	  timeout 600 $(NO_CLOCK) setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=$$scratch/home \

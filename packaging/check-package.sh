@@ -3,12 +3,21 @@
 # package and lints it, checks what it holds, starts the packaged program from an
 # unpacked copy under a virtual X server and asks it to close; then, as root,
 # installs the package into a throwaway overlay of /usr, /etc and /var in a private
-# mount namespace and checks who may start it.
+# mount namespace and checks who may start it. What it starts has its scratch folder
+# as HOME and TMPDIR and ends with it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$here/../tests/scratch.sh"
+scratch=$(scratch_folder)
+cleanup() {
+  local status=$?
+  end_processes_in "$scratch" || status=1
+  rm -rf "$scratch"
+  exit "$status"
+}
+trap cleanup EXIT
+export HOME=$scratch TMPDIR=$scratch
 app=org.example.quorvel
 
 DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr > /dev/null

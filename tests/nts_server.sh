@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # A real NTS server for the tests: Debian's chronyd, taken out of its package into the
 # build folder (installing the package would replace this machine's time service),
 # serving NTS on loopback with a throwaway CA and server certificate. It runs with -x
@@ -6,18 +6,22 @@
 #
 #   nts_server.sh start BUILD_DIR   starts it; BUILD_DIR/nts-server/ports then holds
 #                                   "KE_PORT NTP_PORT", and ca.pem, other-ca.pem the CAs
-#   nts_server.sh stop BUILD_DIR    stops it
+#   nts_server.sh stop BUILD_DIR    stops it, and its key-exchange helper, and returns
+#                                   once they are gone
 set -eu
 action=$1
 build=$(cd "$2" && pwd)
 dir=$build/nts-server
 chronyd=$build/chrony/usr/sbin/chronyd
+. "$(dirname "$0")/scratch.sh"
 
 stop() {
   if [ -f "$dir/chronyd.pid" ]; then
     kill "$(cat "$dir/chronyd.pid")" 2>/dev/null || true
     rm -f "$dir/chronyd.pid"
   fi
+  # The helper, and a chronyd whose pid file is lost, name the folder on their command line.
+  end_processes_in "$dir"
 }
 
 if [ "$action" = stop ]; then

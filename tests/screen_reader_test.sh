@@ -5,22 +5,44 @@
 # address where nothing answers, and Enter on the Sync button runs a sync. Orca's debug
 # log holds every line it spoke: each new status must be among them. No clock is set:
 # the address never answers.
+#
+# Everything runs in a scratch HOME and ends with the test, speech-dispatcher too,
+# which Orca starts as a daemon that outlives the session bus.
 set -uo pipefail
 program=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/scratch.sh"
+scratch=$(scratch_folder)
+cleanup() {
+  local status=$?
+  end_processes_in "$scratch" || status=1
+  rm -rf "$scratch"
+  exit "$status"
+}
+trap cleanup EXIT
 fail() {
   echo "screen reader: $*"
   grep "SPEECH OUTPUT" "$scratch/orca.log" 2> /dev/null | tail -n 20
   exit 1
 }
 
+# A home of its own, with no settings of the account running the test, and every
+# process started below names it in its environment. The virtual X server's
+# authority file goes there too (xvfb-run takes TMPDIR), so the server names it as well.
+export HOME=$scratch TMPDIR=$scratch XDG_RUNTIME_DIR=$scratch/runtime
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME WAYLAND_DISPLAY QT_QPA_PLATFORM AT_SPI_BUS_ADDRESS
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# These machines have no sound card: through PulseAudio, which finds no device, an
+# utterance never ends and Orca falls silent after its second. ALSA's null device
+# ends each one at once.
+printf 'pcm.!default { type null }\n' > "$scratch/.asoundrc"
+mkdir -p "$scratch/.config/speech-dispatcher"
+{ cat /etc/speech-dispatcher/speechd.conf; echo 'AudioOutputMethod "alsa"'; } \
+  > "$scratch/.config/speech-dispatcher/speechd.conf"
+
 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   set -u
   program=$1 scratch=$2
   trap "kill \$(jobs -p) 2> /dev/null" EXIT
-  # A home of its own: no settings of the account running the test.
-  export HOME=$scratch
   openbox > /dev/null 2>&1 &
   /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
   sleep 1
