@@ -23,10 +23,31 @@ limited() {
   return "$status"
 }
 
+# Every Wine prefix below (the runs' own, and the one at 144 dpi): when the runs end,
+# however they end, each prefix's server ends its programs and itself, chronyd stops,
+# and what else the runs started (the virtual X servers) ends by the run's scratch
+# folder, its TMPDIR.
+. "$here/../tests/scratch.sh"
+prefixes=("$build/wine-prefix" "$build/wine-prefix-144")
+scratch=$(scratch_folder)
+export TMPDIR=$scratch
+finish() {
+  local status=$? prefix
+  for prefix in "${prefixes[@]}"; do
+    [ -d "$prefix" ] || continue
+    WINEPREFIX=$prefix wineserver -k 2> /dev/null || true
+    end_processes_in "$prefix" || status=1
+  done
+  "$here/../tests/nts_server.sh" stop "$build" || status=1
+  end_processes_in "$scratch" || status=1
+  rm -rf "$scratch"
+  exit "$status"
+}
+trap finish EXIT
+
 # The NTS tests run against the same chronyd as on Linux; Wine reaches this machine's
 # files through its drive Z:.
 "$here/../tests/nts_server.sh" start "$build"
-trap '"$here/../tests/nts_server.sh" stop "$build"' EXIT
 export QUORVEL_NTS_SERVER_DIR="Z:$build/nts-server"
 
 TZ=UTC QUORVEL_ZONE_OFFSETS=0:0 limited 900 "$here/wine-run.sh" "$program" --gtest_brief=1
@@ -50,8 +71,8 @@ done
 # pixel density from the prefix when it starts: the run at 144 dpi has a prefix of its
 # own. Wine's desktop, started without a display by the runs above, must go first.
 for dpi in 96 144; do
-  prefix=$build/wine-prefix
-  [ "$dpi" = 96 ] || prefix=$build/wine-prefix-$dpi
+  prefix=${prefixes[0]}
+  [ "$dpi" = 96 ] || prefix=${prefixes[1]}
   export WINEPREFIX=$prefix WINEDEBUG=-all
   [ -d "$prefix" ] || wineboot --init > /dev/null 2>&1 || true
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1

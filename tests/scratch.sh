@@ -1,5 +1,5 @@
-# Sourced by the suite's shell scripts (bash): each test's scratch folder, and the
-# processes that outlive the test that started them.
+# Sourced by the suite's shell scripts (bash, with or without set -e): each test's
+# scratch folder, and the processes that outlive the test that started them.
 #
 # Helpers that daemonize (speech-dispatcher, Wine's server, chronyd's key-exchange
 # helper) leave the test's process tree, so they are found by what the test gave them:
@@ -45,6 +45,7 @@ processes_naming() {
     mapfile -d '' words 2> /dev/null < "$proc/environ" || continue
     if [[ "${words[*]}" =~ $pattern ]]; then echo "$pid $line"; fi
   done
+  return 0
 }
 
 # Ends every process that names the folder $1: TERM, then KILL for those still there
@@ -56,14 +57,14 @@ end_processes_in() {
   pids=$(processes_naming "$pattern" | cut -d' ' -f1)
   [ -n "$pids" ] || return 0
   # shellcheck disable=SC2086
-  kill -TERM $pids 2> /dev/null
+  kill -TERM $pids 2> /dev/null || true
   for _ in $(seq 50); do
     pids=$(processes_naming "$pattern" | cut -d' ' -f1)
     [ -n "$pids" ] || return 0
     sleep 0.1
   done
   # shellcheck disable=SC2086
-  kill -KILL $pids 2> /dev/null
+  kill -KILL $pids 2> /dev/null || true
   for _ in $(seq 50); do
     [ -n "$(processes_naming "$pattern")" ] || return 0
     sleep 0.1
