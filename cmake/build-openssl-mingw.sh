@@ -11,10 +11,15 @@ set -eu
 version=$(dpkg-query -W -f='${Version}' libssl-dev)
 # Only what Network Time Security needs stays: TLS 1.3 (1.2 for a clear refusal),
 # X.509 checks, AES, SHA-2, ECDHE and the CMAC that AES-SIV is made of.
+# OpenSSL reads no configuration file by itself (no-autoload-config), and the folders
+# compiled into it are Windows folders that only administrators can write (OpenSSL's
+# own, ssl, is taken under the prefix): a folder of the build machine would be taken on
+# the current drive, where any user may create it.
 options="no-shared no-tests no-module no-legacy no-engine no-comp no-dso no-ssl3 no-dtls no-srp \
 no-idea no-seed no-md4 no-mdc2 no-rc2 no-rc4 no-rc5 no-bf no-cast no-camellia no-aria no-sm2 no-sm3 \
-no-sm4 no-whirlpool no-cms no-ts no-ocsp no-ct no-srtp no-ui-console"
-tag=$(printf '%s %s' "$version" "$options" | sha256sum | cut -c1-12)
+no-sm4 no-whirlpool no-cms no-ts no-ocsp no-ct no-srtp no-ui-console no-autoload-config --openssldir=ssl"
+windows_folder="C:/Program Files/Quorvel/OpenSSL"
+tag=$(printf '%s %s %s' "$version" "$options" "$windows_folder" | sha256sum | cut -c1-12)
 cache=${QUORVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel}
 prefix=$cache/openssl-mingw64-$tag
 
@@ -47,10 +52,14 @@ apt_private update >&2
 tar -xf "$work/src"/openssl_*.orig.tar.* -C "$work/src"
 cd "$work/src"/openssl-*/
 # shellcheck disable=SC2086
-./Configure mingw64 $options --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix.partial" \
+./Configure mingw64 $options --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$windows_folder" \
   --libdir=lib >&2
 make -j "$(nproc)" build_libs >&2
+# The prefix names the Windows folder, so the libraries and headers are taken from the
+# build tree rather than installed.
 rm -rf "$prefix.partial"
-make install_dev >&2
+mkdir -p "$prefix.partial/lib" "$prefix.partial/include/openssl"
+cp libssl.a libcrypto.a "$prefix.partial/lib/"
+cp include/openssl/*.h "$prefix.partial/include/openssl/"
 mv "$prefix.partial" "$prefix"
 echo "$prefix"
