@@ -9,14 +9,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/scratch.sh"
-scratch=$(scratch_folder)
-cleanup() {
-  local status=$?
-  end_processes_in "$scratch" || status=1
-  rm -rf "$scratch"
-  exit "$status"
-}
-trap cleanup EXIT
+enter_scratch_folder
 export HOME=$scratch TMPDIR=$scratch
 app=org.example.quorvel
 

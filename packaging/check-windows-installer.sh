@@ -12,16 +12,9 @@ setup=$(echo "$build"/quorvel-*-setup.exe)
 [ -f "$setup" ] || { echo "installer check: no installer in $build"; exit 1; }
 version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\) .*/\1/p' "$here/../CMakeLists.txt")
 . "$here/../tests/scratch.sh"
-scratch=$(scratch_folder)
+enter_scratch_folder
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= TMPDIR=$scratch
-cleanup() {
-  local status=$?
-  wineserver -k 2> /dev/null || true
-  end_processes_in "$scratch" || status=1
-  rm -rf "$scratch"
-  exit "$status"
-}
-trap cleanup EXIT
+trap 'status=$?; wineserver -k 2> /dev/null; leave_scratch_folder "$status"' EXIT
 fail() { echo "installer check: $*"; exit 1; }
 
 wineboot --init > /dev/null 2>&1

@@ -16,6 +16,22 @@ scratch_folder() {
   mktemp -d "${QUORVEL_SCRATCH_PREFIX}XXXXXX"
 }
 
+# Makes the script's scratch folder, $scratch, which goes with all that names it when
+# the script exits, however it exits.
+enter_scratch_folder() {
+  scratch=$(scratch_folder)
+  trap leave_scratch_folder EXIT
+}
+
+# Ends whatever names $scratch and removes it, then exits with the script's status
+# (or $1), or 1 when something would not end.
+leave_scratch_folder() {
+  local status=${1:-$?}
+  end_processes_in "$scratch" || status=1
+  rm -rf "$scratch"
+  exit "$status"
+}
+
 # Prints $1 with every character a regular expression treats specially escaped.
 regex_quote() {
   sed 's/[][\.*^$+?(){}|/]/\\&/g' <<< "$1"

@@ -11,14 +11,7 @@
 set -uo pipefail
 program=$1
 . "$(dirname "$0")/scratch.sh"
-scratch=$(scratch_folder)
-cleanup() {
-  local status=$?
-  end_processes_in "$scratch" || status=1
-  rm -rf "$scratch"
-  exit "$status"
-}
-trap cleanup EXIT
+enter_scratch_folder
 fail() {
   echo "screen reader: $*"
   grep "SPEECH OUTPUT" "$scratch/orca.log" 2> /dev/null | tail -n 20
