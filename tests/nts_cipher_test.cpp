@@ -92,8 +92,8 @@ TEST(AesSivTest, AgreesWithTheLibrarysOwnAesSiv) {
   EVP_CIPHER_free(siv);
 }
 
-// What an NTS request seals (an empty plaintext) opens again; a changed tag, header or
-// key, or a message shorter than a tag, doesn't.
+// What an NTS request seals (an empty plaintext) opens again; a changed header or key,
+// or a message shorter than a tag, doesn't.
 TEST(AesSivTest, EmptyPlaintextSealsAndOnlyTheExactMessageOpens) {
   const TAesSivKey key = Key("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
   const std::vector<std::uint8_t> associated = Hex("23000000");
@@ -102,9 +102,6 @@ TEST(AesSivTest, EmptyPlaintextSealsAndOnlyTheExactMessageOpens) {
   ASSERT_EQ(sealed.size(), AesSivTagSize);
   EXPECT_EQ(AesSivOpen(key, {associated, nonce}, sealed), std::vector<std::uint8_t>{});
 
-  std::vector<std::uint8_t> flipped = sealed;
-  flipped[5] ^= 0x01;
-  EXPECT_FALSE(AesSivOpen(key, {associated, nonce}, flipped));
   EXPECT_FALSE(AesSivOpen(key, {Hex("23000001"), nonce}, sealed));
   EXPECT_FALSE(AesSivOpen(key, {associated}, sealed));
   // The tag of an empty plaintext is the first half's (the MAC key's) alone.
@@ -112,6 +109,25 @@ TEST(AesSivTest, EmptyPlaintextSealsAndOnlyTheExactMessageOpens) {
   otherKey[0] ^= 0x80;
   EXPECT_FALSE(AesSivOpen(otherKey, {associated, nonce}, sealed));
   EXPECT_FALSE(AesSivOpen(key, {associated, nonce}, std::span(sealed).first(15)));
+}
+
+// Every bit of the tag counts, the high ones too (two of them don't reach the counter),
+// with an empty plaintext, as a request seals, and with cookies, as a reply does.
+TEST(AesSivTest, TagChangedInAnyByteDoesNotOpen) {
+  const TAesSivKey key = Key("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+  const std::vector<std::uint8_t> associated = Hex("24010203");
+  const std::vector<std::uint8_t> nonce(16, 0x42);
+  for (const std::size_t length : {0u, 208u}) {
+    const std::vector<std::uint8_t> plaintext(length, 0x5C);
+    const std::vector<std::uint8_t> sealed = AesSivSeal(key, {associated, nonce}, plaintext);
+    ASSERT_EQ(AesSivOpen(key, {associated, nonce}, sealed), plaintext);
+    for (std::size_t at = 0; at < AesSivTagSize; ++at)
+      for (const std::uint8_t bit : {0x01, 0x80}) {
+        std::vector<std::uint8_t> changed = sealed;
+        changed[at] ^= bit;
+        EXPECT_FALSE(AesSivOpen(key, {associated, nonce}, changed)) << length << " bytes, tag byte " << at;
+      }
+  }
 }
 
 }  // namespace

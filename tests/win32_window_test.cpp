@@ -602,17 +602,25 @@ TEST_F(Win32WindowTest, AboutClosesAtOnceWhileASyncRunsInside) {
   EXPECT_TRUE(syncStillRunning);
 }
 
+// Where Windows suggests a window goes on a monitor of 1.5 times the density: moved
+// onto it, and larger.
+RECT SuggestedOnDenserMonitor(HWND window) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const LONG left = frame.left + 37;
+  const LONG top = frame.top + 23;
+  return {left, top, left + MulDiv(frame.right - frame.left, 3, 2), top + MulDiv(frame.bottom - frame.top, 3, 2)};
+}
+
 // Moved to a monitor of another density, each window takes the density Windows gives
-// and the place it suggests: every control at its design place scaled, its font scaled,
-// every label as wide as its caption.
+// and the place it suggests: its frame exactly there, every control at its design place
+// scaled, its font scaled, every label as wide as its caption.
 TEST_F(Win32WindowTest, MainWindowLaysItselfOutAgainForAMonitorOfAnotherDensity) {
   const int dpi = Dpi() * 3 / 2;
-  RECT frame{};
-  GetWindowRect(Form().Handle(), &frame);
-  RECT suggested{frame.left, frame.top, frame.left + MulDiv(frame.right - frame.left, 3, 2),
-                 frame.top + MulDiv(frame.bottom - frame.top, 3, 2)};
+  RECT suggested = SuggestedOnDenserMonitor(Form().Handle());
   SendMessageW(Form().Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 
+  RECT frame{};
   GetWindowRect(Form().Handle(), &frame);
   EXPECT_EQ(Edges(frame), Edges(suggested));
   for (const auto& [control, place] : {std::pair{Form().Edit1.Handle(), Form1Design::Edit1},
@@ -648,12 +656,15 @@ TEST_F(Win32WindowTest, AboutWindowLaysItselfOutAgainForAMonitorOfAnotherDensity
   std::vector<LONG> fontHeights;
   std::vector<bool> fitting;
   std::vector<LONG> widths;
+  std::vector<LONG> suggestedEdges;
+  std::vector<LONG> frameEdges;
   ModalWatcher watcher([&](HWND window) {
+    RECT suggested = SuggestedOnDenserMonitor(window);
+    suggestedEdges = Edges(suggested);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     RECT frame{};
     GetWindowRect(window, &frame);
-    RECT suggested{frame.left, frame.top, frame.left + MulDiv(frame.right - frame.left, 3, 2),
-                   frame.top + MulDiv(frame.bottom - frame.top, 3, 2)};
-    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    frameEdges = Edges(frame);
     const std::vector<std::wstring> captions{about.lblProductName.ShownText(), about.lblVersion.ShownText(),
                                              about.lblCopyright.ShownText(), about.lblAbout.ShownText(),
                                              about.lblSupport.ShownText(),  about.lblEmail.ShownText()};
@@ -667,6 +678,7 @@ TEST_F(Win32WindowTest, AboutWindowLaysItselfOutAgainForAMonitorOfAnotherDensity
   OpenAbout(Form());
 
   ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(frameEdges, suggestedEdges);
   const LONG title = -Scaled(AboutDesign::TitlePixels, dpi);
   const LONG text = -Scaled(AboutDesign::TextPixels, dpi);
   EXPECT_EQ(fontHeights, (std::vector<LONG>{title, title, text, text, text, text}));
