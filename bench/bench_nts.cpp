@@ -1,15 +1,19 @@
 // Network Time Security against the test run's chronyd on loopback, in one run: a key
 // exchange (TCP, TLS 1.3, the records), one authenticated exchange with the keys and
-// cookies it gave, and a plain SNTP exchange with the same chronyd beside them.
+// cookies it gave, and a plain SNTP exchange with the same chronyd beside them; and a
+// key exchange whose answer trickles in.
 // `make bench` starts the server (tests/nts_server.sh) and names it in
 // QUORVEL_NTS_SERVER_DIR.
 
 #include <benchmark/benchmark.h>
 
+#include <openssl/ssl.h>
+
 #include <string>
 
 #include "NtsTestSupport.h"
 #include "sntp/IdNtsKeyExchange.h"
+#include "sntp/IdNtsRecords.h"
 #include "sntp/IdSNTP.h"
 
 namespace {
@@ -38,6 +42,22 @@ void BM_NtsKeyExchange(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(NtsKeyExchange(server, std::chrono::seconds(5)));
 }
 BENCHMARK(BM_NtsKeyExchange)->Unit(benchmark::kMicrosecond);
+
+// The longest answer a key exchange may give, a byte per TLS record, from a server of
+// the tests': each piece is read once, so the answer costs what its records cost.
+void BM_NtsKeyExchangeAnswerByteByByte(benchmark::State& state) {
+  const auto place = Place(state);
+  if (!place) return;
+  const ScopedTrust trust(place->Dir + "/ca.pem");
+  TNtsBytes answer = GoodNtsAnswer(123);
+  const TNtsBytes filler = NtsRecord(0x1234, TNtsBytes(NtsMaxAnswer - answer.size() - 4, 0));
+  answer.insert(answer.end() - 4, filler.begin(), filler.end());
+  const FakeNtsKeyExchange server(
+      *place, {TLS1_3_VERSION, FakeNtsKeyExchange::TAlpn::Select, answer, "server", 1});
+  const TNtsServer named{"localhost", server.Port()};
+  for (auto _ : state) benchmark::DoNotOptimize(NtsKeyExchange(named, std::chrono::seconds(30)));
+}
+BENCHMARK(BM_NtsKeyExchangeAnswerByteByByte)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_NtsExchange(benchmark::State& state) {
   const auto place = Place(state);

@@ -11,10 +11,11 @@ set -eu
 version=$(dpkg-query -W -f='${Version}' libssl-dev)
 # Only what Network Time Security needs stays: TLS 1.3 (1.2 for a clear refusal),
 # X.509 checks, AES, SHA-2, ECDHE and the CMAC that AES-SIV is made of.
-# OpenSSL reads no configuration file by itself (no-autoload-config), and the folders
-# compiled into it are Windows folders that only administrators can write (OpenSSL's
-# own, ssl, is taken under the prefix): a folder of the build machine would be taken on
-# the current drive, where any user may create it.
+# OpenSSL reads no configuration file at its start (no-autoload-config; the TLS module
+# also tells it to read none, which OpenSSL 3 would still do at its first use), and the
+# folders compiled into it are Windows folders that only administrators can write
+# (OpenSSL's own, ssl, is taken under the prefix): a folder of the build machine would
+# be taken on the current drive, where any user may create it.
 options="no-shared no-tests no-module no-legacy no-engine no-comp no-dso no-ssl3 no-dtls no-srp \
 no-idea no-seed no-md4 no-mdc2 no-rc2 no-rc4 no-rc5 no-bf no-cast no-camellia no-aria no-sm2 no-sm3 \
 no-sm4 no-whirlpool no-cms no-ts no-ocsp no-ct no-srtp no-ui-console no-autoload-config --openssldir=ssl"

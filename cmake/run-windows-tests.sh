@@ -29,7 +29,7 @@ limited() {
 # folder, its TMPDIR.
 . "$here/../tests/scratch.sh"
 prefixes=("$build/wine-prefix" "$build/wine-prefix-144")
-scratch=$(scratch_folder)
+enter_scratch_folder
 export TMPDIR=$scratch
 finish() {
   local status=$? prefix
@@ -39,9 +39,7 @@ finish() {
     end_processes_in "$prefix" || status=1
   done
   "$here/../tests/nts_server.sh" stop "$build" || status=1
-  end_processes_in "$scratch" || status=1
-  rm -rf "$scratch"
-  exit "$status"
+  leave_scratch_folder "$status"
 }
 trap finish EXIT
 
@@ -84,6 +82,16 @@ for dpi in 96 144; do
   QUORVEL_WINE_PREFIX=$prefix QUORVEL_EXPECTED_DPI=$dpi limited 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
     sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1' \
     "$here/wine-run.sh" "$build/quorvel_win32_tests.exe"
+done
+
+# What ships names no folder of the build machine: Windows takes such a path on the
+# current drive, where any user may create it (OpenSSL once held its build folder).
+openssl=$(sed -n 's/^QUORVEL_OPENSSL_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+for shipped in "$build/package/quorvel.exe" "$build/package/quorvel-tls.dll"; do
+  if strings -a "$shipped" | grep -F -e "$HOME/" -e "$build" -e "$(cd "$here/.." && pwd)" -e "$(dirname "$openssl")"; then
+    echo "$shipped names a folder of the build machine" >&2
+    exit 1
+  fi
 done
 
 limited 600 "$here/../packaging/check-windows-installer.sh" "$build"

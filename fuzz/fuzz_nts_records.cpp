@@ -1,7 +1,9 @@
-// Any bytes as a key-exchange server's answer: read as a whole and in every two parts
-// a TLS stream may deliver it in. Reading either completes with an answer the client
-// can use (NTPv4's cookies, at most 8, none empty), is incomplete, or raises the
-// hierarchy's NTS error; and where the whole completes, no shorter prefix does.
+// Any bytes as a key-exchange server's answer, read whole, a byte at a time, and in
+// two pieces cut at places spread over it, as a TLS stream may deliver it. Each
+// reading completes with an answer the client can use (NTPv4's cookies, at most 8, none
+// empty), is incomplete, or raises the hierarchy's NTS error; every way of cutting it
+// up reads alike, so an answer that completes does so at its last byte, not before (a
+// byte more is refused).
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,13 +16,20 @@ namespace {
 
 enum class TRead { Complete, Incomplete, Refused };
 
-TRead Read(std::span<const std::uint8_t> data) {
-  TNtsKeyExchangeAnswer answer;
+// Reads the answer in pieces of at most `piece` bytes, the first cut at `cut`; keeps
+// what it gave when it completed.
+TRead Read(std::span<const std::uint8_t> data, std::size_t cut, std::size_t piece, TNtsKeyExchangeAnswer& answer) {
+  TNtsAnswerReader reader;
+  TNtsAnswerState state = TNtsAnswerState::Incomplete;
   try {
-    if (ReadNtsKeyExchangeAnswer(data, answer) == TNtsAnswerState::Incomplete) return TRead::Incomplete;
+    state = reader.Read(data.first(cut));
+    for (std::size_t at = cut; at < data.size(); at += piece)
+      state = reader.Read(data.subspan(at, std::min(piece, data.size() - at)));
   } catch (const EIdNtsError&) {
     return TRead::Refused;
   }
+  if (state == TNtsAnswerState::Incomplete) return TRead::Incomplete;
+  answer = reader.Answer();
   if (answer.Cookies.empty() || answer.Cookies.size() > NtsMaxCookies) std::abort();
   for (const auto& cookie : answer.Cookies)
     if (cookie.empty() || cookie.size() > NtsMaxCookieSize) std::abort();
@@ -28,14 +37,24 @@ TRead Read(std::span<const std::uint8_t> data) {
   return TRead::Complete;
 }
 
+bool Same(const TNtsKeyExchangeAnswer& a, const TNtsKeyExchangeAnswer& b) {
+  return a.Cookies == b.Cookies && a.Server == b.Server && a.Port == b.Port && a.Warnings == b.Warnings;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> whole(data, size);
-  if (Read(whole) != TRead::Complete) return 0;
-  // The end-of-message record is the last four bytes: nothing shorter completes.
-  if (size < 4) std::abort();
-  for (std::size_t cut = 0; cut + 4 <= size; cut += 4)
-    if (Read(whole.first(cut)) == TRead::Complete) std::abort();
+  TNtsKeyExchangeAnswer answer;
+  const TRead read = Read(whole, size, size, answer);
+  // A byte at a time, then two pieces cut at some 8 places.
+  for (const auto& [cut, piece] : {std::pair<std::size_t, std::size_t>{0, 1}, {size / 8, size}, {size / 4, size},
+                                  {size / 3, size}, {size / 2, size}, {size * 2 / 3, size}, {size * 3 / 4, size},
+                                  {size * 7 / 8, size}, {size - size / 16, size}}) {
+    TNtsKeyExchangeAnswer inPieces;
+    if (Read(whole, cut, std::max<std::size_t>(piece, 1), inPieces) != read ||
+        (read == TRead::Complete && !Same(inPieces, answer)))
+      std::abort();
+  }
   return 0;
 }

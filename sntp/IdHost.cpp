@@ -88,6 +88,11 @@ TIdAddress ResolveHost(const std::string& host) {
   return address;
 }
 
+std::string AbsoluteName(const std::string& host) {
+  if (host.empty() || host.back() == '.' || LiteralIPv4(host) || host.find(':') != std::string::npos) return host;
+  return host + ".";
+}
+
 std::string AddressText(const TIdAddress& address) {
   const auto& bytes = address.Bytes;
   if (address.Version == TIdIPVersion::IPv4)

@@ -24,6 +24,10 @@ std::string Unbracketed(const std::string& host);
 // with the IPv4 lookup's error when the name has neither.
 TIdAddress ResolveHost(const std::string& host);
 
+// A name as the resolver must take it whole, with no search domain of this machine's
+// added: with a final dot. An address, or a name that has its dot, as it is.
+std::string AbsoluteName(const std::string& host);
+
 // "192.0.2.1", or an IPv6 address in its shortest form ("2001:db8::1", with "%N" for
 // the interface of a link-local one).
 std::string AddressText(const TIdAddress& address);

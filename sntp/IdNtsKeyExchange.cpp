@@ -5,6 +5,7 @@
 
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdException.h"
+#include "sntp/IdHost.h"
 #include "sntp/IdNtsRecords.h"
 #include "sntp/IdTlsLibrary.h"
 
@@ -14,13 +15,16 @@ bool Digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace
+bool StartsWithInAnyCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
+}
 
-std::optional<TNtsServer> ParseNtsServer(std::string_view text) {
+// The server of a text meant as one, or nothing when it names none.
+std::optional<TNtsServer> WellFormedNtsServer(std::string_view text) {
   constexpr std::string_view scheme = "nts://";
-  if (text.size() <= scheme.size()) return std::nullopt;
-  for (std::size_t i = 0; i < scheme.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return std::nullopt;
+  if (text.size() <= scheme.size() || !StartsWithInAnyCase(text, scheme)) return std::nullopt;
   std::string_view authority = text.substr(scheme.size());
   TNtsServer server{"", NtsDefaultKeyExchangePort};
   std::string_view host = authority;
@@ -57,16 +61,30 @@ std::optional<TNtsServer> ParseNtsServer(std::string_view text) {
   return server;
 }
 
+}  // namespace
+
+bool MeantAsNtsServer(std::string_view text) {
+  return StartsWithInAnyCase(text, "nts:") || text.find("://") != std::string_view::npos;
+}
+
+std::optional<TNtsServer> ParseNtsServer(std::string_view text) {
+  if (!MeantAsNtsServer(text)) return std::nullopt;
+  if (const std::optional<TNtsServer> server = WellFormedNtsServer(text)) return server;
+  throw EIdNtsError("'" + std::string(text) + "' is not a server: write nts://HOST or nts://HOST:PORT");
+}
+
 TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit) {
   const std::string where = server.Host + " port " + std::to_string(server.Port);
   TNtsSession session;
-  // A handshake with a slow or silent server can take long.
+  // A lookup, or a handshake with a slow or silent server, can take long.
   TIdAntiFreeze::RunAside([&] {
+    const TIdPeer keyExchange{ResolveHost(server.Host), server.Port};
     try {
-      session = TlsLibrary().KeyExchange(server, timeLimit);
+      session = TlsLibrary().KeyExchange(server, keyExchange, timeLimit);
     } catch (const EIdNtsError& error) {
       throw EIdNtsError("NTS key exchange with " + where + " failed: " + error.Message());
     }
+    if (session.NtpServer) session.NtpPeer.Address = ResolveHost(AbsoluteName(*session.NtpServer));
   });
   return session;
 }

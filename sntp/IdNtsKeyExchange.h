@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sntp/IdNtsPacket.h"
+#include "sntp/IdStack.h"
 
 // A server written "nts://HOST" or "nts://HOST:PORT" (the key exchange's port, 4460
 // when not given; HOST a name, an IPv4 address or an IPv6 address in brackets).
@@ -21,8 +22,14 @@ struct TNtsServer {
   bool operator==(const TNtsServer&) const = default;
 };
 
-// The server a text names, or nothing for any text that isn't such an NTS server
-// (a plain server, then).
+// Whether a text is meant as an NTS server: it begins with "nts:" in any letter case,
+// or holds "://" (an address written as a URL). Such a text is never a plain server,
+// so a mistyped NTS server can't get its time unauthenticated.
+bool MeantAsNtsServer(std::string_view text);
+
+// The NTS server a text names, or nothing for a text that isn't meant as one (a plain
+// server, then). Raises EIdNtsError ("'TEXT' is not a server: write nts://HOST or
+// nts://HOST:PORT") for a text meant as one that names none.
 std::optional<TNtsServer> ParseNtsServer(std::string_view text);
 
 // What a key exchange gave: the keys, the cookies, where the NTP requests go, and who
@@ -30,14 +37,19 @@ std::optional<TNtsServer> ParseNtsServer(std::string_view text);
 struct TNtsSession {
   TNtsKeys Keys;
   std::vector<std::vector<std::uint8_t>> Cookies;
-  std::string NtpHost;
-  std::uint16_t NtpPort = 123;
+  // The server the key exchange named for NTP (its Server record), if it named one.
+  std::optional<std::string> NtpServer;
+  // Where every NTP request of the session goes: the address the key exchange was made
+  // with, or NtpServer's, looked up once; the port the key exchange named, else 123.
+  // Never looked up again, so the requests can't go to a server without the keys.
+  TIdPeer NtpPeer;
   std::string CertificateSubject;
   std::vector<std::uint16_t> Warnings;
 };
 
-// Runs the key exchange within `timeLimit`. Raises EIdNtsError, its message saying in
-// words what failed, or the socket error of a failed lookup or connection.
+// Runs the key exchange within `timeLimit`, the names looked up on a worker thread.
+// Raises EIdNtsError, its message saying in words what failed, or the socket error of
+// a failed lookup or connection.
 TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit);
 
 // Fills `out` with bytes from the cryptographic random source.

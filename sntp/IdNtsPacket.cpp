@@ -39,14 +39,16 @@ struct TField {
   std::span<const std::uint8_t> Value;
 };
 
-// The extension fields from `data`, or nothing when they don't tile it exactly.
-std::optional<std::vector<TField>> Fields(std::span<const std::uint8_t> data, std::size_t offset) {
+// The extension fields from `data`, each at least `minSize` bytes long, or nothing when
+// they don't tile it exactly.
+std::optional<std::vector<TField>> Fields(std::span<const std::uint8_t> data, std::size_t offset,
+                                          std::size_t minSize = MinFieldSize) {
   std::vector<TField> fields;
   std::size_t at = offset;
   while (at < data.size()) {
     if (data.size() - at < FieldHeader) return std::nullopt;
     const std::size_t length = GetBE16(&data[at + 2]);
-    if (length < MinFieldSize || length % 4 != 0 || length > data.size() - at) return std::nullopt;
+    if (length < minSize || length % 4 != 0 || length > data.size() - at) return std::nullopt;
     fields.push_back({GetBE16(&data[at]), at, data.subspan(at + FieldHeader, length - FieldHeader)});
     at += length;
   }
@@ -112,10 +114,13 @@ TNtsReply CheckNtsReply(std::span<const std::uint8_t> datagram, std::span<const 
   if (authenticator + 1 != fields->end()) return {};
   const auto plaintext = OpenAuthenticator(datagram, *authenticator, serverToClient);
   if (!plaintext) return {};
-  const auto sealedFields = Fields(*plaintext, 0);
+  // What the server sealed is authentic whatever its shape: a field too short to be a
+  // cookie is passed over, not a reason to drop the reply.
+  const auto sealedFields = Fields(*plaintext, 0, FieldHeader);
   if (!sealedFields) return {};
   TNtsReply reply{TNtsReplyVerdict::Authentic, {}};
   for (const TField& field : *sealedFields)
-    if (field.Type == Cookie) reply.Cookies.emplace_back(field.Value.begin(), field.Value.end());
+    if (field.Type == Cookie && field.Value.size() + FieldHeader >= MinFieldSize)
+      reply.Cookies.emplace_back(field.Value.begin(), field.Value.end());
   return reply;
 }

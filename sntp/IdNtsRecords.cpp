@@ -1,5 +1,7 @@
 #include "sntp/IdNtsRecords.h"
 
+#include <algorithm>
+
 #include "sntp/IdBigEndian.h"
 #include "sntp/IdException.h"
 
@@ -49,12 +51,6 @@ bool PlainHostText(std::span<const std::uint8_t> body) {
   return true;
 }
 
-// The answer's parts that may come once, seen so far.
-struct TSeen {
-  std::optional<std::vector<std::uint16_t>> Protocols;
-  std::optional<std::vector<std::uint16_t>> Aeads;
-};
-
 std::vector<std::uint16_t> Words(std::span<const std::uint8_t> body, const char* record) {
   if (body.size() % 2 != 0) Refuse(std::string("malformed ") + record + " record");
   std::vector<std::uint16_t> words;
@@ -62,54 +58,54 @@ std::vector<std::uint16_t> Words(std::span<const std::uint8_t> body, const char*
   return words;
 }
 
-void TakeRecord(std::uint16_t head, std::span<const std::uint8_t> body, TSeen& seen, TNtsKeyExchangeAnswer& answer) {
+}  // namespace
+
+void TNtsAnswerReader::TakeRecord(std::uint16_t head, std::span<const std::uint8_t> body) {
   const bool critical = (head & Critical) != 0;
   const std::uint16_t type = head & ~Critical;
   switch (type) {
     case NextProtocol:
-      if (!critical || seen.Protocols) Refuse("malformed protocol record");
-      seen.Protocols = Words(body, "protocol");
+      if (!critical || FProtocols) Refuse("malformed protocol record");
+      FProtocols = Words(body, "protocol");
       return;
     case Error:
       if (!critical || body.size() != 2) Refuse("malformed error record");
       Refuse(ErrorText(GetBE16(body.data())));
     case Warning:
       if (!critical || body.size() != 2) Refuse("malformed warning record");
-      answer.Warnings.push_back(GetBE16(body.data()));
+      FAnswer.Warnings.push_back(GetBE16(body.data()));
       return;
     case AeadAlgorithm:
-      if (seen.Aeads) Refuse("malformed AEAD record");
-      seen.Aeads = Words(body, "AEAD");
+      if (FAeads) Refuse("malformed AEAD record");
+      FAeads = Words(body, "AEAD");
       return;
     case NewCookie:
       if (body.empty() || body.size() > NtsMaxCookieSize) Refuse("malformed cookie record");
-      if (answer.Cookies.size() == NtsMaxCookies) Refuse("more than 8 cookies");
-      answer.Cookies.emplace_back(body.begin(), body.end());
+      // A supply holds 8; the rest would only be thrown away later.
+      if (FAnswer.Cookies.size() < NtsMaxCookies) FAnswer.Cookies.emplace_back(body.begin(), body.end());
       return;
     case Server:
-      if (answer.Server || !PlainHostText(body)) Refuse("malformed server record");
-      answer.Server = std::string(body.begin(), body.end());
+      if (FAnswer.Server || !PlainHostText(body)) Refuse("malformed server record");
+      FAnswer.Server = std::string(body.begin(), body.end());
       return;
     case Port:
-      if (answer.Port || body.size() != 2) Refuse("malformed port record");
-      answer.Port = GetBE16(body.data());
+      if (FAnswer.Port || body.size() != 2) Refuse("malformed port record");
+      FAnswer.Port = GetBE16(body.data());
       return;
     default:
       if (critical) Refuse("the server sent a record this program doesn't know (type " + std::to_string(type) + ")");
   }
 }
 
-void CheckComplete(const TSeen& seen, const TNtsKeyExchangeAnswer& answer) {
-  if (!seen.Protocols) Refuse("the server named no protocol");
-  if (seen.Protocols->size() != 1 || seen.Protocols->front() != NtsProtocolNTPv4)
+void TNtsAnswerReader::CheckComplete() const {
+  if (!FProtocols) Refuse("the server named no protocol");
+  if (FProtocols->size() != 1 || FProtocols->front() != NtsProtocolNTPv4)
     Refuse("the server doesn't offer NTPv4 with NTS");
-  if (!seen.Aeads || seen.Aeads->size() != 1 || seen.Aeads->front() != NtsAeadAesSivCmac256)
+  if (!FAeads || FAeads->size() != 1 || FAeads->front() != NtsAeadAesSivCmac256)
     Refuse("no common AEAD algorithm (AEAD_AES_SIV_CMAC_256)");
-  if (answer.Cookies.empty()) Refuse("the server gave no cookie");
-  if (answer.Port && *answer.Port == 0) Refuse("malformed port record");
+  if (FAnswer.Cookies.empty()) Refuse("the server gave no cookie");
+  if (FAnswer.Port && *FAnswer.Port == 0) Refuse("malformed port record");
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> NtsKeyExchangeRequest() {
   std::vector<std::uint8_t> request;
@@ -119,22 +115,29 @@ std::vector<std::uint8_t> NtsKeyExchangeRequest() {
   return request;
 }
 
-TNtsAnswerState ReadNtsKeyExchangeAnswer(std::span<const std::uint8_t> data, TNtsKeyExchangeAnswer& answer) {
-  answer = {};
-  TSeen seen;
-  while (data.size() >= RecordHeader) {
-    const std::uint16_t head = GetBE16(data.data());
-    const std::size_t length = GetBE16(data.data() + 2);
-    if (data.size() < RecordHeader + length) return TNtsAnswerState::Incomplete;
-    const std::span<const std::uint8_t> body = data.subspan(RecordHeader, length);
-    data = data.subspan(RecordHeader + length);
+TNtsAnswerState TNtsAnswerReader::Read(std::span<const std::uint8_t> data) {
+  if (data.empty()) return FComplete ? TNtsAnswerState::Complete : TNtsAnswerState::Incomplete;
+  if (FComplete) Refuse("the server sent more after the end of its message");
+  FLength += data.size();
+  if (FLength > NtsMaxAnswer) Refuse("the server's answer is too long");
+  while (!data.empty()) {
+    // The record's header, then its body, into FRecord; a whole record is taken at once.
+    const std::size_t wanted = FRecord.size() < RecordHeader ? RecordHeader : RecordHeader + GetBE16(&FRecord[2]);
+    const std::size_t taken = std::min(wanted - FRecord.size(), data.size());
+    FRecord.insert(FRecord.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(taken));
+    data = data.subspan(taken);
+    if (FRecord.size() < RecordHeader || FRecord.size() < RecordHeader + GetBE16(&FRecord[2])) continue;
+    const std::uint16_t head = GetBE16(FRecord.data());
+    const std::span<const std::uint8_t> body = std::span(FRecord).subspan(RecordHeader);
     if ((head & ~Critical) == EndOfMessage) {
-      if ((head & Critical) == 0 || length != 0) Refuse("malformed end-of-message record");
+      if ((head & Critical) == 0 || !body.empty()) Refuse("malformed end-of-message record");
       if (!data.empty()) Refuse("the server sent more after the end of its message");
-      CheckComplete(seen, answer);
+      CheckComplete();
+      FComplete = true;
       return TNtsAnswerState::Complete;
     }
-    TakeRecord(head, body, seen, answer);
+    TakeRecord(head, body);
+    FRecord.clear();
   }
   return TNtsAnswerState::Incomplete;
 }

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "sntp/IdException.h"
-#include "sntp/IdHost.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPTimestamp.h"
 #include "sntp/IdNtsRecords.h"
@@ -95,7 +94,6 @@ TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
     FNtsHost = Host();
   }
   TNtsSession& session = *FNts;
-  const TIdPeer peer{ResolveHost(session.NtpHost), session.NtpPort};
   std::array<std::uint8_t, NtsUniqueIdentifierSize> uniqueId;
   std::array<std::uint8_t, NtsNonceSize> nonce;
   NtsRandomBytes(uniqueId);
@@ -106,25 +104,30 @@ TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
   const std::size_t placeholders = NtsMaxCookies - 1 - session.Cookies.size();
   const TIdBytes header = MakeRequest(ReadLocalTime(), NtsClientRequestHead);
   TIdBytes buffer = NtsRequest(header, uniqueId, cookie, placeholders, nonce, session.Keys.ClientToServer);
-  SendBuffer(peer, buffer);
+  SendBuffer(session.NtpPeer, buffer);
 
   buffer.assign(NtsMaxDatagram, 0);
   TNtsReply reply;
+  bool nak = false;
   const auto judge = [&](const std::uint8_t* data, std::size_t length, bool truncated) {
     // Only a reply that echoes the request's transmit time and opens with the key is
-    // taken, and a NAK for this request; every other datagram is dropped.
+    // taken; every other datagram is dropped. A NAK is unauthenticated, so anyone who
+    // saw the request could send one: it is noted, and the wait for the reply goes on.
     if (truncated || length < NTPGramSize ||
         !std::equal(header.begin() + NTPTransmitOffset, header.end(), data + NTPOriginateOffset))
       return TIdDatagramAction::Drop;
     reply = CheckNtsReply({data, length}, uniqueId, session.Keys.ServerToClient);
-    return reply.Verdict == TNtsReplyVerdict::Drop ? TIdDatagramAction::Drop : TIdDatagramAction::Take;
+    nak = nak || reply.Verdict == TNtsReplyVerdict::Nak;
+    return reply.Verdict == TNtsReplyVerdict::Authentic ? TIdDatagramAction::Take : TIdDatagramAction::Drop;
   };
   const std::size_t length = ReceiveBuffer(buffer, judge);
   FLastReply.reset();
-  if (length == 0) return 0;
-  if (reply.Verdict == TNtsReplyVerdict::Nak) {
-    FLastWasNak = true;
-    FNts.reset();
+  if (length == 0) {
+    // No authentic reply came: a NAK for this request now counts.
+    if (nak) {
+      FLastWasNak = true;
+      FNts.reset();
+    }
     return 0;
   }
   for (auto& fresh : reply.Cookies)

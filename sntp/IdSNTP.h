@@ -42,8 +42,8 @@ public:
   // A fresh exchange, then the clock set to the server's time; true when it was set.
   bool SyncTime();
 
-  // Whether Host is an NTS server.
-  bool UsesNts() const { return ParseNtsServer(Host()).has_value(); }
+  // Whether Host is meant as an NTS server (also one written wrongly, which is refused).
+  bool UsesNts() const { return MeantAsNtsServer(Host()); }
   // Whether the last exchange's answer was an NTS NAK: the server takes the cookies no
   // more, and the next exchange starts with a new key exchange.
   bool LastWasNak() const { return FLastWasNak; }

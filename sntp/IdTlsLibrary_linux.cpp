@@ -11,24 +11,26 @@ namespace {
 constexpr char ModuleName[] = "libquorvel-tls.so";
 constexpr char EntryName[] = "QuorvelTlsLibrary";
 
-// The folder of the running program: the module sits beside it in a build folder.
-std::string ProgramFolder() {
+// The running program's path; empty where the system doesn't tell.
+std::filesystem::path ProgramPath() {
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return {};
-  const std::string program(path, static_cast<std::size_t>(length));
-  return program.substr(0, program.rfind('/') + 1);
+  return std::string(path, static_cast<std::size_t>(length));
 }
 
 }  // namespace
 
+std::vector<std::filesystem::path> TlsModulePaths(const std::filesystem::path& program) {
+  if (!program.is_absolute() || !program.has_filename()) return {};
+  const std::filesystem::path folder = program.parent_path();
+  return {folder / ModuleName, folder / QUORVEL_TLS_MODULE_DIR / ModuleName};
+}
+
 const TTlsLibrary* LoadTlsLibrary(std::string& why) {
-  // Beside the program (a build folder), then where installing puts it, relative to
-  // the program; never a search path the environment could change (the installed
-  // program holds a capability).
-  const std::string program = ProgramFolder();
-  for (const std::string& folder : {program, program + QUORVEL_TLS_MODULE_DIR + "/"}) {
-    void* const module = dlopen((folder + ModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  why = "the program's own path is unknown";
+  for (const std::filesystem::path& path : TlsModulePaths(ProgramPath())) {
+    void* const module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       why = dlerror();
       continue;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "sntp/IdAesSiv_openssl.h"
 #include "sntp/IdException.h"
@@ -25,8 +26,6 @@ using TClock = std::chrono::steady_clock;
 
 constexpr unsigned char Alpn[] = {7, 'n', 't', 's', 'k', 'e', '/', '1'};
 constexpr char ExporterLabel[] = "EXPORTER-network-time-security";
-// An answer longer than this is no key exchange's.
-constexpr std::size_t MaxAnswer = 65536;
 
 struct TSslFree {
   void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
@@ -39,6 +38,41 @@ struct TSslFree {
 bool IPv4Text(const std::string& host) {
   return LiteralIPv4(host).has_value() &&
          std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+// The TLS settings and trust of every key exchange: made at the first, with the trust
+// store read then, and kept for the run (making them is most of a key exchange's cost).
+class TClientContext {
+public:
+  // A new connection's TLS state, or nothing when the library can't be set up.
+  SSL* NewConnection() {
+    const std::lock_guard guard(FLock);
+    if (!FContext) FContext.reset(MakeContext());
+    return FContext ? SSL_new(FContext.get()) : nullptr;
+  }
+  // The next connection reads the trust store again; connections under way keep theirs.
+  void Forget() {
+    const std::lock_guard guard(FLock);
+    FContext.reset();
+  }
+
+private:
+  static SSL_CTX* MakeContext() {
+    std::unique_ptr<SSL_CTX, TSslFree> context(SSL_CTX_new(TLS_client_method()));
+    if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_3_VERSION) != 1 ||
+        !LoadSystemTrustStore(context.get()))
+      return nullptr;
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    return context.release();
+  }
+
+  std::mutex FLock;
+  std::unique_ptr<SSL_CTX, TSslFree> FContext;
+};
+
+TClientContext& ClientContext() {
+  static TClientContext context;
+  return context;
 }
 
 // The key exchange's connection: a TCP socket and TLS over it, every wait bounded by one
@@ -55,8 +89,7 @@ public:
   TTlsConnection(const TTlsConnection&) = delete;
   TTlsConnection& operator=(const TTlsConnection&) = delete;
 
-  void Connect() {
-    const TIdPeer peer{ResolveHost(FServer.Host), FServer.Port};
+  void Connect(const TIdPeer& peer) {
     if (const int error = IdOpenTCPConnection(peer, FSocket)) RaiseSocketError(error);
     bool writable = false;
     while (!writable) {
@@ -67,12 +100,8 @@ public:
   }
 
   void Handshake() {
-    FContext.reset(SSL_CTX_new(TLS_client_method()));
-    if (!FContext || SSL_CTX_set_min_proto_version(FContext.get(), TLS1_3_VERSION) != 1 ||
-        !LoadSystemTrustStore(FContext.get()))
-      Fail("the TLS library could not be set up");
-    SSL_CTX_set_verify(FContext.get(), SSL_VERIFY_PEER, nullptr);
-    FSsl.reset(SSL_new(FContext.get()));
+    FSsl.reset(ClientContext().NewConnection());
+    if (!FSsl) Fail("the TLS library could not be set up");
     const std::string host = Unbracketed(FServer.Host);
     const bool address = IPv4Text(host) || host.find(':') != std::string::npos;
     X509_VERIFY_PARAM* const check = SSL_get0_param(FSsl.get());
@@ -98,16 +127,14 @@ public:
     if (result <= 0) Fail("the connection failed while sending the request");
   }
 
+  // Each piece is read once, as it comes, until the answer is whole.
   TNtsKeyExchangeAnswer ReadAnswer() {
-    std::vector<std::uint8_t> received;
-    TNtsKeyExchangeAnswer answer;
+    TNtsAnswerReader reader;
     std::uint8_t chunk[4096];
     for (;;) {
       const int result = Retry([&] { return SSL_read(FSsl.get(), chunk, sizeof chunk); });
       if (result <= 0) Fail("the server's answer was cut short");
-      received.insert(received.end(), chunk, chunk + result);
-      if (received.size() > MaxAnswer) Fail("the server's answer is too long");
-      if (ReadNtsKeyExchangeAnswer(received, answer) == TNtsAnswerState::Complete) return answer;
+      if (reader.Read({chunk, static_cast<std::size_t>(result)}) == TNtsAnswerState::Complete) return reader.Answer();
     }
   }
 
@@ -180,21 +207,20 @@ private:
   TClock::time_point FDeadline;
   std::chrono::milliseconds FTimeLimit;
   TIdSocketHandle FSocket = IdInvalidSocket;
-  std::unique_ptr<SSL_CTX, TSslFree> FContext;
   std::unique_ptr<SSL, TSslFree> FSsl;
 };
 
-TNtsSession Exchange(const TNtsServer& server, std::chrono::milliseconds timeLimit) {
+TNtsSession Exchange(const TNtsServer& server, const TIdPeer& peer, std::chrono::milliseconds timeLimit) {
   TTlsConnection connection(server, timeLimit);
-  connection.Connect();
+  connection.Connect(peer);
   connection.Handshake();
   connection.Write(NtsKeyExchangeRequest());
   const TNtsKeyExchangeAnswer answer = connection.ReadAnswer();
   TNtsSession session;
   session.Keys = {connection.ExportKey(0), connection.ExportKey(1)};
   session.Cookies = answer.Cookies;
-  session.NtpHost = answer.Server.value_or(server.Host);
-  session.NtpPort = answer.Port.value_or(123);
+  session.NtpServer = answer.Server;
+  session.NtpPeer = {peer.Address, answer.Port.value_or(123)};
   session.CertificateSubject = connection.Subject();
   session.Warnings = answer.Warnings;
   return session;
@@ -203,9 +229,12 @@ TNtsSession Exchange(const TNtsServer& server, std::chrono::milliseconds timeLim
 
 class TOpenSslLibrary final : public TTlsLibrary {
 public:
-  TNtsSession KeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit) const override {
-    return Exchange(server, timeLimit);
+  TOpenSslLibrary() { InitialiseOpenSsl(); }
+  TNtsSession KeyExchange(const TNtsServer& server, const TIdPeer& peer,
+                          std::chrono::milliseconds timeLimit) const override {
+    return Exchange(server, peer, timeLimit);
   }
+  void ReloadTrustStore() const override { ClientContext().Forget(); }
   std::vector<std::uint8_t> AesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
                                        std::span<const std::uint8_t> plaintext) const override {
     return OpenSslAesSivSeal(key, headers, plaintext);

@@ -6,19 +6,59 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
 
 std::atomic<std::chrono::milliseconds::rep> delayMs{0};
+std::atomic<bool> answerEveryName{false};
 
-bool Is(const char* node, const char* name) { return node != nullptr && std::strcmp(node, name) == 0; }
+// The lookups a ScopedLookupLog keeps.
+std::mutex logLock;
+bool logging = false;
+std::vector<std::string> names;
+int movingLookups = 0;
+
+// A name as asked, with or without its final dot.
+bool Is(const char* node, const char* name) {
+  if (node == nullptr) return false;
+  const std::size_t length = std::strlen(name);
+  return std::strncmp(node, name, length) == 0 && (node[length] == '\0' || std::strcmp(node + length, ".") == 0);
+}
+
+// Notes the lookup, and tells whether MovingHost has been asked before.
+bool NoteLookup(const char* node) {
+  const std::lock_guard guard(logLock);
+  if (logging && node != nullptr) names.emplace_back(node);
+  return Is(node, MovingHost) && movingLookups++ > 0;
+}
 
 }  // namespace
 
 namespace LookupInterceptor {
 
 void SetDelay(std::chrono::milliseconds delay) { delayMs = delay.count(); }
+
+ScopedLookupLog::ScopedLookupLog() {
+  const std::lock_guard guard(logLock);
+  logging = true;
+  names.clear();
+  movingLookups = 0;
+}
+
+ScopedLookupLog::~ScopedLookupLog() {
+  const std::lock_guard guard(logLock);
+  logging = false;
+}
+
+std::vector<std::string> ScopedLookupLog::Names() const {
+  const std::lock_guard guard(logLock);
+  return names;
+}
+
+ScopedAnswerEveryName::ScopedAnswerEveryName() { answerEveryName = true; }
+ScopedAnswerEveryName::~ScopedAnswerEveryName() { answerEveryName = false; }
 
 }  // namespace LookupInterceptor
 
@@ -27,7 +67,10 @@ extern "C" int getaddrinfo(const char* __restrict node, const char* __restrict s
   using Function = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
   static const auto next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "getaddrinfo"));
   const int family = hints != nullptr ? hints->ai_family : AF_UNSPEC;
-  if (Is(node, SlowLookupHost) || Is(node, SilentResolverHost)) {
+  const bool movedOn = NoteLookup(node);
+  if (Is(node, MovingHost)) {
+    node = movedOn ? "127.0.0.2" : "127.0.0.1";
+  } else if (Is(node, SlowLookupHost) || Is(node, SilentResolverHost)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
     if (Is(node, SilentResolverHost)) return EAI_AGAIN;
     node = "127.0.0.1";
@@ -40,6 +83,8 @@ extern "C" int getaddrinfo(const char* __restrict node, const char* __restrict s
     node = family == AF_INET6 ? "::1" : "192.0.2.1";
   } else if (Is(node, MissingHost)) {
     return EAI_NONAME;
+  } else if (answerEveryName && node != nullptr && (hints == nullptr || !(hints->ai_flags & AI_NUMERICHOST))) {
+    node = family == AF_INET6 ? "::1" : "127.0.0.1";
   }
   return next(node, service, hints, result);
 }

@@ -4,6 +4,8 @@
 // query for these names leaves the machine.
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 // 127.0.0.1 after the delay a test sets, as a slow resolver answers.
 inline constexpr char SlowLookupHost[] = "slow-lookup.test";
@@ -17,9 +19,35 @@ inline constexpr char DualStackHost[] = "dual-stack.test";
 inline constexpr char FarIPv4Host[] = "far-ipv4.test";
 // No address of either version: the name doesn't exist.
 inline constexpr char MissingHost[] = "missing.test";
+// 127.0.0.1 at its first lookup in a ScopedLookupLog, 127.0.0.2 at every later one,
+// as a round-robin name answers, or one whose address changed.
+inline constexpr char MovingHost[] = "moving.test";
 
 namespace LookupInterceptor {
 
 void SetDelay(std::chrono::milliseconds delay);
+
+// While it lives, the names asked are kept, in the letters asked (a final dot and
+// all; the names above are answered with or without one), and MovingHost moves anew.
+class ScopedLookupLog {
+public:
+  ScopedLookupLog();
+  ~ScopedLookupLog();
+  ScopedLookupLog(const ScopedLookupLog&) = delete;
+  ScopedLookupLog& operator=(const ScopedLookupLog&) = delete;
+
+  std::vector<std::string> Names() const;
+};
+
+// While it lives, every name but the ones above is 127.0.0.1 (::1 when IPv6 is asked
+// for), as hosts files, other name services and Windows' resolver may answer names
+// that glibc's DNS never sees.
+class ScopedAnswerEveryName {
+public:
+  ScopedAnswerEveryName();
+  ~ScopedAnswerEveryName();
+  ScopedAnswerEveryName(const ScopedAnswerEveryName&) = delete;
+  ScopedAnswerEveryName& operator=(const ScopedAnswerEveryName&) = delete;
+};
 
 }  // namespace LookupInterceptor

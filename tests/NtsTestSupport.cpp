@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,17 +21,6 @@ void PutField(TNtsBytes& out, std::uint16_t type, const TNtsBytes& value) {
   PutBE16(out, 4 + Padded(value.size()));
   out.insert(out.end(), value.begin(), value.end());
   out.insert(out.end(), Padded(value.size()) - value.size(), 0);
-}
-
-void SetVariable(const char* name, const std::optional<std::string>& value) {
-#if defined(_WIN32)
-  _putenv_s(name, value ? value->c_str() : "");
-#else
-  if (value)
-    setenv(name, value->c_str(), 1);
-  else
-    unsetenv(name);
-#endif
 }
 
 template <class Change>
@@ -66,13 +56,6 @@ std::optional<TNtsServerPlace> RunningNtsServer() {
   return place;
 }
 
-ScopedTrust::ScopedTrust(const std::string& caFile) {
-  if (const char* previous = std::getenv("SSL_CERT_FILE")) FPrevious = previous;
-  SetVariable("SSL_CERT_FILE", caFile);
-}
-
-ScopedTrust::~ScopedTrust() { SetVariable("SSL_CERT_FILE", FPrevious); }
-
 NtsReplyShape NtsReplyShape::Flip(std::size_t at) const {
   return Changed(*this, [&](NtsReplyShape& s) { s.FlipByte = at; });
 }
@@ -94,6 +77,9 @@ NtsReplyShape NtsReplyShape::Kiss(const char* code) const {
     s.RefId = code;
   });
 }
+NtsReplyShape NtsReplyShape::Short() const {
+  return Changed(*this, [](NtsReplyShape& s) { s.ShortSealedField = true; });
+}
 
 TNtsBytes NtsServerReply(TNtsBytes packet, const TNtsBytes& uniqueId, const TAesSivKey& serverToClient,
                          const NtsReplyShape& shape) {
@@ -105,8 +91,12 @@ TNtsBytes NtsServerReply(TNtsBytes packet, const TNtsBytes& uniqueId, const TAes
   PutField(packet, 0x0104, id);
   if (shape.Authenticator) {
     TNtsBytes plaintext;
-    PutField(plaintext, 0x0204, TNtsBytes(100, 0xC1));
-    PutField(plaintext, 0x0204, TNtsBytes(100, 0xC2));
+    if (shape.ShortSealedField) PutField(plaintext, 0x0F00, TNtsBytes(4, 0x5A));
+    for (const std::uint8_t fill : {0xC1, 0xC2}) {
+      TNtsBytes cookie = uniqueId;
+      cookie.resize(100, fill);
+      PutField(plaintext, 0x0204, cookie);
+    }
     const TNtsBytes nonce(shape.NonceLength, 0x33);
     const TNtsBytes sealed = AesSivSeal(serverToClient, {packet, nonce}, plaintext);
     TNtsBytes value;
@@ -123,9 +113,20 @@ TNtsBytes NtsServerReply(TNtsBytes packet, const TNtsBytes& uniqueId, const TAes
   return packet;
 }
 
+// A request's fields: the 48-byte header, the unique identifier (4 + 32), the cookie.
+constexpr std::size_t RequestIdAt = 52;
+constexpr std::size_t RequestCookieFieldAt = RequestIdAt + 32;
+
 TNtsBytes NtsRequestId(const TNtsBytes& request) {
-  if (request.size() < 84) return {};
-  return TNtsBytes(request.begin() + 52, request.begin() + 84);
+  if (request.size() < RequestCookieFieldAt) return {};
+  return TNtsBytes(request.begin() + RequestIdAt, request.begin() + RequestCookieFieldAt);
+}
+
+TNtsBytes NtsRequestCookie(const TNtsBytes& request) {
+  if (request.size() < RequestCookieFieldAt + 4) return {};
+  const std::size_t end = RequestCookieFieldAt + (request[RequestCookieFieldAt + 2] << 8 | request[RequestCookieFieldAt + 3]);
+  if (end > request.size()) return {};
+  return TNtsBytes(request.begin() + RequestCookieFieldAt + 4, request.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 TNtsBytes NtsRecord(std::uint16_t head, const TNtsBytes& body) {
@@ -144,6 +145,18 @@ TNtsBytes GoodNtsAnswer(std::uint16_t ntpPort) {
   for (int i = 0; i < 8; ++i) add(NtsRecord(0x0005, TNtsBytes(100, static_cast<std::uint8_t>(0xA0 + i))));
   add(NtsRecord(0x8000, {}));
   return answer;
+}
+
+FakeResponder NtsReplies(const std::unique_ptr<FakeNtsKeyExchange>& keyExchange, NtpTimestamp time,
+                         std::vector<NtsReplyShape> shapes) {
+  return [&keyExchange, time, shapes = std::move(shapes)](const TIdBytes& request) {
+    std::vector<FakeDatagram> replies;
+    for (const NtsReplyShape& shape : shapes)
+      replies.push_back({NtsServerReply(NtpReply(request, time, time), NtsRequestId(request),
+                                        keyExchange->Keys().ServerToClient, shape),
+                         std::chrono::microseconds(2000 * replies.size())});
+    return replies;
+  };
 }
 
 FakeNtsKeyExchange::FakeNtsKeyExchange(const TNtsServerPlace& place, TBehaviour behaviour)
@@ -166,8 +179,9 @@ TNtsKeys FakeNtsKeyExchange::Keys() const {
 void FakeNtsKeyExchange::Serve() {
   const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
   SSL_CTX_set_max_proto_version(context.get(), FBehaviour.MaxTlsVersion);
-  SSL_CTX_use_certificate_chain_file(context.get(), (FDir + "/server.pem").c_str());
-  SSL_CTX_use_PrivateKey_file(context.get(), (FDir + "/server.key").c_str(), SSL_FILETYPE_PEM);
+  const std::string certificate = FDir + "/" + FBehaviour.Certificate;
+  SSL_CTX_use_certificate_chain_file(context.get(), (certificate + ".pem").c_str());
+  SSL_CTX_use_PrivateKey_file(context.get(), (certificate + ".key").c_str(), SSL_FILETYPE_PEM);
   SSL_CTX_set_alpn_select_cb(context.get(), SelectAlpn, &FBehaviour);
   while (!FStop) {
     if (!WaitReadable(FListening, 20)) continue;
@@ -189,7 +203,12 @@ void FakeNtsKeyExchange::Serve() {
           const std::lock_guard guard(FLock);
           FKeys = keys;
         }
-        SSL_write(ssl, FBehaviour.Answer.data(), static_cast<int>(FBehaviour.Answer.size()));
+        const TNtsBytes& answer = FBehaviour.Answer;
+        const std::size_t piece = FBehaviour.PieceSize == 0 ? answer.size() : FBehaviour.PieceSize;
+        for (std::size_t at = 0; at < answer.size() && !FStop; at += piece) {
+          if (at != 0) std::this_thread::sleep_for(FBehaviour.PieceGap);
+          if (SSL_write(ssl, answer.data() + at, static_cast<int>(std::min(piece, answer.size() - at))) <= 0) break;
+        }
       }
       SSL_shutdown(ssl);
     }

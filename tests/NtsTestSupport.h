@@ -1,17 +1,20 @@
 #pragma once
 // Network Time Security for tests: the NTS server chronyd that the test runs start
-// (tests/nts_server.sh), the trust pointed at a CA through the TLS library's standard
-// environment variable, a server's sealed reply made to order, and a key-exchange
-// server of our own that can misbehave as real ones might.
+// (tests/nts_server.sh), the trust pointed at a CA as each system does it, a server's
+// sealed reply made to order, and a key-exchange server of our own that can misbehave
+// as real ones might.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FakeNtpServer.h"
 #include "FakeSockets.h"
 #include "sntp/IdNtsPacket.h"
 
@@ -26,7 +29,10 @@ struct TNtsServerPlace {
 };
 std::optional<TNtsServerPlace> RunningNtsServer();
 
-// Points the TLS library's trust at one CA file (SSL_CERT_FILE) while it lives.
+// While it lives, the one CA of a file (PEM) is trusted beside the system's own, as on
+// each system one is: on Linux named by the TLS library's variable (SSL_CERT_FILE), on
+// Windows added to the machine's root store. A file that can't be read trusts no CA of
+// the tests'. The trust before comes back after, and the TLS library reads it afresh.
 class ScopedTrust {
 public:
   explicit ScopedTrust(const std::string& caFile);
@@ -46,6 +52,7 @@ struct NtsReplyShape {
   bool Authenticator = true;
   std::size_t NonceLength = 16;
   bool FieldAfterAuthenticator = false;
+  bool ShortSealedField = false;  // an 8-byte field sealed before the cookies
   std::optional<std::size_t> FlipByte;
 
   NtsReplyShape Flip(std::size_t at) const;
@@ -54,20 +61,23 @@ struct NtsReplyShape {
   NtsReplyShape Trailing() const;
   NtsReplyShape Unsealed() const;
   NtsReplyShape Kiss(const char* code) const;
+  NtsReplyShape Short() const;
 };
 
 // A server's reply under `header` (48 bytes: mode 4 and the times), echoing `uniqueId`
-// and sealed with the server-to-client key over two new cookies (0xC1..., 0xC2...).
+// and sealed with the server-to-client key over two new cookies of 100 bytes, each the
+// identifier and then 0xC1... or 0xC2..., so no two replies give the same cookie.
 TNtsBytes NtsServerReply(TNtsBytes header, const TNtsBytes& uniqueId, const TAesSivKey& serverToClient,
                          const NtsReplyShape& shape);
 
-// The unique identifier of an NTS request.
+// The unique identifier of an NTS request, and the cookie it carries.
 TNtsBytes NtsRequestId(const TNtsBytes& request);
+TNtsBytes NtsRequestCookie(const TNtsBytes& request);
 
 // Records of a key exchange's answer, to build answers from.
 TNtsBytes NtsRecord(std::uint16_t head, const TNtsBytes& body);
 
-// A TLS key-exchange server on 127.0.0.1 with the test run's server certificate; each
+// A TLS key-exchange server on 127.0.0.1 with a certificate of the test run's; each
 // connection gets the answer given, after the handshake as set.
 class FakeNtsKeyExchange {
 public:
@@ -76,6 +86,11 @@ public:
     int MaxTlsVersion;  // TLS1_2_VERSION, TLS1_3_VERSION
     TAlpn Alpn;
     TNtsBytes Answer;
+    // The certificate and key (NAME.pem, NAME.key): "server" names localhost.
+    const char* Certificate = "server";
+    // The answer in TLS records of this many bytes, this long apart (0: in one).
+    std::size_t PieceSize = 0;
+    std::chrono::milliseconds PieceGap{0};
   };
   FakeNtsKeyExchange(const TNtsServerPlace& place, TBehaviour behaviour);
   ~FakeNtsKeyExchange();
@@ -101,3 +116,9 @@ private:
 
 // A good answer: NTPv4, AES-SIV, eight cookies, the NTP port given.
 TNtsBytes GoodNtsAnswer(std::uint16_t ntpPort);
+
+// Answers each NTS request with a reply of each shape given, 2 ms apart, giving `time`,
+// sealed with the keys of the key exchange `keyExchange` holds by then (the NTP server
+// comes first, for its port to go in the key exchange's answer).
+FakeResponder NtsReplies(const std::unique_ptr<FakeNtsKeyExchange>& keyExchange, NtpTimestamp time,
+                         std::vector<NtsReplyShape> shapes = {NtsReplyShape()});

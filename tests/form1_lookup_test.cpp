@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "FakeControls.h"
@@ -61,5 +62,48 @@ TEST_F(Form1LookupTest, TwoSlowLookupsInARowLeaveNoLongerStretchThanASlice) {
   EXPECT_EQ(FServer.Requests(), 2);
   EXPECT_EQ(FWindows.Panel1.Caption(), "Sync time successfully!");
 }
+
+// Where the resolver answers every name, a plain name that merely looks like NTS gets
+// its time from the plain server there...
+TEST_F(Form1LookupTest, ResolverThatAnswersEveryNameServesAPlainName) {
+  const LookupInterceptor::ScopedAnswerEveryName everyName;
+  FWindows.Edit1.SetText("nts.evil.test");
+
+  FWindows.Button1.Click();
+
+  EXPECT_EQ(FWindows.Panel1.Caption(), "Sync time successfully!");
+  EXPECT_EQ(FServer.Requests(), 2);
+}
+
+struct ServerTextCase {
+  const char* Label;
+  const char* Text;
+};
+
+class Form1ServerTextTest : public Form1LookupTest, public testing::WithParamInterface<ServerTextCase> {};
+
+// ...while a text meant as an NTS server but written wrongly never reaches it: the box
+// says what is wrong, the sync fails, and nothing is sent.
+TEST_P(Form1ServerTextTest, TextMeantAsNtsThatNamesNoServerIsRefusedWithoutARequest) {
+  const LookupInterceptor::ScopedAnswerEveryName everyName;
+  const std::string text = GetParam().Text;
+  FWindows.Edit1.SetText(text);
+  FWindows.Application.AllowErrorBoxes = true;
+
+  FWindows.Button1.Click();
+
+  ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
+  EXPECT_EQ(FWindows.Application.Boxes[0].Text, "'" + text + "' is not a server: write nts://HOST or nts://HOST:PORT.");
+  EXPECT_EQ(FWindows.Panel1.Caption(), "Sync time fail!");
+  EXPECT_EQ(FServer.Requests(), 0);
+  EXPECT_TRUE(FClock.Written.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Form1ServerTextTest,
+    testing::Values(ServerTextCase{"userInfo", "nts://user@evil.test"}, ServerTextCase{"oneSlash", "NTS:/evil.test"},
+                    ServerTextCase{"noSlashes", "nts:evil.test"}, ServerTextCase{"path", "nts://evil.test:4460/"},
+                    ServerTextCase{"blankBefore", " nts://evil.test"}, ServerTextCase{"otherScheme", "ntp://evil.test"}),
+    [](const auto& info) { return std::string(info.param.Label); });
 
 }  // namespace

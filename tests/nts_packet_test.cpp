@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NtsTestSupport.h"
+#include "sntp/IdException.h"
 #include "sntp/IdNtsKeyExchange.h"
 #include "sntp/IdNtsPacket.h"
 
@@ -70,7 +71,9 @@ TEST_P(NtsReplyTest, OnlyTheAuthenticReplyOrANakForThisRequestCounts) {
   EXPECT_EQ(reply.Verdict, GetParam().Verdict);
   if (reply.Verdict == TNtsReplyVerdict::Authentic) {
     ASSERT_EQ(reply.Cookies.size(), 2u);
-    EXPECT_EQ(reply.Cookies[1], TBytes(100, 0xC2));
+    TBytes second = f.UniqueId;
+    second.resize(100, 0xC2);
+    EXPECT_EQ(reply.Cookies[1], second);
   } else {
     EXPECT_TRUE(reply.Cookies.empty());
   }
@@ -80,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, NtsReplyTest,
     testing::Values(
         ReplyCase{"authentic", NtsReplyShape(), TNtsReplyVerdict::Authentic},
+        // What the server sealed is taken as it is: a field too short for a cookie is
+        // passed over.
+        ReplyCase{"shortSealedField", NtsReplyShape().Short(), TNtsReplyVerdict::Authentic},
         ReplyCase{"flippedHeaderByte", NtsReplyShape().Flip(40), TNtsReplyVerdict::Drop},
         ReplyCase{"flippedIdentifierByte", NtsReplyShape().Flip(60), TNtsReplyVerdict::Drop},
         ReplyCase{"flippedTagByte", NtsReplyShape().Flip(48 + 36 + 8 + 16 + 3), TNtsReplyVerdict::Drop},
@@ -111,13 +117,30 @@ TEST(NtsPacketTest, CutOrLengthenedRepliesAreDropped) {
 
 struct ServerTextCase {
   const char* Text;
-  std::optional<TNtsServer> Server;
+  std::optional<TNtsServer> Server;  // nothing: a plain server, unless refused
+  bool Refused = false;
 };
+
+ServerTextCase Plain(const char* text) { return {text, std::nullopt}; }
+ServerTextCase Refused(const char* text) { return {text, std::nullopt, true}; }
 
 class NtsServerTextTest : public testing::TestWithParam<ServerTextCase> {};
 
-TEST_P(NtsServerTextTest, OnlyAnNtsUrlNamesAnNtsServer) {
-  EXPECT_EQ(ParseNtsServer(GetParam().Text), GetParam().Server) << GetParam().Text;
+// A text that starts like an NTS server, or is written as any URL, is an NTS server or
+// is refused: it is never a plain server.
+TEST_P(NtsServerTextTest, NamesAnNtsServerAPlainOneOrIsRefused) {
+  const ServerTextCase& c = GetParam();
+  EXPECT_EQ(MeantAsNtsServer(c.Text), c.Server || c.Refused);
+  std::optional<TNtsServer> server;
+  std::string refusal;
+  try {
+    server = ParseNtsServer(c.Text);
+  } catch (const EIdNtsError& error) {
+    refusal = error.Message();
+  }
+  EXPECT_EQ(server, c.Server);
+  EXPECT_EQ(refusal, c.Refused ? "'" + std::string(c.Text) + "' is not a server: write nts://HOST or nts://HOST:PORT"
+                               : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,18 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ServerTextCase{"nts://192.0.2.1:1", TNtsServer{"192.0.2.1", 1}},
                     ServerTextCase{"nts://[2001:db8::1]", TNtsServer{"[2001:db8::1]", 4460}},
                     ServerTextCase{"nts://[::1]:65535", TNtsServer{"[::1]", 65535}},
-                    ServerTextCase{"time.cloudflare.com", std::nullopt},
-                    ServerTextCase{"nts://", std::nullopt},
-                    ServerTextCase{"nts://host:", std::nullopt},
-                    ServerTextCase{"nts://host:0", std::nullopt},
-                    ServerTextCase{"nts://host:65536", std::nullopt},
-                    ServerTextCase{"nts://host:+1", std::nullopt},
-                    ServerTextCase{"nts://host/path", std::nullopt},
-                    ServerTextCase{"nts://user@host", std::nullopt},
-                    ServerTextCase{"nts://host name", std::nullopt},
-                    ServerTextCase{"nts://2001:db8::1", std::nullopt},
-                    ServerTextCase{"nts://[2001:db8::1]x", std::nullopt},
-                    ServerTextCase{"nts://[x]", std::nullopt},
-                    ServerTextCase{" nts://host", std::nullopt}));
+                    Plain("time.cloudflare.com"), Plain("nts.example.org"), Plain("nts"), Plain("ntsx:host"),
+                    Plain("[2001:db8::1]"), Plain("host:123"),
+                    Refused("nts://"), Refused("nts://host:"), Refused("nts://host:0"), Refused("nts://host:65536"),
+                    Refused("nts://host:+1"), Refused("nts://host/path"), Refused("nts://host:4460/"),
+                    Refused("nts://user@host"), Refused("nts://host name"), Refused("nts://2001:db8::1"),
+                    Refused("nts://[2001:db8::1]x"), Refused("nts://[x]"), Refused(" nts://host"),
+                    Refused("nts:"), Refused("NTS:/evil.test"), Refused("nts:evil.test"), Refused("Nts:///host"),
+                    Refused("ntp://host"), Refused("https://time.example"), Refused("time.example://")));
 
 }  // namespace

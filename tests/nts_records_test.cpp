@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,25 +39,60 @@ TEST(NtsRecordsTest, RequestAsksForNtpv4WithAesSivAndEnds) {
   EXPECT_EQ(NtsKeyExchangeRequest(), Join({NextProtocol, Record(C | 4, {0, 15}), End}));
 }
 
-TEST(NtsRecordsTest, AnswerGivesCookiesServerPortAndWarnings) {
-  TNtsKeyExchangeAnswer answer;
+// Reads an answer in pieces of `piece` bytes (0: whole).
+TNtsAnswerState Read(TNtsAnswerReader& reader, std::span<const std::uint8_t> data, std::size_t piece = 0) {
+  if (piece == 0) piece = std::max<std::size_t>(data.size(), 1);
+  TNtsAnswerState state = reader.Read({});
+  for (std::size_t at = 0; at < data.size(); at += piece) state = reader.Read(data.subspan(at, std::min(piece, data.size() - at)));
+  return state;
+}
+
+// The answer is the same however the connection cuts it up, down to a byte a piece; a
+// server may send more than 8 cookies, of which the first 8 are kept.
+TEST(NtsRecordsTest, AnswerGivesCookiesServerPortAndWarningsInPiecesOfAnySize) {
   const TBytes data = Join({NextProtocol, Aead, Record(3 | C, {0, 7}), Record(6, {'n', 't', 'p', '.', 'x'}),
-                            Record(7, {0x1F, 0x90}), Record(0x1234, {1, 2, 3}), Cookies(8), End});
-  ASSERT_EQ(ReadNtsKeyExchangeAnswer(data, answer), TNtsAnswerState::Complete);
-  EXPECT_EQ(answer.Cookies.size(), 8u);
-  EXPECT_EQ(answer.Cookies[7], TBytes(100, 7));
-  EXPECT_EQ(answer.Server, "ntp.x");
-  EXPECT_EQ(answer.Port, 8080);
-  EXPECT_EQ(answer.Warnings, std::vector<std::uint16_t>{7});
+                            Record(7, {0x1F, 0x90}), Record(0x1234, {1, 2, 3}), Cookies(9), End});
+  for (const std::size_t piece : {0u, 1u, 3u, 4u, 101u}) {
+    SCOPED_TRACE(piece);
+    TNtsAnswerReader reader;
+    ASSERT_EQ(Read(reader, data, piece), TNtsAnswerState::Complete);
+    const TNtsKeyExchangeAnswer& answer = reader.Answer();
+    EXPECT_EQ(answer.Cookies.size(), 8u);
+    EXPECT_EQ(answer.Cookies[7], TBytes(100, 7));
+    EXPECT_EQ(answer.Server, "ntp.x");
+    EXPECT_EQ(answer.Port, 8080);
+    EXPECT_EQ(answer.Warnings, std::vector<std::uint16_t>{7});
+  }
 }
 
 // An answer cut anywhere before its end is incomplete, never an error.
 TEST(NtsRecordsTest, AnswerCutShortIsIncomplete) {
   const TBytes data = Join({NextProtocol, Aead, Cookies(2), End});
   for (std::size_t length = 0; length < data.size(); ++length) {
-    TNtsKeyExchangeAnswer answer;
-    EXPECT_EQ(ReadNtsKeyExchangeAnswer(std::span(data).first(length), answer), TNtsAnswerState::Incomplete)
-        << length;
+    TNtsAnswerReader reader;
+    EXPECT_EQ(Read(reader, std::span(data).first(length)), TNtsAnswerState::Incomplete) << length;
+  }
+}
+
+// An answer of exactly the most a key exchange may send, 16 KiB as chrony has it, is
+// read; a byte more is not, as soon as it comes.
+TEST(NtsRecordsTest, AnswerLongerThanAKeyExchangesIsRefused) {
+  constexpr std::size_t longest = 16384;
+  // A good answer made `total` bytes long with records this program doesn't know.
+  const auto answerOf = [](std::size_t total) {
+    TBytes data = Join({NextProtocol, Aead, Cookies(8)});
+    while (data.size() + 4 + 256 + 8 <= total) data = Join({data, Record(0x1234, TBytes(256, 0))});
+    return Join({data, Record(0x1234, TBytes(total - data.size() - 8, 0)), End});
+  };
+  TNtsAnswerReader whole;
+  EXPECT_EQ(Read(whole, answerOf(longest)), TNtsAnswerState::Complete);
+
+  TNtsAnswerReader longer;
+  try {
+    Read(longer, answerOf(longest + 1), 1000);
+    ADD_FAILURE() << "no error";
+  } catch (const EIdNtsError& error) {
+    EXPECT_EQ(error.Message(), "the server's answer is too long");
   }
 }
 
@@ -69,9 +105,9 @@ struct RefusalCase {
 class NtsRecordsRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(NtsRecordsRefusalTest, RaisesWithTheReasonInWords) {
-  TNtsKeyExchangeAnswer answer;
+  TNtsAnswerReader reader;
   try {
-    ReadNtsKeyExchangeAnswer(GetParam().Data, answer);
+    Read(reader, GetParam().Data);
     ADD_FAILURE() << "no error";
   } catch (const EIdNtsError& error) {
     EXPECT_EQ(error.Message(), GetParam().Message);
@@ -95,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"noAeadRecord", Join({NextProtocol, Cookies(1), End}),
                     "no common AEAD algorithm (AEAD_AES_SIV_CMAC_256)"},
         RefusalCase{"noCookie", Join({NextProtocol, Aead, End}), "the server gave no cookie"},
-        RefusalCase{"nineCookies", Join({NextProtocol, Aead, Cookies(9), End}), "more than 8 cookies"},
         RefusalCase{"emptyCookie", Join({NextProtocol, Aead, Record(5, {}), End}), "malformed cookie record"},
         RefusalCase{"unknownCritical", Join({NextProtocol, Aead, Record(C | 0x4000, {}), Cookies(1), End}),
                     "the server sent a record this program doesn't know (type 16384)"},

@@ -5,7 +5,8 @@
 # and without CAP_SYS_TIME: it never touches the clock.
 #
 #   nts_server.sh start BUILD_DIR   starts it; BUILD_DIR/nts-server/ports then holds
-#                                   "KE_PORT NTP_PORT", and ca.pem, other-ca.pem the CAs
+#                                   "KE_PORT NTP_PORT", ca.pem, other-ca.pem the CAs,
+#                                   and server.*, moving.* the certificates and keys
 #   nts_server.sh stop BUILD_DIR    stops it, and its key-exchange helper, and returns
 #                                   once they are gone
 set -eu
@@ -40,8 +41,9 @@ rm -rf "$dir"
 mkdir -p "$dir/dump"
 cd "$dir"
 
-# The CA the client is told to trust, a second one it isn't, and the server's
-# certificate for the name localhost alone.
+# The CA the client is told to trust, a second one it isn't, the server's certificate
+# for the name localhost alone, and one the same CA made for moving.test alone (a name
+# the tests' resolver answers).
 certificate_authority() {
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$1.key" -out "$1.pem" \
     -days 2 -subj "/CN=$2" >/dev/null 2>&1
@@ -53,7 +55,12 @@ openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout server.ke
 printf 'subjectAltName=DNS:localhost\n' > server.ext
 openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile server.ext \
   -out server.pem >/dev/null 2>&1
-chmod 600 server.key
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout moving.key -out moving.csr \
+  -subj "/CN=moving.test" >/dev/null 2>&1
+printf 'subjectAltName=DNS:moving.test\n' > moving.ext
+openssl x509 -req -in moving.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile moving.ext \
+  -out moving.pem >/dev/null 2>&1
+chmod 600 server.key moving.key
 
 # Two free high ports, for the key exchange and NTP.
 free_port() {

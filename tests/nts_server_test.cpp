@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,7 @@ struct KeyExchangeCase {
   FakeNtsKeyExchange::TAlpn Alpn;
   std::vector<TNtsBytes> Answer;
   const char* Why;
+  const char* Certificate = "server";
 };
 
 TNtsBytes Joined(const std::vector<TNtsBytes>& records) {
@@ -146,15 +148,20 @@ TNtsBytes Joined(const std::vector<TNtsBytes>& records) {
 }
 
 const TNtsBytes Protocol = NtsRecord(0x8001, {0, 0});
+const TNtsBytes Aead = NtsRecord(0x0004, {0, 15});
 const TNtsBytes Cookie = NtsRecord(0x0005, TNtsBytes(100, 0xAB));
 const TNtsBytes End = NtsRecord(0x8000, {});
+// A record this program doesn't know, long enough to make Protocol, Aead, Cookie, it
+// and End one byte more than an answer may be (16 KiB).
+const TNtsBytes Filler =
+    NtsRecord(0x1234, TNtsBytes(16385 - Protocol.size() - Aead.size() - Cookie.size() - 4 - End.size(), 0));
 
 class NtsKeyExchangeTest : public NtsTest, public testing::WithParamInterface<KeyExchangeCase> {};
 
 // Servers that can't give NTS: each failure is told in words, and nothing is sent.
 TEST_P(NtsKeyExchangeTest, ServerThatCantGiveNtsFailsTheKeyExchange) {
   const KeyExchangeCase& c = GetParam();
-  const FakeNtsKeyExchange server(FPlace, {c.MaxTlsVersion, c.Alpn, Joined(c.Answer)});
+  const FakeNtsKeyExchange server(FPlace, {c.MaxTlsVersion, c.Alpn, Joined(c.Answer), c.Certificate});
   TIdSNTP client;
   client.SetHost("nts://localhost:" + std::to_string(server.Port()));
 
@@ -178,8 +185,27 @@ INSTANTIATE_TEST_SUITE_P(
                         {Protocol, NtsRecord(0x0004, {}), Cookie, End},
                         "no common AEAD algorithm (AEAD_AES_SIV_CMAC_256)"},
         KeyExchangeCase{"answerCutShort", TLS1_3_VERSION, TAlpn::Select, {Protocol, Cookie},
-                        "the server's answer was cut short"}),
+                        "the server's answer was cut short"},
+        KeyExchangeCase{"answerTooLong", TLS1_3_VERSION, TAlpn::Select, {Protocol, Aead, Cookie, Filler, End},
+                        "the server's answer is too long"},
+        // The name typed is what the certificate must name: a certificate of the same CA
+        // for another server is no good.
+        KeyExchangeCase{"certificateForAnotherName", TLS1_3_VERSION, TAlpn::Select, {Protocol, Aead, Cookie, End},
+                        "the server's certificate is not trusted (hostname mismatch)", "moving"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The time limit holds for the whole key exchange: a server that keeps sending, a few
+// bytes at a time, runs it out as one that sends nothing does.
+TEST_F(NtsTest, AnswerThatTricklesInRunsOutTheTimeLimit) {
+  const FakeNtsKeyExchange server(FPlace, {TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(123), "server", 8, 50ms});
+  TIdSNTP client;
+  client.SetKeyExchangeTimeout(400);
+  client.SetHost("nts://localhost:" + std::to_string(server.Port()));
+
+  EXPECT_EQ(Raised(client),
+            "NTS key exchange with localhost port " + std::to_string(server.Port()) + " failed: no answer within 400 ms");
+  EXPECT_EQ(client.LastPeer(), TIdPeer{});
+}
 
 // A key-exchange port nobody listens on is the connection's socket error; one that
 // takes the connection and never answers runs out the time limit while the window
@@ -213,6 +239,7 @@ struct ForgeryCase {
   const char* Name;
   std::vector<NtsReplyShape> Replies;  // in the order they are sent; the last may be genuine
   bool GivesTime;
+  bool NakHeeded = false;
 };
 
 class NtsForgeryTest : public NtsTest, public testing::WithParamInterface<ForgeryCase> {};
@@ -223,14 +250,7 @@ TEST_P(NtsForgeryTest, OnlyTheAuthenticReplyGivesTime) {
   const ForgeryCase& c = GetParam();
   const NtpTimestamp serverTime = NtpAt(2030, 1, 2, 3, 4, 5, 0);
   std::unique_ptr<FakeNtsKeyExchange> keyExchange;
-  const FakeNtpServer ntp([&](const TIdBytes& request) {
-    std::vector<FakeDatagram> replies;
-    for (const NtsReplyShape& shape : c.Replies)
-      replies.push_back({NtsServerReply(NtpReply(request, serverTime, serverTime), NtsRequestId(request),
-                                        keyExchange->Keys().ServerToClient, shape),
-                         std::chrono::microseconds(2000 * replies.size())});
-    return replies;
-  });
+  const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime, c.Replies));
   keyExchange = std::make_unique<FakeNtsKeyExchange>(
       FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.Port())});
   FakeClock clock({LongAgo});
@@ -242,11 +262,15 @@ TEST_P(NtsForgeryTest, OnlyTheAuthenticReplyGivesTime) {
 
   if (c.GivesTime) {
     EXPECT_EQ(DateTimeToMilliseconds(time), DateTimeToMilliseconds(TIdSNTP::NTPToDateTime(serverTime.Second, serverTime.Fraction)));
+    ASSERT_NE(client.NtsSession(), nullptr);
     EXPECT_EQ(client.NtsSession()->Cookies.size(), 8u);
   } else {
     EXPECT_EQ(time, 0);
     EXPECT_FALSE(client.LastReply());
   }
+  // A NAK counts only when no authentic reply came: then the keys and cookies go.
+  EXPECT_EQ(client.LastWasNak(), c.NakHeeded);
+  EXPECT_EQ(client.NtsSession() == nullptr, c.NakHeeded);
   EXPECT_EQ(ntp.Requests(), 1);
 }
 
@@ -257,17 +281,41 @@ INSTANTIATE_TEST_SUITE_P(
                     ForgeryCase{"flippedByte", {NtsReplyShape().Flip(47)}, false},
                     ForgeryCase{"anotherIdentifier", {NtsReplyShape().OtherId()}, false},
                     ForgeryCase{"zeroNonceLength", {NtsReplyShape().Nonce(0)}, false},
-                    ForgeryCase{"unauthenticatedKiss", {NtsReplyShape().Kiss("DENY").Unsealed()}, false}),
+                    ForgeryCase{"unauthenticatedKiss", {NtsReplyShape().Kiss("DENY").Unsealed()}, false},
+                    ForgeryCase{"shortSealedField", {NtsReplyShape().Short()}, true},
+                    // Anyone who saw the request can send a NAK for it: it can't stop the
+                    // genuine reply that follows.
+                    ForgeryCase{"nakBeforeGenuine", {NtsReplyShape().Kiss("NTSN").Unsealed(), NtsReplyShape()}, true},
+                    ForgeryCase{"nakAlone", {NtsReplyShape().Kiss("NTSN").Unsealed()}, false, true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A cookie goes out once: every request of a run carries another, the supply refilled
+// from the replies (each gives new ones).
+TEST_F(NtsTest, NoTwoRequestsOfARunCarryTheSameCookie) {
+  const NtpTimestamp serverTime = NtpAt(2030, 1, 2, 3, 4, 5, 0);
+  std::unique_ptr<FakeNtsKeyExchange> keyExchange;
+  const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime));
+  keyExchange = std::make_unique<FakeNtsKeyExchange>(
+      FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.Port())});
+  TIdSNTP client;
+  client.SetHost("nts://localhost:" + std::to_string(keyExchange->Port()));
+
+  for (int i = 0; i < 20; ++i) ASSERT_NE(client.GetDateTime(), 0) << i;
+
+  const std::vector<TIdBytes> requests = ntp.RequestLog();
+  ASSERT_EQ(requests.size(), 20u);
+  std::set<TNtsBytes> cookies;
+  for (const TIdBytes& request : requests) {
+    ASSERT_EQ(NtsRequestCookie(request).size(), 100u);
+    EXPECT_TRUE(cookies.insert(NtsRequestCookie(request)).second) << cookies.size();
+  }
+}
 
 // A warning the server gives at the key exchange reaches the record line.
 TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
   const NtpTimestamp serverTime = NtpAt(2030, 1, 2, 3, 4, 5, 0);
   std::unique_ptr<FakeNtsKeyExchange> keyExchange;
-  const FakeNtpServer ntp([&](const TIdBytes& request) {
-    return std::vector<FakeDatagram>{{NtsServerReply(NtpReply(request, serverTime, serverTime), NtsRequestId(request),
-                                                     keyExchange->Keys().ServerToClient, NtsReplyShape())}};
-  });
+  const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime));
   TNtsBytes answer = GoodNtsAnswer(ntp.Port());
   const TNtsBytes warning = NtsRecord(0x8003, {0, 7});
   answer.insert(answer.end() - 4, warning.begin(), warning.end());

@@ -1,45 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <wincrypt.h>
-
-#include <openssl/ssl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "NtsTestSupport.h"
 #include "TestSupport.h"
 #include "WindowsClockInterceptor.h"
 #include "messages.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
-#include "sntp/IdTrustStore.h"
 
 namespace {
-
-// A static OpenSSL finds no anchors of its own on Windows: every certificate of the
-// Windows root store is copied in.
-TEST(WindowsTrustStoreTest, TrustsEveryCertificateOfTheWindowsRootStore) {
-  const ScopedTrust nothingElse("Z:/nonexistent/ca.pem");
-  const HCERTSTORE root = CertOpenSystemStoreW(0, L"ROOT");
-  ASSERT_NE(root, nullptr);
-  int anchors = 0;
-  for (PCCERT_CONTEXT certificate = CertEnumCertificatesInStore(root, nullptr); certificate != nullptr;
-       certificate = CertEnumCertificatesInStore(root, certificate))
-    ++anchors;
-  CertCloseStore(root, 0);
-  SSL_CTX* const context = SSL_CTX_new(TLS_client_method());
-
-  EXPECT_TRUE(LoadSystemTrustStore(context));
-
-  EXPECT_GT(anchors, 0);
-  EXPECT_GE(sk_X509_OBJECT_num(X509_STORE_get0_objects(SSL_CTX_get_cert_store(context))), anchors);
-  SSL_CTX_free(context);
-}
 
 using WindowsClockInterceptor::SystemTimePrivilegeEnabled;
 

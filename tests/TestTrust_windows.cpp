@@ -1,0 +1,60 @@
+#include "NtsTestSupport.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "sntp/IdTlsLibrary.h"
+
+namespace {
+
+// Every CA of the tests' is named so.
+constexpr wchar_t TestCaName[] = L"Quorvel ";
+
+// The CA the tests trust now, if any.
+std::optional<std::string> trusted;
+
+std::vector<unsigned char> Der(const std::string& pemFile) {
+  const std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(pemFile.c_str(), "r"), BIO_free);
+  if (!file) return {};
+  const std::unique_ptr<X509, decltype(&X509_free)> certificate(
+      PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), X509_free);
+  if (!certificate) return {};
+  const int length = i2d_X509(certificate.get(), nullptr);
+  std::vector<unsigned char> der(static_cast<std::size_t>(std::max(length, 0)));
+  unsigned char* out = der.data();
+  if (length <= 0 || i2d_X509(certificate.get(), &out) != length) return {};
+  return der;
+}
+
+// The tests' CA alone in the machine's root store, as an administrator trusts a CA; none
+// when the file can't be read. The store's registry part is changed directly: Wine
+// deletes nothing through the system store, which gathers several parts.
+void TrustOnly(const std::optional<std::string>& caFile) {
+  const HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"ROOT");
+  if (root != nullptr) {
+    for (PCCERT_CONTEXT found; (found = CertFindCertificateInStore(root, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_STR_W,
+                                                                    TestCaName, nullptr)) != nullptr;)
+      CertDeleteCertificateFromStore(found);
+    if (caFile) {
+      const std::vector<unsigned char> der = Der(*caFile);
+      if (!der.empty())
+        CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()),
+                                         CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    }
+    CertCloseStore(root, 0);
+  }
+  trusted = caFile;
+  TlsLibrary().ReloadTrustStore();
+}
+
+}  // namespace
+
+ScopedTrust::ScopedTrust(const std::string& caFile) : FPrevious(trusted) { TrustOnly(caFile); }
+
+ScopedTrust::~ScopedTrust() { TrustOnly(FPrevious); }
