@@ -6,15 +6,20 @@
 # log holds every line it spoke: each new status must be among them. No clock is set:
 # the address never answers.
 #
-# Everything runs in a scratch HOME and ends with the test, speech-dispatcher too,
-# which Orca starts as a daemon that outlives the session bus.
+# Everything runs in a scratch HOME and ends with the test, speech-dispatcher too, a
+# daemon that outlives the session bus.
 set -uo pipefail
 program=$1
 . "$(dirname "$0")/scratch.sh"
 enter_scratch_folder
 fail() {
   echo "screen reader: $*"
-  grep "SPEECH OUTPUT" "$scratch/orca.log" 2> /dev/null | tail -n 20
+  if [ -f "$scratch/orca.log" ]; then
+    grep "SPEECH OUTPUT" "$scratch/orca.log" | tail -n 20
+    echo "events Orca had of the program: $(grep -c 'application | quorvel' "$scratch/orca.log")"
+    echo "the session said:"
+    tail -n 5 "$scratch/session"
+  fi
   exit 1
 }
 
@@ -31,6 +36,10 @@ printf 'pcm.!default { type null }\n' > "$scratch/.asoundrc"
 mkdir -p "$scratch/.config/speech-dispatcher"
 { cat /etc/speech-dispatcher/speechd.conf; echo 'AudioOutputMethod "alsa"'; } \
   > "$scratch/.config/speech-dispatcher/speechd.conf"
+# The test's own speech-dispatcher, at the place Orca looks for one (in XDG_RUNTIME_DIR),
+# speaking before Orca starts; it names the scratch folder, and ends with it.
+speech-dispatcher --run-daemon --timeout 0 > /dev/null 2>&1
+timeout 30 spd-say --wait "ready" > /dev/null 2>&1 || fail "speech-dispatcher did not speak"
 
 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   set -u
@@ -50,22 +59,27 @@ xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
     return 1
   }
   heard "Screen reader on" || { echo "Orca did not start"; exit 1; }
+  for _ in $(seq 1 60); do grep -q "ORCA: Startup complete" "$scratch/orca.log" && break; sleep 0.5; done
+  # The program starts and its window is brought to the front, as a user clicking on it
+  # does (a loaded window manager may leave a new window without the focus, and Orca
+  # speaks the window that gets it).
   start_program() {
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2> "$scratch/record" &
     program_pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quorvel\$" | head -1)
     [ -n "$window" ] || { echo "no window"; exit 1; }
+    xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus --sync "$window"
   }
   start_program
   # Orca can miss a window that shows while it is still connecting to the program; the
   # program started again, with Orca surely listening, is heard.
   if ! heard "Quorvel frame" 15; then
+    echo "Orca did not hear the window at first; the program starts again"
     kill "$program_pid"
     wait "$program_pid" 2> /dev/null
     start_program
     heard "Quorvel frame" || { echo "Orca did not hear the window"; exit 1; }
   fi
-  xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus --sync "$window"
   xdotool key ctrl+a
   xdotool type 127.0.0.99
   xdotool key Tab
