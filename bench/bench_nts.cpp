@@ -12,8 +12,8 @@
 #include <string>
 
 #include "NtsTestSupport.h"
-#include "sntp/IdNtsKeyExchange.h"
-#include "sntp/IdNtsRecords.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
+#include "sntp/nts/IdNtsRecords.h"
 #include "sntp/IdSNTP.h"
 
 namespace {

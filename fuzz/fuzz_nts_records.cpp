@@ -10,7 +10,7 @@
 #include <span>
 
 #include "sntp/IdException.h"
-#include "sntp/IdNtsRecords.h"
+#include "sntp/nts/IdNtsRecords.h"
 
 namespace {
 

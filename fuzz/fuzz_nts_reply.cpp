@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "sntp/IdNtsPacket.h"
+#include "sntp/nts/IdNtsPacket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TAesSivKey key{};

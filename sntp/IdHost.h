@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "sntp/IdStack.h"
+#include "sntp/os/IdStack.h"
 
 // The address a name stands for without asking the resolver: "LOCALHOST" in any
 // letter case is 127.0.0.1, and exactly four decimal numbers 0-255 joined by dots are

@@ -1,7 +1,7 @@
 #include "sntp/IdLocalClock.h"
 
 #include "sntp/IdException.h"
-#include "sntp/IdSysTime.h"
+#include "sntp/os/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
 
 namespace {

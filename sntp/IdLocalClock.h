@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "sntp/IdDateTime.h"
-#include "sntp/IdSysTime.h"
+#include "sntp/os/IdSysTime.h"
 
 class TLocalClock {
 public:

@@ -6,7 +6,7 @@
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPTimestamp.h"
-#include "sntp/IdNtsRecords.h"
+#include "sntp/nts/IdNtsRecords.h"
 #include "sntp/IdSocketErrors.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "sntp/IdDateTime.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPGram.h"
-#include "sntp/IdNtsKeyExchange.h"
-#include "sntp/IdSysTime.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
+#include "sntp/os/IdSysTime.h"
 #include "sntp/IdUDPClient.h"
 
 class TIdSNTP : public TIdUDPClient {

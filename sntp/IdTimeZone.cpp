@@ -1,7 +1,7 @@
 #include "sntp/IdTimeZone.h"
 
 #include "sntp/IdException.h"
-#include "sntp/IdSysTime.h"
+#include "sntp/os/IdSysTime.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sntp/IdStack.h"
+#include "sntp/os/IdStack.h"
 
 using TIdBytes = std::vector<std::uint8_t>;
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sntp/IdStack.h"
+#include "sntp/os/IdStack.h"
 
 using TFakeSocket = std::intptr_t;
 

@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "sntp/IdSocketAddress.h"
+#include "sntp/os/IdSocketAddress.h"
 
 TFakeSocket BindUdp(const std::string& address, std::uint16_t port) {
   TIdPeer local{{}, port};

@@ -5,7 +5,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include "sntp/IdSocketAddress.h"
+#include "sntp/os/IdSocketAddress.h"
 
 namespace {
 

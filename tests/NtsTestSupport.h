@@ -16,7 +16,7 @@
 
 #include "FakeNtpServer.h"
 #include "FakeSockets.h"
-#include "sntp/IdNtsPacket.h"
+#include "sntp/nts/IdNtsPacket.h"
 
 using TNtsBytes = std::vector<std::uint8_t>;
 

@@ -16,7 +16,7 @@
 #include "sntp/IdDateTime.h"
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
-#include "sntp/IdSysTime.h"
+#include "sntp/os/IdSysTime.h"
 
 inline TSystemTime MakeSystemTime(int year, int month, int day, int hour, int minute, int second,
                                   int milliseconds) {

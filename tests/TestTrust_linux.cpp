@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "sntp/IdTlsLibrary.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 namespace {
 

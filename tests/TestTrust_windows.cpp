@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "sntp/IdTlsLibrary.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 namespace {
 

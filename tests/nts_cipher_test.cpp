@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sntp/IdAesSiv.h"
+#include "sntp/nts/IdAesSiv.h"
 
 namespace {
 

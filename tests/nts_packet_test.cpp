@@ -6,8 +6,8 @@
 
 #include "NtsTestSupport.h"
 #include "sntp/IdException.h"
-#include "sntp/IdNtsKeyExchange.h"
-#include "sntp/IdNtsPacket.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
+#include "sntp/nts/IdNtsPacket.h"
 
 namespace {
 

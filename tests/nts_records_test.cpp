@@ -6,7 +6,7 @@
 
 #include "NtsTestSupport.h"
 #include "sntp/IdException.h"
-#include "sntp/IdNtsRecords.h"
+#include "sntp/nts/IdNtsRecords.h"
 
 namespace {
 

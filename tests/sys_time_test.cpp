@@ -16,7 +16,7 @@
 #include "TestSupport.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdSNTP.h"
-#include "sntp/IdSysTime.h"
+#include "sntp/os/IdSysTime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
-#include "sntp/IdSysTime.h"
+#include "sntp/os/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sntp/IdTlsLibrary.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "WindowsClockInterceptor.h"
 #include "Win32TestSupport.h"
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 #include "ui/UnitConst.h"
 #include "ui/win32/Dpi.h"
 

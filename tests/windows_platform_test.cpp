@@ -11,7 +11,7 @@
 #include "WindowsClockInterceptor.h"
 #include "messages.h"
 #include "sntp/IdLocalClock.h"
-#include "sntp/IdSysTime.h"
+#include "sntp/os/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "NtsTestSupport.h"
 #include "sntp/IdException.h"
 #include "sntp/IdSNTP.h"
-#include "sntp/IdTlsLibrary.h"
-#include "sntp/IdTrustStore.h"
+#include "sntp/nts/IdTlsLibrary.h"
+#include "tls/IdTrustStore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "messages.h"
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 
 // An event of the source Quorvel, which the installer registers with the program as
 // its message file: the Event Viewer shows the line as the event's text.

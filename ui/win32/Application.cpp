@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 #include "ui/SyncRecord.h"
 
 TWin32Application::TWin32Application() {

@@ -3,7 +3,7 @@
 #include <imm.h>
 
 
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 #include "ui/ErrorBox.h"
 #include "ui/Interval.h"
 #include "ui/Placement.h"

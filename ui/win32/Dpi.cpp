@@ -1,6 +1,6 @@
 #include "ui/win32/Dpi.h"
 
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 
 namespace {
 

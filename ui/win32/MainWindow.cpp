@@ -1,6 +1,6 @@
 #include "ui/win32/MainWindow.h"
 
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 #include "ui/ErrorBox.h"
 #include "ui/Placement.h"
 #include "ui/Unit1Design.h"

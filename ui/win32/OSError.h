@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sntp/IdException.h"
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 
 class EOSError : public Exception {
 public:

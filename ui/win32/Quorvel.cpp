@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 #include "ui/CommandLine.h"
 #include "ui/UnitConst.h"
 #include "ui/win32/Application.h"

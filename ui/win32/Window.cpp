@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdUtf16.h"
 #include "ui/ErrorBox.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/OSError.h"

@@ -1,4 +1,4 @@
-#include "sntp/IdStack.h"
+#include "sntp/os/IdStack.h"
 
 // Windows Sockets before windows.h, which would bring the old one.
 #include <winsock2.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "sntp/IdSocketAddress.h"
-#include "sntp/IdUtf16.h"
+#include "sntp/os/IdSocketAddress.h"
+#include "sntp/os/IdUtf16.h"
 
 namespace {
 

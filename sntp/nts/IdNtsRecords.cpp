@@ -1,4 +1,4 @@
-#include "sntp/IdNtsRecords.h"
+#include "sntp/nts/IdNtsRecords.h"
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "sntp/IdAesSiv.h"
+#include "sntp/nts/IdAesSiv.h"
 
 inline constexpr std::size_t NtsUniqueIdentifierSize = 32;
 inline constexpr std::size_t NtsNonceSize = 16;

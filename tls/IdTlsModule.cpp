@@ -1,6 +1,6 @@
 // The entry of the TLS module that the program loads at the first NTS use.
 
-#include "sntp/IdTlsLibrary.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 #if defined(_WIN32)
 #define QUORVEL_EXPORT __declspec(dllexport)

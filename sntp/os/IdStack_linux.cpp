@@ -1,4 +1,4 @@
-#include "sntp/IdStack.h"
+#include "sntp/os/IdStack.h"
 
 #include <netdb.h>
 #include <netinet/tcp.h>
@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "sntp/IdSocketAddress.h"
+#include "sntp/os/IdSocketAddress.h"
 #include "sntp/IdSocketErrors.h"
 
 namespace {

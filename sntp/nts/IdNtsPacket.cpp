@@ -1,4 +1,4 @@
-#include "sntp/IdNtsPacket.h"
+#include "sntp/nts/IdNtsPacket.h"
 
 #include <algorithm>
 #include <optional>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sntp/IdAesSiv.h"
-#include "sntp/IdNtsKeyExchange.h"
+#include "sntp/nts/IdAesSiv.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
 
 class TTlsLibrary {
 public:

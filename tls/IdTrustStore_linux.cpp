@@ -1,4 +1,4 @@
-#include "sntp/IdTrustStore.h"
+#include "tls/IdTrustStore.h"
 
 void InitialiseOpenSsl() { OPENSSL_init_ssl(OPENSSL_INIT_LOAD_CONFIG, nullptr); }
 

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-#include "sntp/IdStack.h"
+#include "sntp/os/IdStack.h"
 
 inline int SocketFamily(TIdIPVersion version) { return version == TIdIPVersion::IPv6 ? AF_INET6 : AF_INET; }
 

@@ -1,4 +1,4 @@
-#include "sntp/IdTrustStore.h"
+#include "tls/IdTrustStore.h"
 
 #include <windows.h>
 #include <wincrypt.h>

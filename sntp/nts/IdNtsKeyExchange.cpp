@@ -1,4 +1,4 @@
-#include "sntp/IdNtsKeyExchange.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdException.h"
 #include "sntp/IdHost.h"
-#include "sntp/IdNtsRecords.h"
-#include "sntp/IdTlsLibrary.h"
+#include "sntp/nts/IdNtsRecords.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sntp/IdNtsPacket.h"
-#include "sntp/IdStack.h"
+#include "sntp/nts/IdNtsPacket.h"
+#include "sntp/os/IdStack.h"
 
 // A server written "nts://HOST" or "nts://HOST:PORT" (the key exchange's port, 4460
 // when not given; HOST a name, an IPv4 address or an IPv6 address in brackets).

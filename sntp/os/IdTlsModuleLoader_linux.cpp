@@ -1,4 +1,4 @@
-#include "sntp/IdTlsLibrary.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "sntp/IdAesSiv_openssl.h"
+#include "tls/IdOpenSslAesSiv.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>

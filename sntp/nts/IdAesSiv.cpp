@@ -1,6 +1,6 @@
-#include "sntp/IdAesSiv.h"
+#include "sntp/nts/IdAesSiv.h"
 
-#include "sntp/IdTlsLibrary.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 std::vector<std::uint8_t> AesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
                                      std::span<const std::uint8_t> plaintext) {

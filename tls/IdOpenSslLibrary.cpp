@@ -1,4 +1,4 @@
-#include "sntp/IdTlsLibrary.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 #include <openssl/err.h>
 #include <openssl/rand.h>
@@ -9,13 +9,13 @@
 #include <memory>
 #include <mutex>
 
-#include "sntp/IdAesSiv_openssl.h"
+#include "tls/IdOpenSslAesSiv.h"
 #include "sntp/IdException.h"
 #include "sntp/IdHost.h"
-#include "sntp/IdNtsRecords.h"
+#include "sntp/nts/IdNtsRecords.h"
 #include "sntp/IdSocketErrors.h"
-#include "sntp/IdStack.h"
-#include "sntp/IdTrustStore.h"
+#include "sntp/os/IdStack.h"
+#include "tls/IdTrustStore.h"
 
 // The OpenSSL implementation of the TLS library: the key exchange's connection and
 // the calls on its parts.

@@ -1,4 +1,4 @@
-#include "sntp/IdSysTime.h"
+#include "sntp/os/IdSysTime.h"
 
 #include <sys/capability.h>
 #include <sys/timex.h>
