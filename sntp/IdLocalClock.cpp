@@ -1,8 +1,8 @@
 #include "sntp/IdLocalClock.h"
 
 #include "sntp/IdException.h"
-#include "sntp/os/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
+#include "sntp/os/IdSysTime.h"
 
 namespace {
 
@@ -22,6 +22,13 @@ public:
 TSystemClock systemClock;
 TLocalClock* currentClock = &systemClock;
 
+// UTC minus local time at an instant, in days, by the system's zone record for it.
+TDateTime BiasAt(TUtcTime at) {
+  TTimeZoneInformation zone;
+  const TTimeZoneId id = SysGetTimeZoneInformation(at, zone);
+  return -OffsetFromUTC(id, zone);
+}
+
 }  // namespace
 
 TLocalClock& LocalClock() { return *currentClock; }
@@ -30,13 +37,13 @@ void SetLocalClock(TLocalClock* clock) { currentClock = clock != nullptr ? clock
 
 TDateTime Now() { return SystemTimeToDateTime(SysLocalTime(LocalClock().Read())); }
 
-TDateTime OffsetFromUTC() { return -TimeZoneBias(LocalClock().Read()); }
+TDateTime OffsetFromUTC() { return -BiasAt(LocalClock().Read()); }
 
-TDateTime TimeZoneBias() { return TimeZoneBias(LocalClock().Read()); }
+TDateTime TimeZoneBias() { return BiasAt(LocalClock().Read()); }
 
 TLocalReading ReadLocalTime() {
   const TUtcTime now = LocalClock().Read();
-  return {SystemTimeToDateTime(SysLocalTime(now)), TimeZoneBias(now)};
+  return {SystemTimeToDateTime(SysLocalTime(now)), BiasAt(now)};
 }
 
 TClockSetting IndySetLocalTime(TDateTime value, TDateTime bias, std::chrono::microseconds errorBound,

@@ -2,15 +2,8 @@
 
 #include <algorithm>
 
+#include "sntp/IdBigEndian.h"
 #include "sntp/IdNTPTimestamp.h"
-
-namespace {
-
-std::uint32_t GetBE32(const std::uint8_t* data) {
-  return std::uint32_t{data[0]} << 24 | std::uint32_t{data[1]} << 16 | std::uint32_t{data[2]} << 8 | data[3];
-}
-
-}  // namespace
 
 TDatagramVerdict JudgeDatagram(const std::uint8_t* data, std::size_t length, bool truncated,
                                std::span<const std::uint8_t, NTPGramSize> request) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "sntp/IdBigEndian.h"
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPTimestamp.h"
-#include "sntp/nts/IdNtsRecords.h"
 #include "sntp/IdSocketErrors.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ constexpr std::uint8_t ClientRequestHead = 0x1B;     // leap indicator 0, versio
 constexpr std::uint8_t NtsClientRequestHead = 0x23;  // leap indicator 0, version 4, mode 3 (client)
 // Room for an NTS reply with its cookies; a longer datagram is no reply.
 constexpr std::size_t NtsMaxDatagram = 4096;
-
-void PutBE32(std::uint8_t* data, std::uint32_t value) {
-  data[0] = static_cast<std::uint8_t>(value >> 24);
-  data[1] = static_cast<std::uint8_t>(value >> 16);
-  data[2] = static_cast<std::uint8_t>(value >> 8);
-  data[3] = static_cast<std::uint8_t>(value);
-}
 
 // A client request stamped with the local time: byte 0 and the transmit timestamp
 // set, every other byte zero.
@@ -58,7 +52,6 @@ TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
 }
 
 TDateTime TIdSNTP::GetDateTime() {
-  FLastWasNak = false;
   if (const std::optional<TNtsServer> nts = ParseNtsServer(Host())) return GetAuthenticatedDateTime(*nts);
   // Looked up before the request is stamped: the lookup's time is no network delay.
   const TIdPeer server = ResolvePeer();
@@ -87,53 +80,25 @@ TDateTime TIdSNTP::GetDateTime() {
 }
 
 TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
-  // Keys and cookies belong to one server text; another drops them.
-  if (FNts && (FNtsHost != Host() || FNts->Cookies.empty())) FNts.reset();
-  if (!FNts) {
-    FNts = NtsKeyExchange(server, std::chrono::milliseconds(FKeyExchangeTimeout));
-    FNtsHost = Host();
-  }
-  TNtsSession& session = *FNts;
-  std::array<std::uint8_t, NtsUniqueIdentifierSize> uniqueId;
-  std::array<std::uint8_t, NtsNonceSize> nonce;
-  NtsRandomBytes(uniqueId);
-  NtsRandomBytes(nonce);
-  const std::vector<std::uint8_t> cookie = std::move(session.Cookies.front());
-  session.Cookies.erase(session.Cookies.begin());
-  // As many placeholders as bring the supply back to a full one.
-  const std::size_t placeholders = NtsMaxCookies - 1 - session.Cookies.size();
+  FNts.Prepare(server, Host());
+  // Stamped after the key exchange, which can take long.
   const TIdBytes header = MakeRequest(ReadLocalTime(), NtsClientRequestHead);
-  TIdBytes buffer = NtsRequest(header, uniqueId, cookie, placeholders, nonce, session.Keys.ClientToServer);
-  SendBuffer(session.NtpPeer, buffer);
+  TIdBytes buffer = FNts.Seal(header);
+  SendBuffer(FNts.Peer(), buffer);
 
   buffer.assign(NtsMaxDatagram, 0);
-  TNtsReply reply;
-  bool nak = false;
+  // Only the authentic reply that echoes the request's transmit time is taken; every
+  // other datagram is dropped.
   const auto judge = [&](const std::uint8_t* data, std::size_t length, bool truncated) {
-    // Only a reply that echoes the request's transmit time and opens with the key is
-    // taken; every other datagram is dropped. A NAK is unauthenticated, so anyone who
-    // saw the request could send one: it is noted, and the wait for the reply goes on.
-    if (truncated || length < NTPGramSize ||
-        !std::equal(header.begin() + NTPTransmitOffset, header.end(), data + NTPOriginateOffset))
-      return TIdDatagramAction::Drop;
-    reply = CheckNtsReply({data, length}, uniqueId, session.Keys.ServerToClient);
-    nak = nak || reply.Verdict == TNtsReplyVerdict::Nak;
-    return reply.Verdict == TNtsReplyVerdict::Authentic ? TIdDatagramAction::Take : TIdDatagramAction::Drop;
+    const bool reply = !truncated && length >= NTPGramSize &&
+                       std::equal(header.begin() + NTPTransmitOffset, header.end(), data + NTPOriginateOffset) &&
+                       FNts.Authentic({data, length});
+    return reply ? TIdDatagramAction::Take : TIdDatagramAction::Drop;
   };
   const std::size_t length = ReceiveBuffer(buffer, judge);
   FLastReply.reset();
-  if (length == 0) {
-    // No authentic reply came: a NAK for this request now counts.
-    if (nak) {
-      FLastWasNak = true;
-      FNts.reset();
-    }
-    return 0;
-  }
-  for (auto& fresh : reply.Cookies)
-    if (session.Cookies.size() < NtsMaxCookies && !fresh.empty()) session.Cookies.push_back(std::move(fresh));
-  if (!LastArrival() && DataWaitedOutLongTurn()) return 0;
-  FCertificateSubject = session.CertificateSubject;
+  FNts.Finish(length != 0);
+  if (length == 0 || (!LastArrival() && DataWaitedOutLongTurn())) return 0;
   return TakeReply(ParseNTPGram(std::span<const std::uint8_t, NTPGramSize>(buffer.data(), NTPGramSize)));
 }
 
@@ -143,15 +108,9 @@ TDateTime TIdSNTP::TakeReply(const TNTPGram& reply) {
   // and the server's times an hour apart. T4 is when the reply arrived, which can
   // be a while before it was read.
   const TLocalReading arrival = ReadLocalTime();
-  const TNTPExchange times = ComputeExchange(reply, arrival.Time - Days(ReplyAge()), arrival.Bias);
-  FDestinationTimestamp = times.Destination;
-  FLocalClockOffset = times.LocalClockOffset;
-  FOriginateTimestamp = times.Originate;
-  FReceiveTimestamp = times.Receive;
-  FRoundTripDelay = times.RoundTripDelay;
-  FTransmitTimestamp = times.Transmit;
+  FExchange = ComputeExchange(reply, arrival.Time - Days(ReplyAge()), arrival.Bias);
   FZoneBias = arrival.Bias;
-  return Disregard(reply) ? 0 : FTransmitTimestamp;
+  return Disregard(reply) ? 0 : FExchange.Transmit;
 }
 
 std::optional<TLocalClock::TElapsed> TIdSNTP::ReplyAge() const {
@@ -160,13 +119,8 @@ std::optional<TLocalClock::TElapsed> TIdSNTP::ReplyAge() const {
   return LocalClock().Since(*arrived);
 }
 
-TNTPExchange TIdSNTP::LastExchange() const {
-  return {FDestinationTimestamp, FLocalClockOffset, FOriginateTimestamp,
-          FReceiveTimestamp,     FRoundTripDelay,   FTransmitTimestamp};
-}
-
 std::chrono::microseconds TIdSNTP::ErrorBound() const {
-  const std::chrono::duration<double, std::ratio<86400>> halfRoundTrip(std::max(FRoundTripDelay, 0.0) / 2);
+  const std::chrono::duration<double, std::ratio<86400>> halfRoundTrip(std::max(FExchange.RoundTripDelay, 0.0) / 2);
   return std::chrono::ceil<std::chrono::microseconds>(halfRoundTrip) + std::chrono::milliseconds(1);
 }
 
@@ -177,7 +131,7 @@ bool TIdSNTP::SyncTime() {
   // the time that has passed since, as of the reading that measured that time. Back
   // to UTC with the bias the exchange's times were made with, so the clock gets the
   // server's instant whatever the zone does.
-  const TDateTime atArrival = (FOriginateTimestamp + FLocalClockOffset) + FRoundTripDelay;
+  const TDateTime atArrival = (FExchange.Originate + FExchange.LocalClockOffset) + FExchange.RoundTripDelay;
   const std::optional<TLocalClock::TElapsed> age = ReplyAge();
   FLastSetting = IndySetLocalTime(atArrival + Days(age), FZoneBias, ErrorBound(),
                                   age ? std::optional(age->ReadAt) : std::nullopt);

@@ -12,9 +12,10 @@
 #include "sntp/IdDateTime.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPGram.h"
+#include "sntp/IdUDPClient.h"
+#include "sntp/nts/IdNtsClient.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/os/IdSysTime.h"
-#include "sntp/IdUDPClient.h"
 
 class TIdSNTP : public TIdUDPClient {
 public:
@@ -29,11 +30,11 @@ public:
   bool Disregard(const TNTPGram& message) const { return ::Disregard(message, FCheckStratum); }
 
   // The local clock's offset from the server by the last 48-byte reply, in days.
-  TDateTime GetAdjustmentTime() const { return FLocalClockOffset; }
+  TDateTime GetAdjustmentTime() const { return FExchange.LocalClockOffset; }
   // The round-trip delay of the last 48-byte reply, in days.
-  TDateTime RoundTripDelay() const { return FRoundTripDelay; }
+  TDateTime RoundTripDelay() const { return FExchange.RoundTripDelay; }
   // The times the last reply of 48 bytes left behind, also when it was disregarded.
-  TNTPExchange LastExchange() const;
+  const TNTPExchange& LastExchange() const { return FExchange; }
   // The reply of the last exchange; nothing when none of 48 bytes came.
   const std::optional<TNTPGram>& LastReply() const { return FLastReply; }
   bool CheckStratum() const { return FCheckStratum; }
@@ -46,14 +47,14 @@ public:
   bool UsesNts() const { return MeantAsNtsServer(Host()); }
   // Whether the last exchange's answer was an NTS NAK: the server takes the cookies no
   // more, and the next exchange starts with a new key exchange.
-  bool LastWasNak() const { return FLastWasNak; }
+  bool LastWasNak() const { return UsesNts() && FNts.LastWasNak(); }
   // Who the key exchange's certificate named, for an NTS server's last reply.
-  const std::string& CertificateSubject() const { return FCertificateSubject; }
+  const std::string& CertificateSubject() const { return FNts.CertificateSubject(); }
   // The keys and cookies for the NTS server in use; nothing before a key exchange.
-  TNtsSession* NtsSession() { return FNts ? &*FNts : nullptr; }
-  const TNtsSession* NtsSession() const { return FNts ? &*FNts : nullptr; }
+  TNtsSession* NtsSession() { return FNts.Session(); }
+  const TNtsSession* NtsSession() const { return FNts.Session(); }
   // The time limit of a key exchange, in milliseconds.
-  void SetKeyExchangeTimeout(int milliseconds) { FKeyExchangeTimeout = milliseconds; }
+  void SetKeyExchangeTimeout(int milliseconds) { FNts.SetKeyExchangeTimeout(milliseconds); }
   // What the last SyncTime's setting of the clock came to; not set when it set nothing.
   const TClockSetting& LastSetting() const { return FLastSetting; }
 
@@ -76,20 +77,11 @@ private:
   // the round trip, and the millisecond the conversions can lose.
   std::chrono::microseconds ErrorBound() const;
 
-  TDateTime FDestinationTimestamp = 0;  // T4: local time the reply arrived
-  TDateTime FLocalClockOffset = 0;
-  TDateTime FOriginateTimestamp = 0;  // T1: the request's transmit time, echoed
-  TDateTime FReceiveTimestamp = 0;    // T2: server received the request
-  TDateTime FRoundTripDelay = 0;
-  TDateTime FTransmitTimestamp = 0;  // T3: server sent the reply
+  TNTPExchange FExchange;
   bool FCheckStratum = true;
-  TDateTime FZoneBias = 0;  // the bias the times above were made local with
+  TDateTime FZoneBias = 0;  // the bias the exchange's times were made local with
   std::optional<TNTPGram> FLastReply;
   TClockSetting FLastSetting;
-  // The keys and cookies of the NTS server FNtsHost, for this run only.
-  std::optional<TNtsSession> FNts;
-  std::string FNtsHost;
-  std::string FCertificateSubject;
-  bool FLastWasNak = false;
-  int FKeyExchangeTimeout = 5000;
+  // The keys and cookies of an NTS server, for this run only.
+  TNtsClient FNts;
 };

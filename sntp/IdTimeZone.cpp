@@ -1,7 +1,6 @@
 #include "sntp/IdTimeZone.h"
 
 #include "sntp/IdException.h"
-#include "sntp/os/IdSysTime.h"
 
 namespace {
 
@@ -28,10 +27,4 @@ TDateTime OffsetFromUTC(TTimeZoneId id, const TTimeZoneInformation& zone) {
   if (minutes >= MinsPerDay) throw EConvertError("Invalid argument to time encode");
   const double offset = static_cast<double>(minutes) / MinsPerDay;
   return bias > 0 ? -offset : offset;
-}
-
-TDateTime TimeZoneBias(TUtcTime at) {
-  TTimeZoneInformation zone;
-  const TTimeZoneId id = SysGetTimeZoneInformation(at, zone);
-  return -OffsetFromUTC(id, zone);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The local zone's offset from UTC, read afresh on every call so a change of zone
-// or of daylight saving takes effect at once. The offset now, by the local clock, is
-// in IdLocalClock.h.
+// The local zone's offset from UTC, from a zone record as the system gives it. The
+// system's record is read afresh for every offset (IdLocalClock.h), so a change of zone
+// or of daylight saving takes effect at once.
 
 #include <cstdint>
 
@@ -24,6 +24,3 @@ struct TTimeZoneInformation {
 // for an id other than Unknown, Standard or Daylight, and EConvertError when the
 // effective bias is a whole day or more.
 TDateTime OffsetFromUTC(TTimeZoneId id, const TTimeZoneInformation& zone);
-
-// UTC minus local time at an instant, in days (UTC = local + bias), by the system's zone.
-TDateTime TimeZoneBias(TUtcTime at);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "sntp/IdBigEndian.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -12,10 +14,6 @@ TFakeSocket BoundSocket(const std::string& address, std::uint16_t port) {
   const TFakeSocket socket = BindUdp(address, port);
   if (socket == -1) throw std::runtime_error("fake NTP server can't bind " + address + ":" + std::to_string(port));
   return socket;
-}
-
-void PutBE32(std::uint8_t* data, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) data[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 }  // namespace

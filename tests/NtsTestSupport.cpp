@@ -7,12 +7,10 @@
 #include <fstream>
 #include <memory>
 
-namespace {
+#include "sntp/IdBigEndian.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
-void PutBE16(TNtsBytes& out, std::size_t value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
+namespace {
 
 std::size_t Padded(std::size_t length) { return (length + 3) / 4 * 4; }
 

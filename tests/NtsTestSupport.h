@@ -17,6 +17,7 @@
 #include "FakeNtpServer.h"
 #include "FakeSockets.h"
 #include "sntp/nts/IdNtsPacket.h"
+#include "sntp/nts/IdNtsSession.h"
 
 using TNtsBytes = std::vector<std::uint8_t>;
 

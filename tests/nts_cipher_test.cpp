@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sntp/nts/IdAesSiv.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 namespace {
 

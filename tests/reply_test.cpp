@@ -62,36 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
                     VerdictCase{"cutToFitForged", 48, true, false, TDatagramVerdict::Oversized}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-struct ReasonCase {
-  std::uint8_t Head1;
-  std::uint8_t Stratum;
-  std::uint32_t RefID;
-  std::uint32_t Xmit1;
-  const char* Reason;
-};
-
-class DisregardReasonTest : public testing::TestWithParam<ReasonCase> {};
-
-TEST_P(DisregardReasonTest, SaysWhyAReplyIsNotUsed) {
-  const ReasonCase& c = GetParam();
-  TNTPGram reply;
-  reply.Head1 = c.Head1;
-  reply.Head2 = c.Stratum;
-  reply.RefID = c.RefID;
-  reply.Xmit1 = c.Xmit1;
-  EXPECT_EQ(DisregardReason(reply, true), c.Reason);
-  EXPECT_EQ(DisregardReason(reply, true).empty(), !Disregard(reply, true));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Replies, DisregardReasonTest,
-    testing::Values(ReasonCase{0x1C, 2, 0, 1, ""},
-                    ReasonCase{0xDC, 2, 0, 1, "server's clock not synchronised (leap indicator 3)"},
-                    ReasonCase{0x1C, 2, 0, 0, "no transmit time"},
-                    ReasonCase{0x1C, 0, 0x44454E59, 1, "Kiss-o'-Death DENY"},  // "DENY"
-                    ReasonCase{0x1C, 0, 0x7F000001, 1, "stratum 0"},
-                    ReasonCase{0x1C, 16, 0, 1, "stratum 16"}));
-
 TNTPGram ReplyWith(NtpTimestamp originate, NtpTimestamp received, NtpTimestamp transmitted) {
   TNTPGram reply;
   reply.Org1 = originate.Second;

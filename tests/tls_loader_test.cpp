@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/os/IdTlsModuleLoader.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #pragma once
-// AES-SIV (IdAesSiv.h) made of OpenSSL's CMAC and AES-CTR.
+// AES-SIV (IdAesSiv.h) made of OpenSSL's CMAC and AES-CTR. For the TLS library over
+// OpenSSL alone; the program reaches the cipher through IdTlsLibrary.h.
+
+#include <optional>
 
 #include "sntp/nts/IdAesSiv.h"
 

@@ -1,4 +1,4 @@
-#include "sntp/nts/IdTlsLibrary.h"
+#include "tls/IdOpenSslLibrary.h"
 
 #include <openssl/err.h>
 #include <openssl/rand.h>
@@ -9,12 +9,12 @@
 #include <memory>
 #include <mutex>
 
-#include "tls/IdOpenSslAesSiv.h"
 #include "sntp/IdException.h"
 #include "sntp/IdHost.h"
-#include "sntp/nts/IdNtsRecords.h"
 #include "sntp/IdSocketErrors.h"
+#include "sntp/nts/IdNtsRecords.h"
 #include "sntp/os/IdStack.h"
+#include "tls/IdOpenSslAesSiv.h"
 #include "tls/IdTrustStore.h"
 
 // The OpenSSL implementation of the TLS library: the key exchange's connection and

@@ -1,6 +1,7 @@
-// The entry of the TLS module that the program loads at the first NTS use.
+// The entry of the TLS module that the program loads at the first NTS use: the
+// function TlsModuleEntry names.
 
-#include "sntp/nts/IdTlsLibrary.h"
+#include "tls/IdOpenSslLibrary.h"
 
 #if defined(_WIN32)
 #define QUORVEL_EXPORT __declspec(dllexport)

@@ -1,6 +1,6 @@
 #pragma once
 // The certificates a TLS client trusts: the system's, one implementation file per
-// platform.
+// platform. For the TLS library over OpenSSL alone.
 //
 // Linux: the system's CA bundle and folder, where Debian's OpenSSL looks by default.
 // OpenSSL reads SSL_CERT_FILE and SSL_CERT_DIR instead only in a process that is not

@@ -3,11 +3,11 @@
 // seals Network Time Security's packets: deterministic, so a sealed message is its
 // 16-byte synthetic IV (the tag) followed by a ciphertext as long as the plaintext.
 // The headers are the associated-data items, in order, the nonce (where there is
-// one) last. An empty plaintext is sealed like any other.
+// one) last. An empty plaintext is sealed like any other. The cipher itself is the TLS
+// module's (AesSivSeal and AesSivOpen in IdTlsLibrary.h); here are its types.
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,11 +17,3 @@ inline constexpr std::size_t AesSivTagSize = 16;
 using TAesSivKey = std::array<std::uint8_t, AesSivKeySize>;
 using TAesSivHeaders = std::vector<std::span<const std::uint8_t>>;
 
-// The tag and the ciphertext.
-std::vector<std::uint8_t> AesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
-                                     std::span<const std::uint8_t> plaintext);
-
-// The plaintext of a sealed message, or nothing when it is shorter than a tag or was
-// not sealed with this key and these headers.
-std::optional<std::vector<std::uint8_t>> AesSivOpen(const TAesSivKey& key, const TAesSivHeaders& headers,
-                                                    std::span<const std::uint8_t> sealed);

@@ -88,5 +88,3 @@ TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds t
   });
   return session;
 }
-
-void NtsRandomBytes(std::span<std::uint8_t> out) { TlsLibrary().RandomBytes(out); }

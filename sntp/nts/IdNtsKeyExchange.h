@@ -1,26 +1,14 @@
 #pragma once
-// Network Time Security's key exchange (RFC 8915, section 4) over TLS 1.3: the server's
-// certificate checked against the system's trust store and the server's name or
-// address, ALPN "ntske/1" checked after the handshake, the two keys exported, the
-// answer read strictly. Runs off the window's thread, as a name lookup does.
+// Network Time Security's servers as the user writes them, and their key exchange (RFC
+// 8915, section 4): the names looked up here, the TLS 1.3 part (the certificate, ALPN
+// "ntske/1", the exported keys, the answer read strictly) made by the TLS module
+// (IdTlsLibrary.h). Runs off the window's thread, as a name lookup does.
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "sntp/nts/IdNtsPacket.h"
-#include "sntp/os/IdStack.h"
-
-// A server written "nts://HOST" or "nts://HOST:PORT" (the key exchange's port, 4460
-// when not given; HOST a name, an IPv4 address or an IPv6 address in brackets).
-struct TNtsServer {
-  std::string Host;  // as written, brackets and all
-  std::uint16_t Port = 0;
-  bool operator==(const TNtsServer&) const = default;
-};
+#include "sntp/nts/IdNtsSession.h"
 
 // Whether a text is meant as an NTS server: it begins with "nts:" in any letter case,
 // or holds "://" (an address written as a URL). Such a text is never a plain server,
@@ -32,25 +20,7 @@ bool MeantAsNtsServer(std::string_view text);
 // nts://HOST:PORT") for a text meant as one that names none.
 std::optional<TNtsServer> ParseNtsServer(std::string_view text);
 
-// What a key exchange gave: the keys, the cookies, where the NTP requests go, and who
-// the certificate said the server was.
-struct TNtsSession {
-  TNtsKeys Keys;
-  std::vector<std::vector<std::uint8_t>> Cookies;
-  // The server the key exchange named for NTP (its Server record), if it named one.
-  std::optional<std::string> NtpServer;
-  // Where every NTP request of the session goes: the address the key exchange was made
-  // with, or NtpServer's, looked up once; the port the key exchange named, else 123.
-  // Never looked up again, so the requests can't go to a server without the keys.
-  TIdPeer NtpPeer;
-  std::string CertificateSubject;
-  std::vector<std::uint16_t> Warnings;
-};
-
 // Runs the key exchange within `timeLimit`, the names looked up on a worker thread.
 // Raises EIdNtsError, its message saying in words what failed, or the socket error of
 // a failed lookup or connection.
 TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit);
-
-// Fills `out` with bytes from the cryptographic random source.
-void NtsRandomBytes(std::span<std::uint8_t> out);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "sntp/IdBigEndian.h"
+#include "sntp/nts/IdTlsLibrary.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ TNtsReply CheckNtsReply(std::span<const std::uint8_t> datagram, std::span<const 
   const bool echoed = std::any_of(fields->begin(), authenticator, [&](const TField& f) { return Echoes(f, uniqueId); });
   if (!echoed) return {};
   if (authenticator == fields->end()) {
-    const bool nak = datagram[1] == 0 && (static_cast<std::uint32_t>(datagram[12]) << 24 | datagram[13] << 16 |
-                                          datagram[14] << 8 | datagram[15]) == NakCode;
+    const bool nak = datagram[1] == 0 && GetBE32(&datagram[12]) == NakCode;
     return {nak ? TNtsReplyVerdict::Nak : TNtsReplyVerdict::Drop, {}};
   }
   // Nothing may follow the authenticator: it would go unauthenticated.

@@ -11,7 +11,8 @@
 //
 // The authenticator's value: nonce length, ciphertext length, the nonce and the
 // ciphertext (each padded to 4); the associated data is the packet up to the
-// authenticator. The cipher is called through IdAesSiv; no library is called here.
+// authenticator. The cipher is the TLS module's, one call away (IdTlsLibrary.h); no
+// library is called here.
 
 #include <cstdint>
 #include <span>
@@ -21,12 +22,6 @@
 
 inline constexpr std::size_t NtsUniqueIdentifierSize = 32;
 inline constexpr std::size_t NtsNonceSize = 16;
-
-// The keys the key exchange exported.
-struct TNtsKeys {
-  TAesSivKey ClientToServer{};
-  TAesSivKey ServerToClient{};
-};
 
 // The request: `header` (48 bytes, NTPv4 client mode, its transmit time set), the
 // unique identifier, the cookie, `placeholders` cookie placeholders of the cookie's

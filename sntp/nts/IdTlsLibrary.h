@@ -1,18 +1,22 @@
 #pragma once
-// What Network Time Security needs of a TLS and crypto library, behind one interface:
-// the key exchange's TLS part, AES-SIV and random bytes. The library is a module of
-// its own, loaded at the first use (one loader per platform), so a program that never
-// syncs with an NTS server never loads it.
+// What Network Time Security needs of a TLS and crypto library, and the boundary of the
+// module that gives it (libquorvel-tls.so, quorvel-tls.dll, built from tls/): the key
+// exchange's TLS part, AES-SIV and random bytes. The module is loaded at the first use,
+// so a program that never syncs with an NTS server never loads OpenSSL.
+//
+// What crosses the boundary: TTlsLibrary's calls, with the types of IdNtsSession.h,
+// IdAesSiv.h and the standard library; and, out of KeyExchange, the exceptions
+// EIdNtsError and EIdSocketError. The module carries its own copy of the core code it
+// uses (sockets, the key exchange's records, the exceptions), built from the same
+// sources by the same compiler, so both sides agree on every type that crosses.
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "sntp/nts/IdAesSiv.h"
-#include "sntp/nts/IdNtsKeyExchange.h"
+#include "sntp/nts/IdNtsSession.h"
 
 class TTlsLibrary {
 public:
@@ -34,17 +38,17 @@ public:
   virtual void ReloadTrustStore() const = 0;
 };
 
+// The name of the function the module exports, which gives its TTlsLibrary.
+inline constexpr char TlsModuleEntry[] = "QuorvelTlsLibrary";
+
 // The library, loaded at the first call. Raises EIdNtsError when it can't be loaded.
 const TTlsLibrary& TlsLibrary();
 
-// Loads the module, once per platform file; nothing, with `why` filled, when it can't.
-const TTlsLibrary* LoadTlsLibrary(std::string& why);
+// AES-SIV sealing: the tag and the ciphertext.
+std::vector<std::uint8_t> AesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
+                                     std::span<const std::uint8_t> plaintext);
 
-// Where the module of the program at `program` may be, in the order tried: beside it
-// (a build folder), then, on Linux, where installing puts it. Nothing unless `program`
-// is a whole path: no module is ever taken from a search path or the working folder,
-// since the program holds the right to set the clock.
-std::vector<std::filesystem::path> TlsModulePaths(const std::filesystem::path& program);
-
-// The OpenSSL implementation itself, in the module.
-const TTlsLibrary& OpenSslLibrary();
+// The plaintext of a sealed message, or nothing when it is shorter than a tag or was
+// not sealed with this key and these headers.
+std::optional<std::vector<std::uint8_t>> AesSivOpen(const TAesSivKey& key, const TAesSivHeaders& headers,
+                                                    std::span<const std::uint8_t> sealed);

@@ -83,6 +83,16 @@ ssize_t Uninterrupted(const Call& call) {
   return result;
 }
 
+// Waits at most timeoutMs for one of `events` on the socket; an interrupted wait
+// reports none.
+int WaitFor(TIdSocketHandle socket, short events, int timeoutMs, bool& ready) {
+  pollfd entry{Descriptor(socket), events, 0};
+  const int result = poll(&entry, 1, timeoutMs);
+  if (result < 0 && errno != EINTR) return LastSocketError();
+  ready = result > 0;
+  return 0;
+}
+
 }  // namespace
 
 int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, TIdAddress& address) {
@@ -148,11 +158,7 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
 }
 
 int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
-  pollfd entry{Descriptor(socket), POLLIN, 0};
-  const int result = poll(&entry, 1, timeoutMs);
-  if (result < 0 && errno != EINTR) return LastSocketError();
-  readable = result > 0;
-  return 0;
+  return WaitFor(socket, POLLIN, timeoutMs, readable);
 }
 
 int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, TIdReceived& received) {
@@ -206,11 +212,7 @@ int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket) {
 }
 
 int IdWaitWritable(TIdSocketHandle socket, int timeoutMs, bool& writable) {
-  pollfd entry{Descriptor(socket), POLLOUT, 0};
-  const int result = poll(&entry, 1, timeoutMs);
-  if (result < 0 && errno != EINTR) return LastSocketError();
-  writable = result > 0;
-  return 0;
+  return WaitFor(socket, POLLOUT, timeoutMs, writable);
 }
 
 int IdConnectionError(TIdSocketHandle socket) {

@@ -41,6 +41,15 @@ int Uninterrupted(const Call& call) {
   return result;
 }
 
+// Waits at most timeoutMs for one of `events` on the socket.
+int WaitFor(TIdSocketHandle socket, SHORT events, int timeoutMs, bool& ready) {
+  WSAPOLLFD entry{Native(socket), events, 0};
+  const int result = WSAPoll(&entry, 1, timeoutMs);
+  if (result == SOCKET_ERROR) return WSAGetLastError();
+  ready = result > 0;
+  return 0;
+}
+
 }  // namespace
 
 int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, TIdAddress& address) {
@@ -113,11 +122,7 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
 }
 
 int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
-  WSAPOLLFD entry{Native(socket), POLLRDNORM, 0};
-  const int result = WSAPoll(&entry, 1, timeoutMs);
-  if (result == SOCKET_ERROR) return WSAGetLastError();
-  readable = result > 0;
-  return 0;
+  return WaitFor(socket, POLLRDNORM, timeoutMs, readable);
 }
 
 int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, TIdReceived& received) {
@@ -163,11 +168,7 @@ int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket) {
 
 int IdWaitWritable(TIdSocketHandle socket, int timeoutMs, bool& writable) {
   // A failed connection is reported as an error condition, not as writable.
-  WSAPOLLFD entry{Native(socket), POLLWRNORM, 0};
-  const int result = WSAPoll(&entry, 1, timeoutMs);
-  if (result == SOCKET_ERROR) return WSAGetLastError();
-  writable = result > 0;
-  return 0;
+  return WaitFor(socket, POLLWRNORM, timeoutMs, writable);
 }
 
 int IdConnectionError(TIdSocketHandle socket) {

@@ -1,15 +1,13 @@
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/os/IdTlsModuleLoader.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
-#include <string>
 
 namespace {
 
 constexpr char ModuleName[] = "libquorvel-tls.so";
-constexpr char EntryName[] = "QuorvelTlsLibrary";
 
 // The running program's path; empty where the system doesn't tell.
 std::filesystem::path ProgramPath() {
@@ -27,7 +25,7 @@ std::vector<std::filesystem::path> TlsModulePaths(const std::filesystem::path& p
   return {folder / ModuleName, folder / QUORVEL_TLS_MODULE_DIR / ModuleName};
 }
 
-const TTlsLibrary* LoadTlsLibrary(std::string& why) {
+void* LoadTlsModule(const char* entry, std::string& why) {
   why = "the program's own path is unknown";
   for (const std::filesystem::path& path : TlsModulePaths(ProgramPath())) {
     void* const module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -35,9 +33,8 @@ const TTlsLibrary* LoadTlsLibrary(std::string& why) {
       why = dlerror();
       continue;
     }
-    using TEntry = const TTlsLibrary* (*)();
-    if (const auto entry = reinterpret_cast<TEntry>(dlsym(module, EntryName))) return entry();
-    why = std::string(ModuleName) + " has no " + EntryName;
+    if (void* const function = dlsym(module, entry)) return function;
+    why = std::string(ModuleName) + " has no " + entry;
     dlclose(module);
   }
   return nullptr;

@@ -1,8 +1,6 @@
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/os/IdTlsModuleLoader.h"
 
 #include <windows.h>
-
-#include <string>
 
 namespace {
 
@@ -21,7 +19,7 @@ std::vector<std::filesystem::path> TlsModulePaths(const std::filesystem::path& p
   return {program.parent_path() / L"quorvel-tls.dll"};
 }
 
-const TTlsLibrary* LoadTlsLibrary(std::string& why) {
+void* LoadTlsModule(const char* entry, std::string& why) {
   why = "the program's own path is unknown";
   for (const std::filesystem::path& path : TlsModulePaths(ProgramPath())) {
     // What the module itself needs comes from its own folder and the system's, never
@@ -32,10 +30,8 @@ const TTlsLibrary* LoadTlsLibrary(std::string& why) {
       why = "quorvel-tls.dll: error " + std::to_string(GetLastError());
       continue;
     }
-    using TEntry = const TTlsLibrary* (*)();
-    if (const auto entry = reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(module, "QuorvelTlsLibrary"))))
-      return entry();
-    why = "quorvel-tls.dll has no QuorvelTlsLibrary";
+    if (const FARPROC function = GetProcAddress(module, entry)) return reinterpret_cast<void*>(function);
+    why = std::string("quorvel-tls.dll has no ") + entry;
     FreeLibrary(module);
   }
   return nullptr;

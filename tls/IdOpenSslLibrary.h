@@ -1,0 +1,7 @@
+#pragma once
+// The TLS library over OpenSSL, which the module's entry gives to the program. For the
+// module alone.
+
+#include "sntp/nts/IdTlsLibrary.h"
+
+const TTlsLibrary& OpenSslLibrary();
