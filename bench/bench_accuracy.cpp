@@ -99,8 +99,7 @@ void ReportErrors(benchmark::State& state, std::vector<double> errorsMs) {
       static_cast<double>(std::count_if(absolute.begin(), absolute.end(), [](double e) { return e <= 5; }));
 }
 
-void Accuracy(benchmark::State& state, bool step, const char* host, milliseconds lookup, int syncs,
-              int busyProcesses) {
+void Accuracy(benchmark::State& state, bool step, const char* host, milliseconds lookup, int syncs, int busyProcesses) {
   setenv("TZ", "UTC0", 1);
   LookupInterceptor::SetDelay(lookup);
   std::mt19937 random(12345);

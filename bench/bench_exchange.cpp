@@ -19,9 +19,7 @@
 
 namespace {
 
-FakeResponder Responder() {
-  return AnswerWith(NtpAt(2020, 7, 19, 10, 0, 5, 10), NtpAt(2020, 7, 19, 10, 0, 5, 20));
-}
+FakeResponder Responder() { return AnswerWith(NtpAt(2020, 7, 19, 10, 0, 5, 10), NtpAt(2020, 7, 19, 10, 0, 5, 20)); }
 
 void BM_UdpPingPong(benchmark::State& state) {
   FakeNtpServer server(Responder());

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "NtsTestSupport.h"
+#include "sntp/IdSNTP.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/nts/IdNtsRecords.h"
-#include "sntp/IdSNTP.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ void BM_NtsKeyExchangeAnswerByteByByte(benchmark::State& state) {
   TNtsBytes answer = GoodNtsAnswer(123);
   const TNtsBytes filler = NtsRecord(0x1234, TNtsBytes(NtsMaxAnswer - answer.size() - 4, 0));
   answer.insert(answer.end() - 4, filler.begin(), filler.end());
-  const FakeNtsKeyExchange server(
-      *place, {TLS1_3_VERSION, FakeNtsKeyExchange::TAlpn::Select, answer, "server", 1});
+  const FakeNtsKeyExchange server(*place, {TLS1_3_VERSION, FakeNtsKeyExchange::TAlpn::Select, answer, "server", 1});
   const TNtsServer named{"localhost", server.Port()};
   for (auto _ : state) benchmark::DoNotOptimize(NtsKeyExchange(named, std::chrono::seconds(30)));
 }

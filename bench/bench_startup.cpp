@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto time = [&reporter](const std::string& name) { return reporter.Times[name + "/iterations:20/manual_time"]; };
+  const auto time = [&reporter](const std::string& name) {
+    return reporter.Times[name + "/iterations:20/manual_time"];
+  };
   const auto peak = [&reporter](const std::string& name) {
     return reporter.Counters[name + "/iterations:20/manual_time/peak_KiB"];
   };

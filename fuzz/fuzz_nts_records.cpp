@@ -48,9 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TNtsKeyExchangeAnswer answer;
   const TRead read = Read(whole, size, size, answer);
   // A byte at a time, then two pieces cut at some 8 places.
-  for (const auto& [cut, piece] : {std::pair<std::size_t, std::size_t>{0, 1}, {size / 8, size}, {size / 4, size},
-                                  {size / 3, size}, {size / 2, size}, {size * 2 / 3, size}, {size * 3 / 4, size},
-                                  {size * 7 / 8, size}, {size - size / 16, size}}) {
+  for (const auto& [cut, piece] : {std::pair<std::size_t, std::size_t>{0, 1},
+                                   {size / 8, size},
+                                   {size / 4, size},
+                                   {size / 3, size},
+                                   {size / 2, size},
+                                   {size * 2 / 3, size},
+                                   {size * 3 / 4, size},
+                                   {size * 7 / 8, size},
+                                   {size - size / 16, size}}) {
     TNtsKeyExchangeAnswer inPieces;
     if (Read(whole, cut, std::max<std::size_t>(piece, 1), inPieces) != read ||
         (read == TRead::Complete && !Same(inPieces, answer)))

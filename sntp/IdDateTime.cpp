@@ -17,8 +17,7 @@ constexpr std::int64_t UnixEpochMs = (sys_days(year(1970) / January / 1) - DateT
 TDateTime SystemTimeToDateTime(const TSystemTime& time) {
   const year_month_day date{year(time.wYear), month(time.wMonth), day(time.wDay)};
   const auto days = (sys_days(date) - DateTimeEpoch).count();
-  const std::int64_t msOfDay =
-      ((time.wHour * 60LL + time.wMinute) * 60 + time.wSecond) * 1000 + time.wMilliseconds;
+  const std::int64_t msOfDay = ((time.wHour * 60LL + time.wMinute) * 60 + time.wSecond) * 1000 + time.wMilliseconds;
   const double timeOfDay = static_cast<double>(msOfDay) / static_cast<double>(MSecsPerDay);
   return static_cast<double>(days) + timeOfDay;
 }

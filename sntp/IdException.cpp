@@ -18,8 +18,7 @@ EIdPackageSizeTooBig::EIdPackageSizeTooBig() : EIdException("Package Size Too Bi
 
 EIdNotAllBytesSent::EIdNotAllBytesSent() : EIdException("Not all bytes sent.") {}
 
-EIdAntiFreezeOnlyOne::EIdAntiFreezeOnlyOne()
-    : EIdException("Only one TIdAntiFreeze can exist per application.") {}
+EIdAntiFreezeOnlyOne::EIdAntiFreezeOnlyOne() : EIdException("Only one TIdAntiFreeze can exist per application.") {}
 
 void RaiseSocketError(int lastError) {
   if (lastError == Id_WSAENOTSOCK) throw EIdNotASocket();

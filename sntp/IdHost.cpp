@@ -33,7 +33,6 @@ std::optional<std::uint32_t> Octet(std::string_view text) {
   return value;
 }
 
-
 // IPv4 first, as ever; IPv6 for a name the resolver knows no IPv4 address of, or
 // whose IPv4 address this machine has no route to (an IPv6-only network).
 int LookUp(const std::string& host, TIdAddress& address) {
@@ -78,8 +77,7 @@ TIdAddress ResolveHost(const std::string& host) {
   if (const auto literal = LiteralIPv4(host)) return TIdAddress::IPv4(*literal);
   TIdAddress address;
   const std::string unbracketed = Unbracketed(host);
-  if (unbracketed.find(':') != std::string::npos &&
-      IdResolve(unbracketed, TIdIPVersion::IPv6, true, address) == 0)
+  if (unbracketed.find(':') != std::string::npos && IdResolve(unbracketed, TIdIPVersion::IPv6, true, address) == 0)
     return address;
   // A resolver that doesn't answer can take many seconds.
   int error = 0;

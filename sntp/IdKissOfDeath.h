@@ -32,7 +32,7 @@ private:
   void StartAfresh(const std::string& host);
 
   std::string FHost;
-  std::string FDeniedWith;  // DENY or RSTR; empty when not denied
+  std::string FDeniedWith;       // DENY or RSTR; empty when not denied
   TClock::duration FRateWait{};  // zero when no RATE holds
   TClock::time_point FRateUntil;
 };

@@ -54,14 +54,10 @@ std::optional<std::string> KissCode(const TNTPGram& message) {
 
 std::string DisregardReason(const TNTPGram& message, bool checkStratum) {
   switch (DisregardCause(message, checkStratum)) {
-    case TDisregardCause::None:
-      return {};
-    case TDisregardCause::NotSynchronised:
-      return "server's clock not synchronised (leap indicator 3)";
-    case TDisregardCause::NoTransmitTime:
-      return "no transmit time";
-    case TDisregardCause::Stratum:
-      break;
+    case TDisregardCause::None: return {};
+    case TDisregardCause::NotSynchronised: return "server's clock not synchronised (leap indicator 3)";
+    case TDisregardCause::NoTransmitTime: return "no transmit time";
+    case TDisregardCause::Stratum: break;
   }
   if (const std::optional<std::string> code = KissCode(message)) return "Kiss-o'-Death " + *code;
   return "stratum " + std::to_string(message.Head2);

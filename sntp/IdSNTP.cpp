@@ -133,7 +133,7 @@ bool TIdSNTP::SyncTime() {
   // server's instant whatever the zone does.
   const TDateTime atArrival = (FExchange.Originate + FExchange.LocalClockOffset) + FExchange.RoundTripDelay;
   const std::optional<TLocalClock::TElapsed> age = ReplyAge();
-  FLastSetting = IndySetLocalTime(atArrival + Days(age), FZoneBias, ErrorBound(),
-                                  age ? std::optional(age->ReadAt) : std::nullopt);
+  FLastSetting =
+      IndySetLocalTime(atArrival + Days(age), FZoneBias, ErrorBound(), age ? std::optional(age->ReadAt) : std::nullopt);
   return FLastSetting.Set;
 }

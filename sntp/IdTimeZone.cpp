@@ -11,16 +11,14 @@ constexpr std::int64_t MinsPerDay = 1440;
 TDateTime OffsetFromUTC(TTimeZoneId id, const TTimeZoneInformation& zone) {
   std::int64_t bias = zone.Bias;
   switch (id) {
-    case TTimeZoneId::Unknown:
-      break;
+    case TTimeZoneId::Unknown: break;
     case TTimeZoneId::Standard:
       if (zone.StandardMonth != 0) bias += zone.StandardBias;
       break;
     case TTimeZoneId::Daylight:
       if (zone.DaylightMonth != 0) bias += zone.DaylightBias;
       break;
-    default:
-      throw EIdFailedToRetreiveTimeZoneInfo();
+    default: throw EIdFailedToRetreiveTimeZoneInfo();
   }
   // The bias is encoded as a time of day, which can't reach 24 hours.
   const std::int64_t minutes = bias < 0 ? -bias : bias;

@@ -18,8 +18,7 @@ enum class TIdDatagramAction { Take, Drop };
 
 // What the caller makes of a datagram from the peer: `length` bytes of it were read,
 // and it was longer when `truncated`. It may raise, which ends the receive.
-using TIdDatagramJudge =
-    std::function<TIdDatagramAction(const std::uint8_t* data, std::size_t length, bool truncated)>;
+using TIdDatagramJudge = std::function<TIdDatagramAction(const std::uint8_t* data, std::size_t length, bool truncated)>;
 
 class TIdUDPClient {
 public:

@@ -100,8 +100,7 @@ std::vector<std::uint8_t> Counter(const TAesSivKey& key, TBlock iv, std::span<co
   const std::unique_ptr<EVP_CIPHER_CTX, TMacFree> context(EVP_CIPHER_CTX_new());
   int length = 0;
   int finalLength = 0;
-  if (!context ||
-      EVP_EncryptInit_ex(context.get(), EVP_aes_128_ctr(), nullptr, key.data() + Block, iv.data()) != 1 ||
+  if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_128_ctr(), nullptr, key.data() + Block, iv.data()) != 1 ||
       EVP_EncryptUpdate(context.get(), output.data(), &length, input.data(), static_cast<int>(input.size())) != 1 ||
       EVP_EncryptFinal_ex(context.get(), output.data() + length, &finalLength) != 1)
     CipherFailed();
@@ -111,7 +110,7 @@ std::vector<std::uint8_t> Counter(const TAesSivKey& key, TBlock iv, std::span<co
 }  // namespace
 
 std::vector<std::uint8_t> OpenSslAesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
-                                     std::span<const std::uint8_t> plaintext) {
+                                            std::span<const std::uint8_t> plaintext) {
   const TBlock iv = S2V(key, headers, plaintext);
   std::vector<std::uint8_t> sealed(iv.begin(), iv.end());
   const std::vector<std::uint8_t> ciphertext = Counter(key, iv, plaintext);
@@ -120,7 +119,7 @@ std::vector<std::uint8_t> OpenSslAesSivSeal(const TAesSivKey& key, const TAesSiv
 }
 
 std::optional<std::vector<std::uint8_t>> OpenSslAesSivOpen(const TAesSivKey& key, const TAesSivHeaders& headers,
-                                                    std::span<const std::uint8_t> sealed) {
+                                                           std::span<const std::uint8_t> sealed) {
   if (sealed.size() < AesSivTagSize) return std::nullopt;
   TBlock iv;
   std::copy(sealed.begin(), sealed.begin() + Block, iv.begin());

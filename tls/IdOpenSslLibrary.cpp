@@ -141,8 +141,8 @@ public:
   TAesSivKey ExportKey(std::uint8_t direction) {
     TAesSivKey key{};
     const unsigned char context[] = {0, NtsProtocolNTPv4, 0, NtsAeadAesSivCmac256, direction};
-    if (SSL_export_keying_material(FSsl.get(), key.data(), key.size(), ExporterLabel, sizeof ExporterLabel - 1,
-                                   context, sizeof context, 1) != 1)
+    if (SSL_export_keying_material(FSsl.get(), key.data(), key.size(), ExporterLabel, sizeof ExporterLabel - 1, context,
+                                   sizeof context, 1) != 1)
       Fail("the keys could not be exported");
     return key;
   }
@@ -166,9 +166,7 @@ private:
     return static_cast<int>(std::max<decltype(left)>(left, 0));
   }
 
-  [[noreturn]] void TimedOut() const {
-    Fail("no answer within " + std::to_string(FTimeLimit.count()) + " ms");
-  }
+  [[noreturn]] void TimedOut() const { Fail("no answer within " + std::to_string(FTimeLimit.count()) + " ms"); }
 
   // An SSL call made again, after a wait for the socket, while it wants one.
   template <class Call>
@@ -225,7 +223,6 @@ TNtsSession Exchange(const TNtsServer& server, const TIdPeer& peer, std::chrono:
   session.Warnings = answer.Warnings;
   return session;
 }
-
 
 class TOpenSslLibrary final : public TTlsLibrary {
 public:

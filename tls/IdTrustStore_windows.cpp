@@ -101,9 +101,8 @@ bool TrustedForServers(const TCertificateStoreCalls& calls, PCCERT_CONTEXT root)
 // The Disallowed store's certificates, kept with the X509 store they apply to.
 int DisallowedIndex() {
   static const int index = X509_STORE_get_ex_new_index(
-      0, nullptr, nullptr, nullptr, [](void*, void* digests, CRYPTO_EX_DATA*, int, long, void*) {
-        delete static_cast<TDigests*>(digests);
-      });
+      0, nullptr, nullptr, nullptr,
+      [](void*, void* digests, CRYPTO_EX_DATA*, int, long, void*) { delete static_cast<TDigests*>(digests); });
   return index;
 }
 

@@ -41,9 +41,7 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
                           "\n\nOptions:\n  -h, --help     Displays help on commandline options.\n"
                           "  -v, --version  Displays version information.\n" +
                           NtsHelp};
-    case TCommandLine::TAction::Version:
-      return {action, VersionText() + "\n"};
-    default:
-      return {action, {}};
+    case TCommandLine::TAction::Version: return {action, VersionText() + "\n"};
+    default: return {action, {}};
   }
 }

@@ -41,8 +41,7 @@ std::string ApplicationTitle(const std::string& programPath) {
   const std::string name = folderEnd == std::string::npos ? programPath : programPath.substr(folderEnd + 1);
   std::string title = name.substr(0, name.find('.'));
   // Letters beyond ASCII keep their case.
-  for (std::size_t i = title.empty() ? 0 : CharacterLength(static_cast<unsigned char>(title[0])); i < title.size();
-       ++i)
+  for (std::size_t i = title.empty() ? 0 : CharacterLength(static_cast<unsigned char>(title[0])); i < title.size(); ++i)
     if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
   return title;
 }

@@ -81,8 +81,8 @@ void TForm1::Button1Click(const TControl* Sender) {
   TSyncReport report;
   try {
     // A click always asks the server; a tick heeds its Kiss-o'-Death.
-    report = SyncWhenDifferent(IdSNTP1, FKissOfDeathGate,
-                               Sender == nullptr ? TSyncTrigger::Automatic : TSyncTrigger::User);
+    report =
+        SyncWhenDifferent(IdSNTP1, FKissOfDeathGate, Sender == nullptr ? TSyncTrigger::Automatic : TSyncTrigger::User);
   } catch (const Exception& error) {
     WriteRecord(SyncErrorEntry(sHost, error));
     // An NTS server that can't be had authenticated is a failed sync, besides the box.

@@ -24,7 +24,7 @@ struct TForm1Controls {
   TEditControl& Edit2;
   TUpDownControl& UpDown1;
   TButtonControl& Button1;
-  TPanelControl& Panel1;  // the status line
+  TPanelControl& Panel1;     // the status line
   TTickSource& Timer1Ticks;  // the toolkit's timer, which Timer1 runs
   TMenuItemControl& About1;
   TRecordWriter& Record;

@@ -16,4 +16,3 @@ inline constexpr std::size_t AesSivTagSize = 16;
 
 using TAesSivKey = std::array<std::uint8_t, AesSivKeySize>;
 using TAesSivHeaders = std::vector<std::span<const std::uint8_t>>;
-

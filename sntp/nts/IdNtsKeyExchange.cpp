@@ -37,7 +37,8 @@ std::optional<TNtsServer> WellFormedNtsServer(std::string_view text) {
     if (!rest.empty() && (rest.front() != ':' || rest.size() == 1)) return std::nullopt;
     if (!rest.empty()) port = rest.substr(1);
     const std::string_view inside = host.substr(1, host.size() - 2);
-    if (!std::all_of(inside.begin(), inside.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; }))
+    if (!std::all_of(inside.begin(), inside.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; }))
       return std::nullopt;
   } else {
     const std::size_t colon = authority.find(':');

@@ -57,8 +57,8 @@ std::optional<std::vector<TField>> Fields(std::span<const std::uint8_t> data, st
 }
 
 bool Echoes(const TField& field, std::span<const std::uint8_t> uniqueId) {
-  return field.Type == UniqueIdentifier && std::equal(field.Value.begin(), field.Value.end(), uniqueId.begin(),
-                                                      uniqueId.end());
+  return field.Type == UniqueIdentifier &&
+         std::equal(field.Value.begin(), field.Value.end(), uniqueId.begin(), uniqueId.end());
 }
 
 // The plaintext of the authenticator at the end of the packet, or nothing when it

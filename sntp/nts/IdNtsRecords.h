@@ -31,8 +31,8 @@ std::vector<std::uint8_t> NtsKeyExchangeRequest();
 // What a server's answer gave.
 struct TNtsKeyExchangeAnswer {
   std::vector<std::vector<std::uint8_t>> Cookies;  // the first 8; a server may send more
-  std::optional<std::string> Server;  // where the NTP requests go, when not to the key exchange's host
-  std::optional<std::uint16_t> Port;  // their port, when not 123
+  std::optional<std::string> Server;               // where the NTP requests go, when not to the key exchange's host
+  std::optional<std::uint16_t> Port;               // their port, when not 123
   std::vector<std::uint16_t> Warnings;
 };
 

@@ -51,8 +51,7 @@ inline TIdAddress AddressOf(const sockaddr* record) {
 
 inline TIdPeer PeerOf(const sockaddr_storage& record) {
   const auto* any = reinterpret_cast<const sockaddr*>(&record);
-  const std::uint16_t port = any->sa_family == AF_INET6
-                                 ? ntohs(reinterpret_cast<const sockaddr_in6*>(any)->sin6_port)
-                                 : ntohs(reinterpret_cast<const sockaddr_in*>(any)->sin_port);
+  const std::uint16_t port = any->sa_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6*>(any)->sin6_port)
+                                                        : ntohs(reinterpret_cast<const sockaddr_in*>(any)->sin_port);
   return TIdPeer{AddressOf(any), port};
 }

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "sntp/os/IdSocketAddress.h"
 #include "sntp/IdSocketErrors.h"
+#include "sntp/os/IdSocketAddress.h"
 
 namespace {
 
@@ -182,9 +182,9 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
     if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPNS) continue;
     timespec stamp{};
     std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
-    received.Arrived = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(stamp.tv_sec) +
-                                                                         std::chrono::nanoseconds(stamp.tv_nsec)));
+    received.Arrived =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
   }
   return 0;
 }
@@ -195,8 +195,8 @@ int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket) {
   // A peer that drops the connection while the TLS library writes (a close_notify
   // after a refused handshake, say) must fail the write, not end the program.
   [[maybe_unused]] static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-  const int descriptor = ::socket(SocketFamily(to.Address.Version), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                                  IPPROTO_TCP);
+  const int descriptor =
+      ::socket(SocketFamily(to.Address.Version), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
   if (descriptor < 0) return LastSocketError();
   const int on = 1;
   sockaddr_storage peer{};

@@ -67,8 +67,8 @@ int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, T
 
 bool IdRoutable(const TIdAddress& address) {
   if (StartWinsock() != 0) return true;
-  const SOCKET probe = WSASocketW(SocketFamily(address.Version), SOCK_DGRAM, IPPROTO_UDP, nullptr, 0,
-                                  WSA_FLAG_NO_HANDLE_INHERIT);
+  const SOCKET probe =
+      WSASocketW(SocketFamily(address.Version), SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (probe == INVALID_SOCKET) return true;
   // Connecting a datagram socket only chooses its route.
   sockaddr_storage peer{};
@@ -147,8 +147,8 @@ void IdCloseSocket(TIdSocketHandle socket) { closesocket(Native(socket)); }
 
 int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket) {
   if (const int error = StartWinsock()) return error;
-  const SOCKET created = WSASocketW(SocketFamily(to.Address.Version), SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
-                                    WSA_FLAG_NO_HANDLE_INHERIT);
+  const SOCKET created =
+      WSASocketW(SocketFamily(to.Address.Version), SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (created == INVALID_SOCKET) return WSAGetLastError();
   const DWORD on = 1;
   u_long nonBlocking = 1;

@@ -14,8 +14,8 @@ long long FileTimeValue(const FILETIME& time) {
 
 SYSTEMTIME ToSystemTime(TUtcTime time) {
   ULARGE_INTEGER value;
-  value.QuadPart = static_cast<ULONGLONG>(time.time_since_epoch().count() * FileTimePerMillisecond +
-                                          UnixEpochInFileTime);
+  value.QuadPart =
+      static_cast<ULONGLONG>(time.time_since_epoch().count() * FileTimePerMillisecond + UnixEpochInFileTime);
   const FILETIME fileTime{value.LowPart, value.HighPart};
   SYSTEMTIME system{};
   FileTimeToSystemTime(&fileTime, &system);

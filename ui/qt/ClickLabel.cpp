@@ -6,5 +6,6 @@
 
 void TQtClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (FAnswersClicks && OnClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Dispatch(OnClick);
+  if (FAnswersClicks && OnClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    Dispatch(OnClick);
 }

@@ -12,14 +12,9 @@ bool ReportDialogKey(const TWindowControl& window, QKeyEvent* event) {
   TDialogKey key;
   switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      key = TDialogKey::Enter;
-      break;
-    case Qt::Key_Escape:
-      key = TDialogKey::Escape;
-      break;
-    default:
-      return false;
+    case Qt::Key_Enter: key = TDialogKey::Enter; break;
+    case Qt::Key_Escape: key = TDialogKey::Escape; break;
+    default: return false;
   }
   event->accept();
   if (window.OnDialogKey) Dispatch([&window, key] { window.OnDialogKey(key); });

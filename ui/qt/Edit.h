@@ -29,5 +29,4 @@ protected:
 private:
   // The characters of `text` that OnKeyPress lets through, as typed ones would be.
   QString Filtered(const QString& text);
-
 };

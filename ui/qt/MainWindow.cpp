@@ -37,9 +37,9 @@ Widget* Place(Widget* widget, const char* name, const TDesignPlace& place) {
 
 TMainWindow::TMainWindow(std::uint16_t serverPort) {
   BuildDesign();
-  FForm = std::make_unique<TForm1>(TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Panel1,
-                                                  *Timer1, *About1, SystemRecord()},
-                                   serverPort);
+  FForm = std::make_unique<TForm1>(
+      TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Panel1, *Timer1, *About1, SystemRecord()},
+      serverPort);
 }
 
 TMainWindow::~TMainWindow() = default;

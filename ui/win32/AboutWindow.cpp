@@ -141,15 +141,12 @@ LRESULT TWin32AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       EndPaint(FHandle, &paint);
       return 0;
     }
-    case WM_DPICHANGED:
-      ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-      return 0;
+    case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE:
       // Closing hides the window and ends its modal showing; the same window serves the next.
       EndShowing();
       return 0;
-    default:
-      break;
+    default: break;
   }
   return TWin32Window::HandleMessage(message, wParam, lParam);
 }

@@ -87,9 +87,7 @@ void TWin32Application::OpenURL(const std::string& url) {
                          "opened " + url + " with this program's rights: no desktop shell runs to open it with yours");
 }
 
-TWin32Windows::TWin32Windows(std::uint16_t serverPort) : Form1(serverPort) {
-  Form1.Form().frmAbout = &frmAbout.Form();
-}
+TWin32Windows::TWin32Windows(std::uint16_t serverPort) : Form1(serverPort) { Form1.Form().frmAbout = &frmAbout.Form(); }
 
 int RunQuorvel(const std::function<void(TWin32MainWindow&)>& whenShown) {
   TWin32Windows windows;

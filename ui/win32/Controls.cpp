@@ -2,7 +2,6 @@
 
 #include <imm.h>
 
-
 #include "sntp/os/IdUtf16.h"
 #include "ui/ErrorBox.h"
 #include "ui/Interval.h"
@@ -85,7 +84,6 @@ void TWin32Static::PlaceFitting(const TDesignPlace& place, int dpi, HFONT font) 
 
 bool TWin32CheckBox::Checked() const { return SendMessageW(FHandle, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-
 TWin32Edit::~TWin32Edit() {
   if (FSubclassed) RemoveWindowSubclass(FHandle, Proc, 0);
 }
@@ -156,8 +154,7 @@ LRESULT TWin32Edit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case ExitMessage:
       if (OnExit) Dispatch(OnExit);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefSubclassProc(FHandle, message, wParam, lParam);
 }
@@ -192,9 +189,9 @@ TOOLINFOW TWin32Panel::Tool() {
 }
 
 void TWin32Panel::AddTooltip(HWND owner) {
-  FTooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+  FTooltip =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
   TOOLINFOW tool = Tool();
   SendMessageW(FTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   MarkLiveRegion(FHandle);

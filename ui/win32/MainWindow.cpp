@@ -145,9 +145,7 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
       if (!FResizing) Layout();
       return 0;
-    case WM_DPICHANGED:
-      ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-      return 0;
+    case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_ACTIVATE:
       // The focus comes back to the control that had it.
       if (LOWORD(wParam) == WA_INACTIVE) {
@@ -173,8 +171,7 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       // The program ends once control is back in the outermost message loop.
       PostQuitMessage(0);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return TWin32Window::HandleMessage(message, wParam, lParam);
 }

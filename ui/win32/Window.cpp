@@ -85,8 +85,7 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       FHandle = nullptr;
       return DefWindowProcW(window, message, wParam, lParam);
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(FHandle, message, wParam, lParam);
 }
