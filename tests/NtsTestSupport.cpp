@@ -1,5 +1,6 @@
 #include "NtsTestSupport.h"
 
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -125,6 +126,21 @@ TNtsBytes NtsRequestCookie(const TNtsBytes& request) {
   const std::size_t end = RequestCookieFieldAt + (request[RequestCookieFieldAt + 2] << 8 | request[RequestCookieFieldAt + 3]);
   if (end > request.size()) return {};
   return TNtsBytes(request.begin() + RequestCookieFieldAt + 4, request.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+TNtsBytes CertificateDer(X509* certificate) {
+  const int length = i2d_X509(certificate, nullptr);
+  if (length <= 0) return {};
+  TNtsBytes der(static_cast<std::size_t>(length));
+  unsigned char* out = der.data();
+  return i2d_X509(certificate, &out) == length ? der : TNtsBytes{};
+}
+
+TNtsBytes CertificateDer(const std::string& pemFile) {
+  const std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(pemFile.c_str(), "r"), BIO_free);
+  const std::unique_ptr<X509, decltype(&X509_free)> certificate(
+      file ? PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
+  return certificate ? CertificateDer(certificate.get()) : TNtsBytes{};
 }
 
 TNtsBytes NtsRecord(std::uint16_t head, const TNtsBytes& body) {

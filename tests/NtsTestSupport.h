@@ -4,6 +4,8 @@
 // sealed reply made to order, and a key-exchange server of our own that can misbehave
 // as real ones might.
 
+#include <openssl/x509.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -74,6 +76,11 @@ TNtsBytes NtsServerReply(TNtsBytes header, const TNtsBytes& uniqueId, const TAes
 // The unique identifier of an NTS request, and the cookie it carries.
 TNtsBytes NtsRequestId(const TNtsBytes& request);
 TNtsBytes NtsRequestCookie(const TNtsBytes& request);
+
+// A certificate in DER, as certificate stores keep it; that of a PEM file, empty when
+// the file can't be read.
+TNtsBytes CertificateDer(X509* certificate);
+TNtsBytes CertificateDer(const std::string& pemFile);
 
 // Records of a key exchange's answer, to build answers from.
 TNtsBytes NtsRecord(std::uint16_t head, const TNtsBytes& body);

@@ -3,12 +3,6 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
-#include <algorithm>
-#include <memory>
-
 #include "sntp/nts/IdTlsLibrary.h"
 
 namespace {
@@ -18,19 +12,6 @@ constexpr wchar_t TestCaName[] = L"Quorvel ";
 
 // The CA the tests trust now, if any.
 std::optional<std::string> trusted;
-
-std::vector<unsigned char> Der(const std::string& pemFile) {
-  const std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(pemFile.c_str(), "r"), BIO_free);
-  if (!file) return {};
-  const std::unique_ptr<X509, decltype(&X509_free)> certificate(
-      PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), X509_free);
-  if (!certificate) return {};
-  const int length = i2d_X509(certificate.get(), nullptr);
-  std::vector<unsigned char> der(static_cast<std::size_t>(std::max(length, 0)));
-  unsigned char* out = der.data();
-  if (length <= 0 || i2d_X509(certificate.get(), &out) != length) return {};
-  return der;
-}
 
 // The tests' CA alone in the machine's root store, as an administrator trusts a CA; none
 // when the file can't be read. The store's registry part is changed directly: Wine
@@ -42,7 +23,7 @@ void TrustOnly(const std::optional<std::string>& caFile) {
                                                                     TestCaName, nullptr)) != nullptr;)
       CertDeleteCertificateFromStore(found);
     if (caFile) {
-      const std::vector<unsigned char> der = Der(*caFile);
+      const TNtsBytes der = CertificateDer(*caFile);
       if (!der.empty())
         CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()),
                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr);

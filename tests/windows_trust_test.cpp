@@ -4,7 +4,6 @@
 #include <wincrypt.h>
 
 #include <openssl/crypto.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -25,39 +24,24 @@
 
 namespace {
 
-using TDer = std::vector<unsigned char>;
-
-TDer Der(X509* certificate) {
-  TDer der(static_cast<std::size_t>(i2d_X509(certificate, nullptr)));
-  unsigned char* out = der.data();
-  i2d_X509(certificate, &out);
-  return der;
-}
-
-TDer DerOfPem(const std::string& pemFile) {
-  const std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(pemFile.c_str(), "r"), BIO_free);
-  const std::unique_ptr<X509, decltype(&X509_free)> certificate(
-      file ? PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
-  return certificate ? Der(certificate.get()) : TDer{};
-}
-
 // Every certificate of the Windows root store is trusted (Wine marks none of them
 // distrusted).
 TEST(WindowsTrustStoreTest, TrustsEveryCertificateOfTheWindowsRootStore) {
   const ScopedTrust nothingElse("Z:/nonexistent/ca.pem");
   SSL_CTX* const context = SSL_CTX_new(TLS_client_method());
   ASSERT_TRUE(LoadSystemTrustStore(context));
-  std::set<TDer> trusted;
+  std::set<TNtsBytes> trusted;
   const STACK_OF(X509_OBJECT)* const objects = X509_STORE_get0_objects(SSL_CTX_get_cert_store(context));
   for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
-    if (X509* const anchor = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i))) trusted.insert(Der(anchor));
+    if (X509* const anchor = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+      trusted.insert(CertificateDer(anchor));
 
   const HCERTSTORE root = CertOpenSystemStoreW(0, L"ROOT");
   ASSERT_NE(root, nullptr);
   int roots = 0;
   for (PCCERT_CONTEXT certificate = CertEnumCertificatesInStore(root, nullptr); certificate != nullptr;
        certificate = CertEnumCertificatesInStore(root, certificate), ++roots)
-    EXPECT_EQ(trusted.count(TDer(certificate->pbCertEncoded, certificate->pbCertEncoded + certificate->cbCertEncoded)),
+    EXPECT_EQ(trusted.count(TNtsBytes(certificate->pbCertEncoded, certificate->pbCertEncoded + certificate->cbCertEncoded)),
               1u);
   CertCloseStore(root, 0);
   EXPECT_GT(roots, 0);
@@ -103,7 +87,7 @@ protected:
     const HCERTSTORE store =
         CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, name);
     ASSERT_NE(store, nullptr);
-    const TDer der = DerOfPem(pemFile);
+    const TNtsBytes der = CertificateDer(pemFile);
     PCCERT_CONTEXT added = nullptr;
     if (!CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()),
                                           CERT_STORE_ADD_REPLACE_EXISTING, &added)) {
@@ -210,7 +194,7 @@ TEST_F(WindowsTrustTest, OpenSslsFoldersAreNeverRead) {
   std::vector<std::filesystem::path> folders{compiled.substr(open + 1, compiled.rfind('"') - open - 1)};
   for (const std::string& drive : {std::string("C:"), std::filesystem::current_path().root_name().string()})
     folders.emplace_back(drive + QUORVEL_UNIX_OPENSSL_DIR);
-  const TDer ca = DerOfPem(FPlace.Dir + "/ca.pem");
+  const TNtsBytes ca = CertificateDer(FPlace.Dir + "/ca.pem");
   const unsigned char* encoded = ca.data();
   const std::unique_ptr<X509, decltype(&X509_free)> caCertificate(
       d2i_X509(nullptr, &encoded, static_cast<long>(ca.size())), X509_free);
