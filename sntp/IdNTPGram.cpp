@@ -63,10 +63,10 @@ std::string DisregardReason(const TNTPGram& message, bool checkStratum) {
   return "stratum " + std::to_string(message.Head2);
 }
 
-TNTPExchange ComputeExchange(const TNTPGram& reply, TDateTime arrival, TDateTime bias) {
+TNTPExchange ComputeExchange(const TNTPGram& reply, TDateTime arrival, TDateTime bias, TDateTime departureLag) {
   TNTPExchange times;
   times.Destination = arrival;
-  times.Originate = NTPToDateTime(reply.Org1, reply.Org2, bias);
+  times.Originate = NTPToDateTime(reply.Org1, reply.Org2, bias) + departureLag;
   times.Receive = NTPToDateTime(reply.Rcv1, reply.Rcv2, bias);
   times.Transmit = NTPToDateTime(reply.Xmit1, reply.Xmit2, bias);
   times.RoundTripDelay = (times.Destination - times.Originate) - (times.Transmit - times.Receive);

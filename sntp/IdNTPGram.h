@@ -87,7 +87,7 @@ std::optional<std::string> KissCode(const TNTPGram& message);
 struct TNTPExchange {
   TDateTime Destination = 0;  // T4: local time the reply arrived
   TDateTime LocalClockOffset = 0;
-  TDateTime Originate = 0;  // T1: the request's transmit time, echoed
+  TDateTime Originate = 0;  // T1: when the request left (the time it carried, echoed, where the system doesn't say)
   TDateTime Receive = 0;    // T2: server received the request
   TDateTime RoundTripDelay = 0;
   TDateTime Transmit = 0;  // T3: server sent the reply
@@ -95,5 +95,7 @@ struct TNTPExchange {
 };
 
 // The exchange of a reply that arrived at local time `arrival`, its timestamps made
-// local with `bias` (UTC = local + bias), the bias the arrival time was read with.
-TNTPExchange ComputeExchange(const TNTPGram& reply, TDateTime arrival, TDateTime bias);
+// local with `bias` (UTC = local + bias), the bias the arrival time was read with. The
+// request left `departureLag` days after the time it carried and the reply echoes was
+// read (where the system stamps departures, else 0): T1 is that time moved on by it.
+TNTPExchange ComputeExchange(const TNTPGram& reply, TDateTime arrival, TDateTime bias, TDateTime departureLag = 0);

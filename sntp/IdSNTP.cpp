@@ -30,11 +30,12 @@ TIdBytes MakeRequest(const TLocalReading& now, std::uint8_t head = ClientRequest
   return request;
 }
 
-// A reply's age in days; 0 where it isn't known.
-TDateTime Days(const std::optional<TLocalClock::TElapsed>& age) {
-  if (!age) return 0;
-  return std::chrono::duration<double, std::ratio<86400>>(age->Age).count();
+TDateTime Days(std::chrono::nanoseconds duration) {
+  return std::chrono::duration<double, std::ratio<86400>>(duration).count();
 }
+
+// A reply's age in days; 0 where it isn't known.
+TDateTime Days(const std::optional<TLocalClock::TElapsed>& age) { return age ? Days(age->Age) : 0; }
 
 }  // namespace
 
@@ -55,7 +56,7 @@ TDateTime TIdSNTP::GetDateTime() {
   if (const std::optional<TNtsServer> nts = ParseNtsServer(Host())) return GetAuthenticatedDateTime(*nts);
   // Looked up before the request is stamped: the lookup's time is no network delay.
   const TIdPeer server = ResolvePeer();
-  TIdBytes buffer = MakeRequest(ReadLocalTime());
+  TIdBytes buffer = MakeRequest(ReadRequestTime());
   SendBuffer(server, buffer);
 
   std::array<std::uint8_t, NTPGramSize> request;
@@ -82,7 +83,7 @@ TDateTime TIdSNTP::GetDateTime() {
 TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
   FNts.Prepare(server, Host());
   // Stamped after the key exchange, which can take long.
-  const TIdBytes header = MakeRequest(ReadLocalTime(), NtsClientRequestHead);
+  const TIdBytes header = MakeRequest(ReadRequestTime(), NtsClientRequestHead);
   TIdBytes buffer = FNts.Seal(header);
   SendBuffer(FNts.Peer(), buffer);
 
@@ -108,9 +109,21 @@ TDateTime TIdSNTP::TakeReply(const TNTPGram& reply) {
   // and the server's times an hour apart. T4 is when the reply arrived, which can
   // be a while before it was read.
   const TLocalReading arrival = ReadLocalTime();
-  FExchange = ComputeExchange(reply, arrival.Time - Days(ReplyAge()), arrival.Bias);
+  FExchange = ComputeExchange(reply, arrival.Time - Days(ReplyAge()), arrival.Bias, DepartureLag());
   FZoneBias = arrival.Bias;
   return Disregard(reply) ? 0 : FExchange.Transmit;
+}
+
+TLocalReading TIdSNTP::ReadRequestTime() {
+  FRequestReadAt = std::chrono::system_clock::now();
+  return ReadLocalTime();
+}
+
+TDateTime TIdSNTP::DepartureLag() const {
+  const std::optional<std::chrono::system_clock::time_point> departed = LastDeparture();
+  if (!departed) return 0;
+  TLocalClock& clock = LocalClock();
+  return Days(clock.Since(FRequestReadAt).Age - clock.Since(*departed).Age);
 }
 
 std::optional<TLocalClock::TElapsed> TIdSNTP::ReplyAge() const {

@@ -66,6 +66,13 @@ public:
 private:
   // An exchange with an NTS server, as GetDateTime.
   TDateTime GetAuthenticatedDateTime(const TNtsServer& server);
+  // The local time now, for the request to carry; the system clock's reading taken
+  // with it is what DepartureLag counts from.
+  TLocalReading ReadRequestTime();
+  // How long after its time was read the request left, in days, by the clock in use:
+  // what the process lost between the two (a preemption, say) where the system stamped
+  // the departure; 0 where it didn't.
+  TDateTime DepartureLag() const;
   // Takes the reply of the exchange: 0 when it is disregarded (its times are kept),
   // else its transmit time. The reply's arrival time is read here, and every time of
   // the exchange is made local with the zone bias of that reading.
@@ -80,6 +87,7 @@ private:
   TNTPExchange FExchange;
   bool FCheckStratum = true;
   TDateTime FZoneBias = 0;  // the bias the exchange's times were made local with
+  std::chrono::system_clock::time_point FRequestReadAt;  // when the last request's time was read
   std::optional<TNTPGram> FLastReply;
   TClockSetting FLastSetting;
   // The keys and cookies of an NTS server, for this run only.

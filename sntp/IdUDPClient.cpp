@@ -6,14 +6,9 @@
 #include "sntp/IdException.h"
 #include "sntp/IdHost.h"
 #include "sntp/IdSocketErrors.h"
+#include "sntp/os/IdDeadline.h"
 
 namespace {
-
-// Whole milliseconds left until the deadline, rounded up so a wait never ends early.
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
 
 // A turn of the window longer than this may have left a datagram waiting in the
 // socket long enough to matter to its arrival time.
@@ -22,33 +17,37 @@ constexpr std::chrono::milliseconds LongTurn(5);
 }  // namespace
 
 TIdUDPClient::~TIdUDPClient() {
-  for (const TIdSocketHandle socket : {FSocketIPv4, FSocketIPv6})
-    if (socket != IdInvalidSocket) IdCloseSocket(socket);
+  for (const TSocket& socket : {FSocketIPv4, FSocketIPv6})
+    if (socket.Handle != IdInvalidSocket) IdCloseSocket(socket.Handle);
 }
 
-TIdSocketHandle& TIdUDPClient::Socket(TIdIPVersion version) {
+TIdUDPClient::TSocket& TIdUDPClient::Socket(TIdIPVersion version) {
   return version == TIdIPVersion::IPv6 ? FSocketIPv6 : FSocketIPv4;
 }
 
-TIdSocketHandle TIdUDPClient::EnsureSocket(TIdIPVersion version) {
-  TIdSocketHandle& kept = Socket(version);
-  if (kept != IdInvalidSocket) return kept;
+const TIdUDPClient::TSocket& TIdUDPClient::EnsureSocket(TIdIPVersion version) {
+  TSocket& kept = Socket(version);
+  if (kept.Handle != IdInvalidSocket) return kept;
   TIdSocketHandle socket = IdInvalidSocket;
   if (const int error = IdOpenUDPSocket(version, socket)) RaiseSocketError(error);
   if (IdBindAnyPort(socket, version) != 0) {
     IdCloseSocket(socket);
     throw EIdCouldNotBindSocket();
   }
-  kept = socket;
-  return socket;
+  kept = {socket, IdStampDepartures(socket)};
+  return kept;
 }
 
 TIdPeer TIdUDPClient::ResolvePeer() const { return TIdPeer{ResolveHost(FHost), FPort}; }
 
 void TIdUDPClient::SendBuffer(const TIdPeer& peer, const TIdBytes& buffer) {
-  const TIdSocketHandle socket = EnsureSocket(peer.Address.Version);
+  const TSocket& socket = EnsureSocket(peer.Address.Version);
   std::size_t sent = 0;
-  if (const int error = IdSendTo(socket, buffer.data(), buffer.size(), peer, sent)) {
+  FLastDeparture.reset();
+  const int error = socket.StampsDepartures
+                        ? IdSendToStamped(socket.Handle, buffer.data(), buffer.size(), peer, sent, FLastDeparture)
+                        : IdSendTo(socket.Handle, buffer.data(), buffer.size(), peer, sent);
+  if (error != 0) {
     if (error == Id_WSAEMSGSIZE) throw EIdPackageSizeTooBig();
     RaiseSocketError(error);
   }
@@ -58,7 +57,7 @@ void TIdUDPClient::SendBuffer(const TIdPeer& peer, const TIdBytes& buffer) {
 
 std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramJudge& judge) {
   // The socket the last send went out on.
-  const TIdSocketHandle socket = Socket(FPeer.Address.Version);
+  const TIdSocketHandle socket = Socket(FPeer.Address.Version).Handle;
   if (socket == IdInvalidSocket) throw EIdNotASocket();
   // One deadline for the whole receive, so dropped datagrams can't stretch the wait.
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FReceiveTimeout);

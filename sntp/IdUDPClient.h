@@ -46,6 +46,11 @@ public:
   // goes.
   void SendBuffer(const TIdPeer& peer, const TIdBytes& buffer);
 
+  // When the datagram of the last send left, by the system clock, where the system
+  // stamped it in time (Linux does; Wine doesn't): a process held up between reading
+  // the time it carries and the send can't make it look older than it is.
+  std::optional<std::chrono::system_clock::time_point> LastDeparture() const { return FLastDeparture; }
+
   // Waits up to ReceiveTimeout for a datagram from the peer of the last send that
   // `judge` takes, reads it into `buffer` and returns how many bytes of it were read;
   // 0 when the time runs out first. Datagrams from elsewhere, and those the judge
@@ -64,16 +69,22 @@ public:
 private:
   using TClock = std::chrono::steady_clock;
 
-  TIdSocketHandle& Socket(TIdIPVersion version);
-  TIdSocketHandle EnsureSocket(TIdIPVersion version);
+  struct TSocket {
+    TIdSocketHandle Handle = IdInvalidSocket;
+    bool StampsDepartures = false;
+  };
+
+  TSocket& Socket(TIdIPVersion version);
+  const TSocket& EnsureSocket(TIdIPVersion version);
   bool WaitForData(TIdSocketHandle socket, TClock::time_point deadline);
 
   std::string FHost;
   std::uint16_t FPort = 0;
   int FReceiveTimeout = 0;
-  TIdSocketHandle FSocketIPv4 = IdInvalidSocket;
-  TIdSocketHandle FSocketIPv6 = IdInvalidSocket;
+  TSocket FSocketIPv4;
+  TSocket FSocketIPv6;
   TIdPeer FPeer;
+  std::optional<std::chrono::system_clock::time_point> FLastDeparture;
   std::optional<std::chrono::system_clock::time_point> FLastArrival;
   bool FDataWaitedOutLongTurn = false;
 };

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sntp/IdDateTime.h"
@@ -95,7 +96,9 @@ private:
 
 // The real clock, read as the program reads it; what it is asked to be set to is
 // recorded, with the real time at that moment and the reading it was worked out from,
-// instead of set.
+// instead of set. With HoldAfterFirstReading, the process waits that long after its
+// first reading (the time the first request carries), as a busy machine may hold it
+// before the send.
 class RecordingRealClock final : public TLocalClock {
 public:
   struct Setting {
@@ -109,7 +112,11 @@ public:
   RecordingRealClock() { SetLocalClock(this); }
   ~RecordingRealClock() override { SetLocalClock(nullptr); }
 
-  TUtcTime Read() override { return SysReadClock(); }
+  TUtcTime Read() override {
+    const TUtcTime now = SysReadClock();
+    if (FReadings++ == 0) std::this_thread::sleep_for(HoldAfterFirstReading);
+    return now;
+  }
   TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds>,
                       std::optional<std::chrono::system_clock::time_point> readAt) override {
     Settings.push_back({time, std::chrono::system_clock::now(), readAt});
@@ -121,6 +128,10 @@ public:
   }
 
   std::vector<Setting> Settings;
+  std::chrono::nanoseconds HoldAfterFirstReading{};
+
+private:
+  int FReadings = 0;
 };
 
 // Runs `action`, which must raise the socket error numbered `number` with `message`.

@@ -54,6 +54,16 @@ int IdBindAnyPort(TIdSocketHandle socket, TIdIPVersion version);
 int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
              std::size_t& sent);
 
+// Asks the system to stamp when each datagram sent on the socket leaves; false where
+// it has no such stamps (an old kernel, Wine, Windows before 10).
+bool IdStampDepartures(TIdSocketHandle socket);
+
+// Sends as IdSendTo on a socket whose departures are stamped, then waits a few
+// milliseconds at most for the stamp: `departed` is when the datagram left, by the
+// system clock, and stays empty when no stamp came in that time.
+int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
+                    std::size_t& sent, std::optional<std::chrono::system_clock::time_point>& departed);
+
 // Waits at most timeoutMs for a datagram; an interrupted wait reports none.
 int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable);
 

@@ -1,5 +1,6 @@
 #include "sntp/os/IdStack.h"
 
+#include <linux/net_tstamp.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "sntp/IdSocketErrors.h"
+#include "sntp/os/IdDeadline.h"
 #include "sntp/os/IdSocketAddress.h"
 
 namespace {
@@ -93,6 +95,46 @@ int WaitFor(TIdSocketHandle socket, short events, int timeoutMs, bool& ready) {
   return 0;
 }
 
+using TSystemTime = std::chrono::system_clock::time_point;
+
+TSystemTime SystemTime(const timespec& stamp) {
+  return TSystemTime(std::chrono::duration_cast<TSystemTime::duration>(std::chrono::seconds(stamp.tv_sec) +
+                                                                        std::chrono::nanoseconds(stamp.tv_nsec)));
+}
+
+// How long a send waits for the kernel's stamp of its departure. Drivers that stamp
+// have done so by the time the send returns; one that doesn't costs this much.
+constexpr std::chrono::milliseconds DepartureStampWait(10);
+
+// Reads every entry of the socket's error queue, which holds departure stamps alone
+// (nothing else is asked for there), and returns how many there were; `taken` gets the
+// last stamp that lies between `notBefore` and now. Emptying the queue matters for
+// itself: while it holds anything, every wait on the socket ends at once.
+int ReadErrorQueue(int descriptor, TSystemTime notBefore, std::optional<TSystemTime>& taken) {
+  for (int entries = 0;; ++entries) {
+    // The timestamps and the extended error that carries them; no data (OPT_TSONLY).
+    alignas(cmsghdr) char control[256];
+    msghdr message{};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (Uninterrupted([&] { return recvmsg(descriptor, &message, MSG_ERRQUEUE | MSG_DONTWAIT); }) < 0) return entries;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+      if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPING) continue;
+      timespec software{};  // the first of the three: the software stamp
+      std::memcpy(&software, CMSG_DATA(header), sizeof software);
+      const TSystemTime at = SystemTime(software);
+      if ((software.tv_sec != 0 || software.tv_nsec != 0) && at >= notBefore && at <= std::chrono::system_clock::now())
+        taken = at;
+    }
+  }
+}
+
+// Empties the socket's error queue; true when it held anything.
+bool DropErrorQueue(int descriptor) {
+  std::optional<TSystemTime> none;
+  return ReadErrorQueue(descriptor, TSystemTime::max(), none) > 0;
+}
+
 }  // namespace
 
 int IdResolve(const std::string& host, TIdIPVersion version, bool numericOnly, TIdAddress& address) {
@@ -157,14 +199,52 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
   return 0;
 }
 
+bool IdStampDepartures(TIdSocketHandle socket) {
+  // The software stamp taken as the datagram goes to the device, queued on the
+  // socket's error queue without the datagram.
+  const int flags = SOF_TIMESTAMPING_TX_SOFTWARE | SOF_TIMESTAMPING_SOFTWARE | SOF_TIMESTAMPING_OPT_TSONLY;
+  return setsockopt(Descriptor(socket), SOL_SOCKET, SO_TIMESTAMPING, &flags, sizeof flags) == 0;
+}
+
+int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
+                    std::size_t& sent, std::optional<std::chrono::system_clock::time_point>& departed) {
+  departed.reset();
+  // A stamp that came too late for an earlier send is no stamp of this one.
+  DropErrorQueue(Descriptor(socket));
+  const TSystemTime before = std::chrono::system_clock::now();
+  if (const int error = IdSendTo(socket, data, length, to, sent)) return error;
+  const auto deadline = std::chrono::steady_clock::now() + DepartureStampWait;
+  for (;;) {
+    ReadErrorQueue(Descriptor(socket), before, departed);
+    const int left = MillisecondsUntil(deadline);
+    // The error queue's entries wake a wait for no event at all.
+    bool queued = false;
+    if (departed || left == 0 || WaitFor(socket, 0, left, queued) != 0 || !queued) return 0;
+  }
+}
+
 int IdWaitReadable(TIdSocketHandle socket, int timeoutMs, bool& readable) {
-  return WaitFor(socket, POLLIN, timeoutMs, readable);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    pollfd entry{Descriptor(socket), POLLIN, 0};
+    const int result = poll(&entry, 1, MillisecondsUntil(deadline));
+    if (result < 0 && errno != EINTR) return LastSocketError();
+    // A departure stamp that came after its send stopped waiting for it is dropped,
+    // else it would end this wait, and every one after it, at once.
+    const bool lateStampOnly =
+        result > 0 && (entry.revents & (POLLIN | POLLERR)) == POLLERR && DropErrorQueue(Descriptor(socket));
+    if (lateStampOnly && MillisecondsUntil(deadline) > 0) continue;
+    readable = result > 0 && !lateStampOnly;
+    return 0;
+  }
 }
 
 int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capacity, TIdReceived& received) {
   sockaddr_storage sender{};
   iovec data{buffer, capacity};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+  // The arrival as SO_TIMESTAMPNS gives it, and as departure stamps' SO_TIMESTAMPING
+  // also gives it (unused), so that neither is cut.
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(3 * sizeof(timespec))];
   msghdr message{};
   message.msg_name = &sender;
   message.msg_namelen = sizeof sender;
@@ -182,9 +262,7 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
     if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPNS) continue;
     timespec stamp{};
     std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
-    received.Arrived =
-        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+    received.Arrived = SystemTime(stamp);
   }
   return 0;
 }

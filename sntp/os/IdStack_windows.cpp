@@ -2,11 +2,15 @@
 
 // Windows Sockets before windows.h, which would bring the old one.
 #include <winsock2.h>
+#include <mstcpip.h>
+#include <mswsock.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "sntp/os/IdSocketAddress.h"
 #include "sntp/os/IdUtf16.h"
@@ -48,6 +52,29 @@ int WaitFor(TIdSocketHandle socket, SHORT events, int timeoutMs, bool& ready) {
   if (result == SOCKET_ERROR) return WSAGetLastError();
   ready = result > 0;
   return 0;
+}
+
+using TSystemTime = std::chrono::system_clock::time_point;
+
+// How long a send waits for the system's stamp of its departure.
+constexpr std::chrono::milliseconds DepartureStampWait(10);
+
+// The system's stamp of the departure numbered `id`, once it is there: when, by the
+// system clock, the performance counter read `stamp` (the counter software stamps are
+// taken with).
+std::optional<TSystemTime> DepartureStamp(SOCKET socket, UINT32 id) {
+  UINT64 stamp = 0;
+  DWORD returned = 0;
+  if (WSAIoctl(socket, SIO_GET_TX_TIMESTAMP, &id, sizeof id, &stamp, sizeof stamp, &returned, nullptr, nullptr) != 0)
+    return std::nullopt;
+  LARGE_INTEGER now;
+  LARGE_INTEGER frequency;
+  QueryPerformanceCounter(&now);
+  const TSystemTime wallNow = std::chrono::system_clock::now();
+  QueryPerformanceFrequency(&frequency);
+  const auto ticks = static_cast<long double>(static_cast<UINT64>(now.QuadPart) - stamp);
+  const std::chrono::duration<long double> age(ticks / static_cast<long double>(frequency.QuadPart));
+  return wallNow - std::chrono::duration_cast<TSystemTime::duration>(age);
 }
 
 }  // namespace
@@ -118,6 +145,55 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
   });
   if (result == SOCKET_ERROR) return WSAGetLastError();
   sent = static_cast<std::size_t>(result);
+  return 0;
+}
+
+bool IdStampDepartures(TIdSocketHandle socket) {
+  // Room for the stamps of a few sends whose stamp came after its send stopped waiting.
+  TIMESTAMPING_CONFIG config{TIMESTAMPING_FLAG_TX, 8};
+  DWORD returned = 0;
+  return WSAIoctl(Native(socket), SIO_TIMESTAMPING, &config, sizeof config, nullptr, 0, &returned, nullptr,
+                  nullptr) == 0;
+}
+
+int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
+                    std::size_t& sent, std::optional<std::chrono::system_clock::time_point>& departed) {
+  departed.reset();
+  // Each stamped send carries a number of its own, which its stamp is asked for by.
+  static std::atomic<UINT32> lastId{0};
+  const UINT32 id = ++lastId;
+  // The stamp of the send before, if it came too late, so stale ones can't fill the room.
+  DepartureStamp(Native(socket), id - 1);
+
+  sockaddr_storage peer{};
+  WSABUF buffer{static_cast<ULONG>(length), reinterpret_cast<char*>(const_cast<std::uint8_t*>(data))};
+  alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(UINT32))] = {};
+  auto* header = reinterpret_cast<WSACMSGHDR*>(control);
+  header->cmsg_len = WSA_CMSG_LEN(sizeof(UINT32));
+  header->cmsg_level = SOL_SOCKET;
+  header->cmsg_type = SO_TIMESTAMP_ID;
+  std::memcpy(WSA_CMSG_DATA(header), &id, sizeof id);
+  WSAMSG message{};
+  message.name = reinterpret_cast<sockaddr*>(&peer);
+  message.namelen = ToSocketAddress(to, peer);
+  message.lpBuffers = &buffer;
+  message.dwBufferCount = 1;
+  message.Control = {sizeof control, control};
+  const TSystemTime before = std::chrono::system_clock::now();
+  DWORD count = 0;
+  if (Uninterrupted([&] { return WSASendMsg(Native(socket), &message, 0, &count, nullptr, nullptr); }) ==
+      SOCKET_ERROR)
+    return WSAGetLastError();
+  sent = count;
+  const auto deadline = std::chrono::steady_clock::now() + DepartureStampWait;
+  do {
+    if (const std::optional<TSystemTime> stamp = DepartureStamp(Native(socket), id)) {
+      // A stamp of the network card's own clock (a hardware stamp) is no time of this one.
+      if (*stamp >= before && *stamp <= std::chrono::system_clock::now()) departed = stamp;
+      break;
+    }
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < deadline);
   return 0;
 }
 

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "DepartureStampInterceptor.h"
+#include "FakeNtpServer.h"
+#include "SntpProbe.h"
+#include "TestSupport.h"
+#include "sntp/IdBigEndian.h"
+#include "sntp/IdNTPGram.h"
+#include "sntp/IdSNTP.h"
+#include "sntp/os/IdStack.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto ServerAhead = 5s;
+constexpr auto Hold = 30ms;
+
+std::chrono::duration<double, std::milli> DaysInMs(TDateTime days) {
+  return std::chrono::duration<double, std::ratio<86400>>(days);
+}
+
+struct DepartureCase {
+  const char* Name;
+  bool Stamped;  // the system stamps departures (Linux's kernel; Windows 10, a stand-in under Wine)
+};
+
+class DepartureStampTest : public testing::TestWithParam<DepartureCase> {};
+
+// The process is held 30 ms between reading the time the request carries and the send.
+// Where the system stamps the departure, offset and set time are the server's; the
+// request still carries the time read before the send. Where it doesn't, the hold
+// shows as it always did: half of it in the offset.
+TEST_P(DepartureStampTest, HoldBeforeTheSendCostsNothingWhereTheDepartureIsStamped) {
+  const DepartureCase& c = GetParam();
+  const ScopedDepartureStamps stamps(c.Stamped);
+  const FakeNtpServer server([](const TIdBytes& request) {
+    const NtpTimestamp now = NtpNow(ServerAhead);
+    return std::vector<FakeDatagram>{{NtpReply(request, now, now)}};
+  });
+  RecordingRealClock clock;
+  clock.HoldAfterFirstReading = Hold;
+  SntpProbe client(server);
+
+  ASSERT_TRUE(client.SyncTime());
+
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  const auto setAhead = clock.Settings[0].Given - std::chrono::time_point_cast<TUtcTime::duration>(clock.Settings[0].AsOf());
+  const auto offsetError = DaysInMs(client.GetAdjustmentTime()) - ServerAhead;
+  const auto setError = std::chrono::duration<double, std::milli>(setAhead - ServerAhead);
+  // The request carries the time read before the hold, and the reply echoes it.
+  ASSERT_EQ(server.RequestLog().size(), 1u);
+  const TIdBytes request = server.RequestLog()[0];
+  const TDateTime carried = TIdSNTP::NTPToDateTime(GetBE32(&request[NTPTransmitOffset]),
+                                                   GetBE32(&request[NTPTransmitOffset + 4]));
+  const auto departedAfterCarried = DaysInMs(client.LastExchange().Originate - carried);
+  if (c.Stamped) {
+    ASSERT_TRUE(client.LastDeparture().has_value());
+    EXPECT_GE(departedAfterCarried, Hold);
+    EXPECT_LT(std::chrono::abs(offsetError), 5ms) << offsetError.count() << " ms";
+    EXPECT_LT(std::chrono::abs(setError), 5ms) << setError.count() << " ms";
+  } else {
+    EXPECT_FALSE(client.LastDeparture().has_value());
+    EXPECT_LT(std::chrono::abs(departedAfterCarried), 1us);
+    EXPECT_GT(offsetError, Hold / 3) << offsetError.count() << " ms";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, DepartureStampTest,
+                         testing::Values(DepartureCase{"stamped", true}, DepartureCase{"refused", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A departure stamp nobody read (its send stopped waiting for it) is dropped by the
+// next wait, which then waits its time out, not reporting data at once again and again.
+TEST(DepartureStampQueueTest, StampNoOneReadDoesNotEndAWait) {
+  const ScopedDepartureStamps stamps(true);
+  TIdSocketHandle socket = IdInvalidSocket;
+  ASSERT_EQ(IdOpenUDPSocket(TIdIPVersion::IPv4, socket), 0);
+  ASSERT_EQ(IdBindAnyPort(socket, TIdIPVersion::IPv4), 0);
+  ASSERT_TRUE(IdStampDepartures(socket));
+  const FakeNtpServer silent([](const TIdBytes&) { return std::vector<FakeDatagram>{}; });
+  const TIdBytes datagram(48, 0);
+  std::size_t sent = 0;
+  ASSERT_EQ(IdSendTo(socket, datagram.data(), datagram.size(), TIdPeer{TIdAddress::IPv4(0x7F000001), silent.Port()},
+                     sent),
+            0);
+
+  const auto start = std::chrono::steady_clock::now();
+  bool readable = true;
+  ASSERT_EQ(IdWaitReadable(socket, 200, readable), 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  IdCloseSocket(socket);
+
+  EXPECT_FALSE(readable);
+  EXPECT_GE(waited, 190ms);
+}
+
+}  // namespace
