@@ -6,9 +6,10 @@
 // from ("step", what the program does), and, for comparison, setting the worked-out
 // time with clock_settime ("set"), which loses whatever the process waits before the
 // call. By address (1,000 syncs), by a host name whose every lookup takes 400 ms (50
-// syncs), and by address with six busy processes on the machine's cores and the
-// server at real-time priority where allowed (40 syncs). Reports the median, the 99th
-// percentile and the largest error.
+// syncs), and by address with six busy processes on two cores, the program's and the
+// server's too, with the server at real-time priority where allowed (200 syncs): a
+// machine of any size is then as busy as a two-core one. Reports the median, the 99th
+// percentile and the largest error, and how many syncs kept within 5 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -62,6 +64,29 @@ private:
   std::vector<pid_t> FChildren;
 };
 
+// While it lives, the calling thread, and the threads and processes it starts, run on
+// the first two cores it may use.
+class TwoCores {
+public:
+  TwoCores() {
+    sched_getaffinity(0, sizeof FBefore, &FBefore);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+      if (CPU_ISSET(cpu, &FBefore)) {
+        CPU_SET(cpu, &two);
+        ++taken;
+      }
+    sched_setaffinity(0, sizeof two, &two);
+  }
+  ~TwoCores() { sched_setaffinity(0, sizeof FBefore, &FBefore); }
+  TwoCores(const TwoCores&) = delete;
+  TwoCores& operator=(const TwoCores&) = delete;
+
+private:
+  cpu_set_t FBefore;
+};
+
 // The real clock, set through the system's calls, with or without the reading a step
 // is worked out from.
 class SystemCallClock final : public TLocalClock {
@@ -101,6 +126,8 @@ void ReportErrors(benchmark::State& state, std::vector<double> errorsMs) {
 
 void Accuracy(benchmark::State& state, bool step, const char* host, milliseconds lookup, int syncs, int busyProcesses) {
   setenv("TZ", "UTC0", 1);
+  std::optional<TwoCores> twoCores;
+  if (busyProcesses > 0) twoCores.emplace();
   LookupInterceptor::SetDelay(lookup);
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> oneWayUs(0, 20000);
@@ -151,10 +178,10 @@ BENCHMARK_CAPTURE(Accuracy, step_by_address, true, "127.0.0.1", milliseconds(0),
 BENCHMARK_CAPTURE(Accuracy, step_by_name_400ms_lookup, true, SlowLookupHost, milliseconds(400), 50, 0)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Accuracy, set_six_busy_processes, false, "127.0.0.1", milliseconds(0), 40, 6)
+BENCHMARK_CAPTURE(Accuracy, set_six_busy_processes, false, "127.0.0.1", milliseconds(0), 200, 6)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Accuracy, step_six_busy_processes, true, "127.0.0.1", milliseconds(0), 40, 6)
+BENCHMARK_CAPTURE(Accuracy, step_six_busy_processes, true, "127.0.0.1", milliseconds(0), 200, 6)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -2,11 +2,12 @@
 
 // Windows Sockets before windows.h, which would bring the old one.
 #include <winsock2.h>
-#include <mstcpip.h>
 #include <windows.h>
 
 #include <mutex>
 #include <set>
+
+#include "sntp/os/IdWinsockStamps.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ int WSAAPI InterceptIoctl(SOCKET socket, DWORD code, LPVOID in, DWORD inSize, LP
                           LPDWORD returned, LPWSAOVERLAPPED overlapped,
                           LPWSAOVERLAPPED_COMPLETION_ROUTINE completion) {
   static const auto system =
-      reinterpret_cast<decltype(&WSAIoctl)>(GetProcAddress(GetModuleHandleW(L"ws2_32.dll"), "WSAIoctl"));
+      reinterpret_cast<decltype(&WSAIoctl)>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ws2_32.dll"), "WSAIoctl")));
   {
     const std::lock_guard guard(lock);
     if (code == SIO_TIMESTAMPING && mode == TMode::Refused) {

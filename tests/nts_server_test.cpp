@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DepartureStampInterceptor.h"
 #include "FakeControls.h"
 #include "FakeNtpServer.h"
 #include "NtsTestSupport.h"
@@ -81,6 +82,34 @@ TEST_F(NtsTest, TwentySyncsKeepTheCookieSupplyWithOneKeyExchange) {
 
 // chronyd answers a cookie it can't open with an NTS NAK: the sync fails, and the next
 // starts with a new key exchange.
+class NtsDepartureTest : public NtsTest, public testing::WithParamInterface<bool> {};
+
+// A sealed request is timed by its departure as a plain one is: held 30 ms between
+// reading its time and the send, the exchange with chronyd (this machine's time) finds
+// no offset where the system stamps the departure, and half the hold where it doesn't.
+TEST_P(NtsDepartureTest, HoldBeforeTheSendCostsNothingWhereTheDepartureIsStamped) {
+  const bool stamped = GetParam();
+  const ScopedDepartureStamps stamps(stamped);
+  TIdSNTP client;
+  client.SetHost(Chronyd());
+  ASSERT_NE(client.GetDateTime(), 0);  // the key exchange, before any hold
+  RecordingRealClock clock;
+  clock.HoldAfterFirstReading = 30ms;
+
+  ASSERT_NE(client.GetDateTime(), 0);
+
+  const std::chrono::duration<double, std::milli> offset =
+      std::chrono::duration<double, std::ratio<86400>>(client.GetAdjustmentTime());
+  EXPECT_EQ(client.LastDeparture().has_value(), stamped);
+  if (stamped)
+    EXPECT_LT(std::chrono::abs(offset), 5ms) << offset.count() << " ms";
+  else
+    EXPECT_GT(offset, 10ms) << offset.count() << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, NtsDepartureTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "stamped" : "refused"; });
+
 TEST_F(NtsTest, DamagedCookieGetsANakAndTheNextSyncANewKeyExchange) {
   FakeClock clock({LongAgo});
   TIdSNTP client;

@@ -2,7 +2,6 @@
 
 // Windows Sockets before windows.h, which would bring the old one.
 #include <winsock2.h>
-#include <mstcpip.h>
 #include <mswsock.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -14,6 +13,7 @@
 
 #include "sntp/os/IdSocketAddress.h"
 #include "sntp/os/IdUtf16.h"
+#include "sntp/os/IdWinsockStamps.h"
 
 namespace {
 
