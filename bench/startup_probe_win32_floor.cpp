@@ -1,6 +1,6 @@
 // The floor for start-up on Windows: a bare Win32 dialog (common controls 6, a label and
-// a button, from a template in memory), shown, then closed, reporting as the Quorvel
-// probe does.
+// a button, from a template in memory), shown and painted, then closed, reporting as the
+// Quorvel probe does.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -34,6 +34,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     return TRUE;
   }
   if (message == WM_APP) {  // shown: the first message after the dialog appeared
+    // Painted first, as Quorvel's window is before it reports: a posted message comes
+    // before the paint that the showing asked for.
+    UpdateWindow(dialog);
     ReportShown();
     EndDialog(dialog, 0);
     return TRUE;

@@ -49,7 +49,7 @@ void CloseModal(HWND modal) {
 }  // namespace
 
 ShownWin32Windows::ShownWin32Windows(std::uint16_t serverPort) : Windows(serverPort) {
-  Form1.Show();
+  Windows.Show();
   SetForegroundWindow(Form1.Handle());
   PumpMessages();
 }

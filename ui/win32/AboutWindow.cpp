@@ -17,8 +17,13 @@ constexpr int LinkLineHeight = 15;
 
 }  // namespace
 
-TWin32AboutWindow::TWin32AboutWindow(HWND owner) : FOwner(owner) {
-  CreateTopLevel(*this, WindowClass, nullptr, Style, ExStyle, AboutDesign::Caption, owner, nullptr);
+TWin32AboutWindow::TWin32AboutWindow(HWND owner)
+    : FOwner(owner),
+      FForm(std::make_unique<TfrmAbout>(
+          TfrmAboutControls{*this, lblProductName, lblVersion, lblCopyright, lblAbout, lblSupport, lblEmail})) {}
+
+void TWin32AboutWindow::Create() {
+  CreateTopLevel(*this, WindowClass, nullptr, Style, ExStyle, AboutDesign::Caption, FOwner, nullptr);
   const auto labels = Labels();
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const AboutDesign::TLabelDesign& design = AboutDesign::Labels[i];
@@ -29,8 +34,6 @@ TWin32AboutWindow::TWin32AboutWindow(HWND owner) : FOwner(owner) {
                         SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | (design.AnswersClicks ? SS_NOTIFY : 0));
     labels[i]->SetCaption(design.DesignCaption);
   }
-  FForm = std::make_unique<TfrmAbout>(
-      TfrmAboutControls{*this, lblProductName, lblVersion, lblCopyright, lblAbout, lblSupport, lblEmail});
 }
 
 TWin32AboutWindow::~TWin32AboutWindow() {

@@ -18,6 +18,8 @@ class TWin32AboutWindow : public TModalWindowControl, public TWin32Window {
 public:
   explicit TWin32AboutWindow(HWND owner);
   ~TWin32AboutWindow() override;
+  // Makes the window and its labels, hidden; once, before the first show.
+  void Create();
 
   TfrmAbout& Form() { return *FForm; }
   void ShowModal() override;

@@ -1,6 +1,14 @@
 #include "ui/win32/Accessibility.h"
 
+#include <commctrl.h>
 #include <oleacc.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "ui/win32/ComApartment.h"
 
 namespace {
 
@@ -13,33 +21,78 @@ constexpr LONG Polite = 1;
 // EVENT_OBJECT_LIVEREGIONCHANGED, of Windows 8 and later; earlier systems ignore it.
 constexpr DWORD LiveRegionChanged = 0x8019;
 
-// The annotation service, made once per thread that asks (the UI thread).
-IAccPropServices* PropertyServices() {
-  thread_local IAccPropServices* const services = [] {
-    void* made = nullptr;
-    if (FAILED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface, &made)))
-      return static_cast<IAccPropServices*>(nullptr);
-    return static_cast<IAccPropServices*>(made);
-  }();
-  return services;
+using TAnnotation = std::function<void(IAccPropServices&)>;
+
+// The annotations of the thread's windows (the UI thread's). The annotation service
+// (and the accessibility library with it) is made when assistive technology first
+// asks an annotated control about itself (WM_GETOBJECT), before that question is
+// answered; until then the annotations wait here, so a program that nobody reads
+// with a screen reader never loads it.
+struct TAnnotations {
+  std::vector<TAnnotation> Waiting;
+  std::vector<HWND> Watched;
+  bool Asked = false;
+  IAccPropServices* Services = nullptr;
+
+  void MakeServicesAndAnnotate();
+};
+thread_local TAnnotations annotations;
+
+LRESULT CALLBACK WatchForTheFirstQuestion(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                          DWORD_PTR) {
+  if (message != WM_GETOBJECT) return DefSubclassProc(window, message, wParam, lParam);
+  annotations.MakeServicesAndAnnotate();
+  // Asked again, so that the answer is the annotated one, however Windows gives it.
+  return SendMessageW(window, message, wParam, lParam);
+}
+
+void TAnnotations::MakeServicesAndAnnotate() {
+  for (const HWND window : Watched) RemoveWindowSubclass(window, WatchForTheFirstQuestion, 0);
+  Watched.clear();
+  Asked = true;
+  EnterComApartment();
+  void* made = nullptr;
+  if (SUCCEEDED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface,
+                                 &made)))
+    Services = static_cast<IAccPropServices*>(made);
+  if (Services != nullptr)
+    for (const TAnnotation& annotation : Waiting) annotation(*Services);
+  Waiting.clear();
+}
+
+void Annotate(HWND control, TAnnotation annotation) {
+  if (annotations.Asked) {
+    if (annotations.Services != nullptr) annotation(*annotations.Services);
+    return;
+  }
+  annotations.Waiting.push_back(std::move(annotation));
+  const bool watched = std::find(annotations.Watched.begin(), annotations.Watched.end(), control) !=
+                       annotations.Watched.end();
+  if (watched) return;
+  if (SetWindowSubclass(control, WatchForTheFirstQuestion, 0, 0))
+    annotations.Watched.push_back(control);
+  else
+    // Nothing would tell when to annotate: at once, then.
+    annotations.MakeServicesAndAnnotate();
 }
 
 }  // namespace
 
 void SetAccessibleName(HWND control, LONG child, const std::wstring& name) {
-  if (IAccPropServices* services = PropertyServices())
-    services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), static_cast<DWORD>(child), AccessibleName,
-                             name.c_str());
+  Annotate(control, [=](IAccPropServices& services) {
+    services.SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), static_cast<DWORD>(child), AccessibleName,
+                            name.c_str());
+  });
 }
 
 void MarkLiveRegion(HWND control) {
-  IAccPropServices* services = PropertyServices();
-  if (services == nullptr) return;
-  VARIANT polite;
-  VariantInit(&polite);
-  polite.vt = VT_I4;
-  polite.lVal = Polite;
-  services->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, LiveSetting, polite);
+  Annotate(control, [=](IAccPropServices& services) {
+    VARIANT polite;
+    VariantInit(&polite);
+    polite.vt = VT_I4;
+    polite.lVal = Polite;
+    services.SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, LiveSetting, polite);
+  });
 }
 
 void AnnounceChange(HWND control) { NotifyWinEvent(LiveRegionChanged, control, OBJID_CLIENT, CHILDID_SELF); }

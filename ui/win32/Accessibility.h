@@ -2,7 +2,9 @@
 // What assistive technology is told of a control beyond what Windows finds itself (a
 // field's name is the caption of the label just before it): a name where no label
 // names the control, and a status line whose changes are read out. Where Windows can't
-// take these annotations, the controls work on without them.
+// take these annotations, the controls work on without them. They are handed to Windows
+// when assistive technology first asks an annotated control about itself, so the
+// accessibility library loads only for a program that someone reads that way.
 
 #include <windows.h>
 

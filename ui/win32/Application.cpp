@@ -1,15 +1,13 @@
 #include "ui/win32/Application.h"
 
-#include <objbase.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "sntp/os/IdUtf16.h"
 #include "ui/SyncRecord.h"
+#include "ui/win32/ComApartment.h"
 
 TWin32Application::TWin32Application() {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
   InitCommonControlsEx(&controls);
   SetApplication(this);
@@ -17,7 +15,7 @@ TWin32Application::TWin32Application() {
 
 TWin32Application::~TWin32Application() {
   SetApplication(nullptr);
-  CoUninitialize();
+  LeaveComApartment();
 }
 
 void DispatchWithDialogKeys(MSG& message) {
@@ -89,10 +87,17 @@ void TWin32Application::OpenURL(const std::string& url) {
 
 TWin32Windows::TWin32Windows(std::uint16_t serverPort) : Form1(serverPort) { Form1.Form().frmAbout = &frmAbout.Form(); }
 
+void TWin32Windows::Show(const std::function<void()>& shown) {
+  Form1.Show();
+  if (shown) shown();
+  frmAbout.Create();
+}
+
 int RunQuorvel(const std::function<void(TWin32MainWindow&)>& whenShown) {
   TWin32Windows windows;
-  windows.Form1.Show();
-  if (whenShown) whenShown(windows.Form1);
+  windows.Show([&] {
+    if (whenShown) whenShown(windows.Form1);
+  });
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchWithDialogKeys(message);
   return static_cast<int>(message.wParam);

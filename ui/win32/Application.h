@@ -11,7 +11,8 @@
 #include "ui/win32/MainWindow.h"
 
 // The application object over the Win32 message queue; installs itself while it lives,
-// with COM and common controls 6 started for this thread.
+// with common controls 6 started for this thread (and COM, where an action enters it,
+// left when it goes).
 class TWin32Application : public TApplication {
 public:
   TWin32Application();
@@ -36,6 +37,10 @@ public:
 // its menu shows.
 struct TWin32Windows {
   explicit TWin32Windows(std::uint16_t serverPort = NTPPort);
+  // Shows the main window (then `shown` runs), then makes the About window's window,
+  // hidden: start-up's last step, so that the main window appears without waiting for it.
+  void Show(const std::function<void()>& shown = {});
+
   TWin32MainWindow Form1;
   TWin32AboutWindow frmAbout{Form1.Handle()};
 };

@@ -61,9 +61,10 @@ std::wstring TWin32Child::ShownText() const { return WindowText(FHandle); }
 
 void TWin32Child::Place(const TDesignPlace& place, int dpi, HFONT font) {
   const RECT rect = ScaledRect(place, dpi);
+  const BOOL shown = IsWindowVisible(FHandle);
   SetWindowPos(FHandle, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+               SWP_NOZORDER | SWP_NOACTIVATE | (shown ? 0 : SWP_NOREDRAW | SWP_NOCOPYBITS));
+  SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(font), shown);
 }
 
 int TextWidth(HWND control, HFONT font, const std::wstring& text) {
@@ -189,11 +190,7 @@ TOOLINFOW TWin32Panel::Tool() {
 }
 
 void TWin32Panel::AddTooltip(HWND owner) {
-  FTooltip =
-      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-  TOOLINFOW tool = Tool();
-  SendMessageW(FTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  FTooltipOwner = owner;
   MarkLiveRegion(FHandle);
 }
 
@@ -204,8 +201,16 @@ void TWin32Panel::SetCaption(const std::string& caption) {
 
 void TWin32Panel::SetHint(const std::string& hint) {
   FHint = Utf16(hint);
+  if (FTooltip == nullptr && FHint.empty()) return;
   TOOLINFOW tool = Tool();
-  SendMessageW(FTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (FTooltip != nullptr) {
+    SendMessageW(FTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
+  FTooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FTooltipOwner, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(FTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void TWin32Panel::Announce() { AnnounceChange(FHandle); }

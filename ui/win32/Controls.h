@@ -122,8 +122,10 @@ public:
 // hint shown as a tooltip, its changes read out by screen readers.
 class TWin32Panel : public TPanelControl, public TWin32Child {
 public:
-  // Call once the window exists.
+  // Call once the window exists: the status line becomes a live region, and its hint
+  // shows in a tooltip owned by `owner`, made when the first hint comes.
   void AddTooltip(HWND owner);
+  // Nothing before the first hint.
   HWND Tooltip() const { return FTooltip; }
   void SetCaption(const std::string& caption) override;
   void SetHint(const std::string& hint) override;
@@ -134,6 +136,7 @@ private:
   // The panel as the tooltip's tool, showing FHint.
   TOOLINFOW Tool();
 
+  HWND FTooltipOwner = nullptr;
   HWND FTooltip = nullptr;
   std::wstring FHint;
 };

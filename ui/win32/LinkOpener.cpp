@@ -9,6 +9,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "ui/win32/ComApartment.h"
+
 namespace {
 
 // Holds one COM reference and gives it back when it goes.
@@ -31,6 +33,7 @@ private:
 
 // The desktop's shell object, reached from its window: Explorer's process serves it.
 bool DesktopShellExecute(const std::wstring& url) {
+  EnterComApartment();
   TComRef<IShellWindows> windows;
   if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),
                               windows.OutVoid())))
@@ -75,7 +78,9 @@ bool DesktopShellExecute(const std::wstring& url) {
   return SUCCEEDED(result);
 }
 
+// COM too, as the shell's extensions that ShellExecuteW may call on need it.
 void OwnShellExecute(const std::wstring& url) {
+  EnterComApartment();
   ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

@@ -12,7 +12,7 @@ namespace {
 using namespace Form1Design;
 
 constexpr wchar_t WindowClass[] = L"QuorvelMainWindow";
-constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME;
+constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
 // Tab and the arrow keys move between the controls, as in a dialog.
 constexpr DWORD ExStyle = WS_EX_CONTROLPARENT;
 // Above IDOK and IDCANCEL (1, 2), which Enter and Escape give.
@@ -101,6 +101,7 @@ void TWin32MainWindow::Layout() {
   // The status rows keep to the bottom edge over the full width.
   RECT client{};
   GetClientRect(FHandle, &client);
+  FLaidOutFor = {client.right, client.bottom};
   const int width = MulDiv(client.right, DesignDpi, FDpi);
   const int height = MulDiv(client.bottom, DesignDpi, FDpi);
   Panel1.Place({0, height - Panel1Height, width, Panel1Height}, FDpi, FFont);
@@ -143,7 +144,8 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       if (wParam == Timer1.Id()) Timer1.Tick();
       return 0;
     case WM_SIZE:
-      if (!FResizing) Layout();
+      // The first showing reports the size the window was laid out for: nothing moves.
+      if (!FResizing && (LOWORD(lParam) != FLaidOutFor.cx || HIWORD(lParam) != FLaidOutFor.cy)) Layout();
       return 0;
     case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_ACTIVATE:

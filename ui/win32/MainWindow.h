@@ -54,6 +54,7 @@ private:
   int FDpi = 96;
   TShowPlacement FPlacement{Form1Design::Position};
   bool FResizing = false;
+  SIZE FLaidOutFor{};  // the client size of the last layout
   HWND FLastFocus = nullptr;
   std::unique_ptr<TForm1> FForm;
 };

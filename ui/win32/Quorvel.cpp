@@ -3,8 +3,8 @@
 // says why they can't and ends with 1.
 
 #include <windows.h>
-#include <shellapi.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,12 +15,11 @@
 
 namespace {
 
+// As the C runtime split the command line (the shell's splitting would load the shell's
+// library at every start).
 std::vector<std::string> Arguments() {
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Utf8(wide[i]));
-  LocalFree(wide);
+  for (int i = 1; i < __argc; ++i) arguments.push_back(Utf8(__wargv[i]));
   return arguments;
 }
 
