@@ -12,6 +12,7 @@ namespace {
 using namespace Form1Design;
 
 constexpr wchar_t WindowClass[] = L"QuorvelMainWindow";
+// The frame paints none of its controls' area: each control is painted once.
 constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
 // Tab and the arrow keys move between the controls, as in a dialog.
 constexpr DWORD ExStyle = WS_EX_CONTROLPARENT;
