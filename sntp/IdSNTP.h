@@ -86,7 +86,7 @@ private:
 
   TNTPExchange FExchange;
   bool FCheckStratum = true;
-  TDateTime FZoneBias = 0;  // the bias the exchange's times were made local with
+  TDateTime FZoneBias = 0;                               // the bias the exchange's times were made local with
   std::chrono::system_clock::time_point FRequestReadAt;  // when the last request's time was read
   std::optional<TNTPGram> FLastReply;
   TClockSetting FLastSetting;

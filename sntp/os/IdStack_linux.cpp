@@ -99,7 +99,7 @@ using TSystemTime = std::chrono::system_clock::time_point;
 
 TSystemTime SystemTime(const timespec& stamp) {
   return TSystemTime(std::chrono::duration_cast<TSystemTime::duration>(std::chrono::seconds(stamp.tv_sec) +
-                                                                        std::chrono::nanoseconds(stamp.tv_nsec)));
+                                                                       std::chrono::nanoseconds(stamp.tv_nsec)));
 }
 
 // How long a send waits for the kernel's stamp of its departure. Drivers that stamp

@@ -2,9 +2,9 @@
 
 // Windows Sockets before windows.h, which would bring the old one.
 #include <winsock2.h>
-#include <mswsock.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+#include <mswsock.h>
 
 #include <atomic>
 #include <cstring>
@@ -152,8 +152,8 @@ bool IdStampDepartures(TIdSocketHandle socket) {
   // Room for the stamps of a few sends whose stamp came after its send stopped waiting.
   TIMESTAMPING_CONFIG config{TIMESTAMPING_FLAG_TX, 8};
   DWORD returned = 0;
-  return WSAIoctl(Native(socket), SIO_TIMESTAMPING, &config, sizeof config, nullptr, 0, &returned, nullptr,
-                  nullptr) == 0;
+  return WSAIoctl(Native(socket), SIO_TIMESTAMPING, &config, sizeof config, nullptr, 0, &returned, nullptr, nullptr) ==
+         0;
 }
 
 int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
@@ -181,8 +181,7 @@ int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_
   message.Control = {sizeof control, control};
   const TSystemTime before = std::chrono::system_clock::now();
   DWORD count = 0;
-  if (Uninterrupted([&] { return WSASendMsg(Native(socket), &message, 0, &count, nullptr, nullptr); }) ==
-      SOCKET_ERROR)
+  if (Uninterrupted([&] { return WSASendMsg(Native(socket), &message, 0, &count, nullptr, nullptr); }) == SOCKET_ERROR)
     return WSAGetLastError();
   sent = count;
   const auto deadline = std::chrono::steady_clock::now() + DepartureStampWait;

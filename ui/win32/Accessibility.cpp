@@ -52,8 +52,7 @@ void TAnnotations::MakeServicesAndAnnotate() {
   Asked = true;
   EnterComApartment();
   void* made = nullptr;
-  if (SUCCEEDED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface,
-                                 &made)))
+  if (SUCCEEDED(CoCreateInstance(AccPropServicesClass, nullptr, CLSCTX_INPROC_SERVER, AccPropServicesInterface, &made)))
     Services = static_cast<IAccPropServices*>(made);
   if (Services != nullptr)
     for (const TAnnotation& annotation : Waiting) annotation(*Services);
@@ -66,8 +65,8 @@ void Annotate(HWND control, TAnnotation annotation) {
     return;
   }
   annotations.Waiting.push_back(std::move(annotation));
-  const bool watched = std::find(annotations.Watched.begin(), annotations.Watched.end(), control) !=
-                       annotations.Watched.end();
+  const bool watched =
+      std::find(annotations.Watched.begin(), annotations.Watched.end(), control) != annotations.Watched.end();
   if (watched) return;
   if (SetWindowSubclass(control, WatchForTheFirstQuestion, 0, 0))
     annotations.Watched.push_back(control);
