@@ -4,8 +4,12 @@
 
 namespace {
 
-constexpr std::chrono::seconds FirstRateWait(64);
-constexpr std::chrono::seconds LongestRateWait(1024);
+constexpr std::chrono::seconds FirstWait(64);
+constexpr std::chrono::seconds LongestWait(1024);
+
+std::string Seconds(std::chrono::steady_clock::duration wait) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) + " s";
+}
 
 }  // namespace
 
@@ -20,9 +24,11 @@ std::optional<std::string> TKissOfDeathGate::HoldsBack(const std::string& host, 
   if (!FDeniedWith.empty())
     return "no automatic requests: the server sent Kiss-o'-Death " + FDeniedWith +
            "; click Sync or change the server to ask again";
-  if (FRateWait != TClock::duration::zero() && now < FRateUntil)
-    return "automatic requests held back: the server sent Kiss-o'-Death RATE, at most one every " +
-           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(FRateWait).count()) + " s";
+  if (FRate.Holds(now))
+    return "automatic requests held back: the server sent Kiss-o'-Death RATE, at most one every " + Seconds(FRate.Wait);
+  if (FKeyExchange.Holds(now))
+    return "automatic requests held back: the NTS key exchange failed, at most one every " +
+           Seconds(FKeyExchange.Wait) + "; click Sync or change the server to try at once";
   return std::nullopt;
 }
 
@@ -37,15 +43,23 @@ void TKissOfDeathGate::Heard(const std::string& host, const std::optional<TNTPGr
   if (gaveTime || !reply) return;
   const std::optional<std::string> code = HeededKissCode(*reply);
   if (code == "DENY" || code == "RSTR") FDeniedWith = *code;
-  if (code == "RATE") {
-    FRateWait = FRateWait == TClock::duration::zero() ? TClock::duration(FirstRateWait)
-                                                      : std::min<TClock::duration>(2 * FRateWait, LongestRateWait);
-    FRateUntil = now + FRateWait;
-  }
+  if (code == "RATE") FRate.Start(now);
+}
+
+void TKissOfDeathGate::KeyExchangeFailed(const std::string& host, TClock::time_point now) {
+  if (host != FHost) StartAfresh(host);
+  FKeyExchange.Start(now);
+}
+
+void TKissOfDeathGate::TDoublingWait::Start(TClock::time_point now) {
+  Wait = Wait == TClock::duration::zero() ? TClock::duration(FirstWait)
+                                          : std::min<TClock::duration>(2 * Wait, LongestWait);
+  Until = now + Wait;
 }
 
 void TKissOfDeathGate::StartAfresh(const std::string& host) {
   FHost = host;
   FDeniedWith.clear();
-  FRateWait = TClock::duration::zero();
+  FRate = {};
+  FKeyExchange = {};
 }

@@ -1,9 +1,10 @@
 #pragma once
 // How the automatic sync heeds a server's Kiss-o'-Death (RFC 4330 section 8). After
 // DENY or RSTR it asks that server no more; after RATE its requests are at least 64 s
-// apart, the wait doubling at each further RATE up to 1024 s. A reply with a time
-// ends both; a different server name starts afresh; the user's own asking is never
-// held back, and it lifts a DENY or RSTR.
+// apart, the wait doubling at each further RATE up to 1024 s. An NTS server whose key
+// exchange failed waits the same way, so that no tick retries it at once. A reply with
+// a time ends them all; a different server name starts afresh; the user's own asking
+// is never held back, and it lifts a DENY or RSTR.
 
 #include <chrono>
 #include <optional>
@@ -28,11 +29,22 @@ public:
   // whether that reply gave a time.
   void Heard(const std::string& host, const std::optional<TNTPGram>& reply, bool gaveTime, TClock::time_point now);
 
+  // The key exchange with the NTS server `host` failed at `now`.
+  void KeyExchangeFailed(const std::string& host, TClock::time_point now);
+
 private:
+  // A wait of 64 s that doubles at each further start, up to 1024 s.
+  struct TDoublingWait {
+    TClock::duration Wait{};  // zero when none holds
+    TClock::time_point Until;
+    void Start(TClock::time_point now);
+    bool Holds(TClock::time_point now) const { return Wait != TClock::duration::zero() && now < Until; }
+  };
+
   void StartAfresh(const std::string& host);
 
   std::string FHost;
-  std::string FDeniedWith;       // DENY or RSTR; empty when not denied
-  TClock::duration FRateWait{};  // zero when no RATE holds
-  TClock::time_point FRateUntil;
+  std::string FDeniedWith;  // DENY or RSTR; empty when not denied
+  TDoublingWait FRate;
+  TDoublingWait FKeyExchange;
 };

@@ -53,6 +53,7 @@ TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
 }
 
 TDateTime TIdSNTP::GetDateTime() {
+  FKeyExchangeFailed = false;
   if (const std::optional<TNtsServer> nts = ParseNtsServer(Host())) return GetAuthenticatedDateTime(*nts);
   // Looked up before the request is stamped: the lookup's time is no network delay.
   const TIdPeer server = ResolvePeer();
@@ -81,7 +82,12 @@ TDateTime TIdSNTP::GetDateTime() {
 }
 
 TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
-  FNts.Prepare(server, Host());
+  try {
+    FNts.Prepare(server, Host());
+  } catch (const Exception&) {
+    FKeyExchangeFailed = true;
+    throw;
+  }
   // Stamped after the key exchange, which can take long.
   const TIdBytes header = MakeRequest(ReadRequestTime(), NtsClientRequestHead);
   TIdBytes buffer = FNts.Seal(header);

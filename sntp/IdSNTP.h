@@ -45,6 +45,9 @@ public:
 
   // Whether Host is meant as an NTS server (also one written wrongly, which is refused).
   bool UsesNts() const { return MeantAsNtsServer(Host()); }
+  // Whether the last exchange raised because its key exchange failed (the lookup of its
+  // host included): there were no keys to seal the request with.
+  bool LastKeyExchangeFailed() const { return FKeyExchangeFailed; }
   // Whether the last exchange's answer was an NTS NAK: the server takes the cookies no
   // more, and the next exchange starts with a new key exchange.
   bool LastWasNak() const { return UsesNts() && FNts.LastWasNak(); }
@@ -89,6 +92,7 @@ private:
   TDateTime FZoneBias = 0;                               // the bias the exchange's times were made local with
   std::chrono::system_clock::time_point FRequestReadAt;  // when the last request's time was read
   std::optional<TNTPGram> FLastReply;
+  bool FKeyExchangeFailed = false;
   TClockSetting FLastSetting;
   // The keys and cookies of an NTS server, for this run only.
   TNtsClient FNts;

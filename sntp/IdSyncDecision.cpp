@@ -29,13 +29,21 @@ TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrig
   } else if (const std::optional<std::string> held = gate.HoldsBack(host, TKissOfDeathGate::TClock::now())) {
     return {TSyncOutcome::Withheld, *held};
   }
-  // The gate hears what each exchange brought.
+  // The gate hears what each exchange brought, and of each failed key exchange.
   const auto heard = [&](bool gaveTime) {
     gate.Heard(host, client.LastReply(), gaveTime, TKissOfDeathGate::TClock::now());
   };
+  const auto exchange = [&](const auto& run) {
+    try {
+      return run();
+    } catch (const Exception&) {
+      if (client.LastKeyExchangeFailed()) gate.KeyExchangeFailed(host, TKissOfDeathGate::TClock::now());
+      throw;
+    }
+  };
 
   const TDateTime localTime = Now();
-  const TDateTime serverTime = client.GetDateTime();
+  const TDateTime serverTime = exchange([&] { return client.GetDateTime(); });
   heard(serverTime != 0);
   if (client.LastWasNak()) return {TSyncOutcome::NotSet, NakReason};
   if (serverTime == 0 && client.LastReply()) {
@@ -46,7 +54,7 @@ TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrig
   if (std::llabs(DateTimeToMilliseconds(serverTime) - DateTimeToMilliseconds(localTime)) < 1)
     return {TSyncOutcome::NotNeeded, "no need, the clocks agree to the millisecond"};
   try {
-    const bool set = client.SyncTime();
+    const bool set = exchange([&] { return client.SyncTime(); });
     heard(client.LastReply() && !client.Disregard(*client.LastReply()));
     if (set) return {TSyncOutcome::Set, "clock set, " + client.LastSetting().HardwareClock};
     return {TSyncOutcome::NotSet, NotSetReason(client)};

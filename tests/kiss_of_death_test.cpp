@@ -38,13 +38,21 @@ TEST(KissCodeTest, OnlyStratumZeroWithFourCapitalLettersIsAKiss) {
   EXPECT_EQ(KissCode(stratumOne), std::nullopt);
 }
 
-// Each RATE that comes as soon as the last wait is over doubles the wait, up to 1024 s.
-TEST(KissOfDeathGateTest, RateWaitsDoubleUpTo1024Seconds) {
+// What makes the automatic sync wait: a RATE, or a failed NTS key exchange.
+struct WaitCase {
+  const char* Name;
+  void (*Cause)(TKissOfDeathGate& gate, Clock::time_point now);
+};
+
+class DoublingWaitTest : public testing::TestWithParam<WaitCase> {};
+
+// Each cause that comes as soon as the last wait is over doubles the wait, up to 1024 s.
+TEST_P(DoublingWaitTest, WaitsDoubleUpTo1024Seconds) {
   TKissOfDeathGate gate;
   Clock::time_point now{};
   std::vector<long long> waits;
   for (int i = 0; i < 7; ++i) {
-    gate.Heard("server", Kiss("RATE"), false, now);
+    GetParam().Cause(gate, now);
     Clock::time_point free = now;
     while (gate.HoldsBack("server", free)) free += 1s;
     waits.push_back(std::chrono::duration_cast<std::chrono::seconds>(free - now).count());
@@ -52,6 +60,29 @@ TEST(KissOfDeathGateTest, RateWaitsDoubleUpTo1024Seconds) {
   }
   EXPECT_EQ(waits, (std::vector<long long>{64, 128, 256, 512, 1024, 1024, 1024}));
 }
+
+// A time from the server ends the wait; so does another server name, which is asked at once.
+TEST_P(DoublingWaitTest, ATimeOrAnotherServerEndsTheWait) {
+  const Clock::time_point now{};
+  TKissOfDeathGate gate;
+  GetParam().Cause(gate, now);
+  EXPECT_TRUE(gate.HoldsBack("server", now + 63s));
+  EXPECT_FALSE(gate.HoldsBack("other", now));
+  gate.Heard("server", TNTPGram{}, true, now + 1s);
+  EXPECT_FALSE(gate.HoldsBack("server", now + 1s));
+
+  GetParam().Cause(gate, now);
+  gate.Heard("other", std::nullopt, false, now);
+  EXPECT_FALSE(gate.HoldsBack("server", now)) << "a sync with another server forgets it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, DoublingWaitTest,
+    testing::Values(WaitCase{"Rate", [](TKissOfDeathGate& gate,
+                                        Clock::time_point now) { gate.Heard("server", Kiss("RATE"), false, now); }},
+                    WaitCase{"FailedKeyExchange",
+                             [](TKissOfDeathGate& gate, Clock::time_point now) { gate.KeyExchangeFailed("server", now); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(KissOfDeathGateTest, ReplyWithTimeEndsTheRateWaitAndTheNextStartsAt64Seconds) {
   TKissOfDeathGate gate;
@@ -153,6 +184,51 @@ TEST_F(DenyingServerTest, TheUsersSyncWithATimeResumesTheAutomaticOnes) {
   EXPECT_EQ(Sync(TSyncTrigger::Automatic), TSyncOutcome::NotNeeded);
   EXPECT_EQ(FServer.Requests(), 3);
 }
+
+// Syncs with a server whose every sync raises: an NTS server whose key-exchange port
+// refuses the connection, or a plain one whose name doesn't resolve.
+struct RaisingServerCase {
+  const char* Name;
+  bool Nts;
+  bool AutomaticSyncWaits;  // the second automatic sync: held back rather than tried
+};
+
+class RaisingServerTest : public testing::TestWithParam<RaisingServerCase> {};
+
+// A failed key exchange isn't tried again at the next tick, and the automatic sync says
+// why it waits; a click tries at once, and so does a change of the server text. A
+// failure of another kind holds nothing back.
+TEST_P(RaisingServerTest, OnlyAFailedKeyExchangeHoldsTheAutomaticSyncBack) {
+  const RaisingServerCase& c = GetParam();
+  const TFakeSocket closed = ListenTcp();
+  const std::string port = std::to_string(LocalPort(closed));
+  CloseSocket(closed);
+  TIdSNTP client;
+  client.SetHost(c.Nts ? "nts://127.0.0.1:" + port : UnresolvableHost);
+  // Another text for a server that fails the same way.
+  const std::string changed = c.Nts ? "nts://localhost:" + port : "b" + UnresolvableHost;
+  TKissOfDeathGate gate;
+
+  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic), EIdSocketError);
+  EXPECT_EQ(client.LastKeyExchangeFailed(), c.Nts);
+  if (c.AutomaticSyncWaits) {
+    const TSyncReport held = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic);
+    EXPECT_EQ(held.Outcome, TSyncOutcome::Withheld);
+    EXPECT_EQ(held.Reason,
+              "automatic requests held back: the NTS key exchange failed, at most one every 64 s; click Sync or change "
+              "the server to try at once");
+  } else {
+    EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic), EIdSocketError);
+  }
+  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::User), EIdSocketError);
+  client.SetHost(changed);
+  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic), EIdSocketError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RaisingServerTest,
+                         testing::Values(RaisingServerCase{"NtsKeyExchangeRefused", true, true},
+                                         RaisingServerCase{"PlainNameThatDoesNotResolve", false, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DenyingServerTest, AnotherServerNameIsAskedAtOnce) {
   EXPECT_EQ(Sync(TSyncTrigger::Automatic), TSyncOutcome::NotSet);
