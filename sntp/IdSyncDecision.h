@@ -12,7 +12,7 @@ enum class TSyncOutcome {
   NotSet,     // the clock differed and SyncTime gave false, or the server sent a Kiss-o'-Death
   Failed,     // the clock differed and SyncTime raised an exception, consumed here
   NotNeeded,  // the server's and the local time agree to the millisecond
-  Withheld,   // an automatic sync sent nothing: the server's Kiss-o'-Death still holds
+  Withheld,   // an automatic sync sent nothing: a Kiss-o'-Death, or a failed key exchange, still holds
 };
 
 enum class TSyncTrigger { User, Automatic };
