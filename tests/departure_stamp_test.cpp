@@ -25,6 +25,7 @@ std::chrono::duration<double, std::milli> DaysInMs(TDateTime days) {
 struct DepartureCase {
   const char* Name;
   bool Stamped;  // the system stamps departures (Linux's kernel; Windows 10, a stand-in under Wine)
+  const char* Server;  // where the fake server listens: IPv4, or IPv6 as on an IPv6-only network
 };
 
 class DepartureStampTest : public testing::TestWithParam<DepartureCase> {};
@@ -35,11 +36,16 @@ class DepartureStampTest : public testing::TestWithParam<DepartureCase> {};
 // shows as it always did: half of it in the offset.
 TEST_P(DepartureStampTest, HoldBeforeTheSendCostsNothingWhereTheDepartureIsStamped) {
   const DepartureCase& c = GetParam();
+  const TFakeSocket probe = BindUdp(c.Server, 0);
+  if (probe == -1) GTEST_SKIP() << "this machine has no loopback address " << c.Server;
+  CloseSocket(probe);
   const ScopedDepartureStamps stamps(c.Stamped);
-  const FakeNtpServer server([](const TIdBytes& request) {
-    const NtpTimestamp now = NtpNow(ServerAhead);
-    return std::vector<FakeDatagram>{{NtpReply(request, now, now)}};
-  });
+  const FakeNtpServer server(
+      [](const TIdBytes& request) {
+        const NtpTimestamp now = NtpNow(ServerAhead);
+        return std::vector<FakeDatagram>{{NtpReply(request, now, now)}};
+      },
+      c.Server);
   RecordingRealClock clock;
   clock.HoldAfterFirstReading = Hold;
   SntpProbe client(server);
@@ -69,7 +75,10 @@ TEST_P(DepartureStampTest, HoldBeforeTheSendCostsNothingWhereTheDepartureIsStamp
 }
 
 INSTANTIATE_TEST_SUITE_P(Departures, DepartureStampTest,
-                         testing::Values(DepartureCase{"stamped", true}, DepartureCase{"refused", false}),
+                         testing::Values(DepartureCase{"stamped", true, "127.0.0.1"},
+                                         DepartureCase{"stampedOverIPv6", true, "::1"},
+                                         DepartureCase{"refused", false, "127.0.0.1"},
+                                         DepartureCase{"refusedOverIPv6", false, "::1"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A departure stamp nobody read (its send stopped waiting for it) is dropped by the

@@ -58,8 +58,12 @@ int IdSendTo(TIdSocketHandle socket, const std::uint8_t* data, std::size_t lengt
 // it has no such stamps (an old kernel, Wine, Windows before 10).
 bool IdStampDepartures(TIdSocketHandle socket);
 
-// Sends as IdSendTo on a socket whose departures are stamped, then waits a few
-// milliseconds at most for the stamp: `departed` is when the datagram left, by the
+// How long a stamped send waits for its stamp. Where the system stamps, the stamp is
+// there by the time the send returns; a driver that never stamps costs this much.
+inline constexpr std::chrono::milliseconds IdDepartureStampWait{10};
+
+// Sends as IdSendTo on a socket whose departures are stamped, then waits at most
+// IdDepartureStampWait for the stamp: `departed` is when the datagram left, by the
 // system clock, and stays empty when no stamp came in that time.
 int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
                     std::size_t& sent, std::optional<std::chrono::system_clock::time_point>& departed);

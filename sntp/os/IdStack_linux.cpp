@@ -95,22 +95,18 @@ int WaitFor(TIdSocketHandle socket, short events, int timeoutMs, bool& ready) {
   return 0;
 }
 
-using TSystemTime = std::chrono::system_clock::time_point;
+using TInstant = std::chrono::system_clock::time_point;
 
-TSystemTime SystemTime(const timespec& stamp) {
-  return TSystemTime(std::chrono::duration_cast<TSystemTime::duration>(std::chrono::seconds(stamp.tv_sec) +
-                                                                       std::chrono::nanoseconds(stamp.tv_nsec)));
+TInstant SystemTime(const timespec& stamp) {
+  return TInstant(std::chrono::duration_cast<TInstant::duration>(std::chrono::seconds(stamp.tv_sec) +
+                                                                 std::chrono::nanoseconds(stamp.tv_nsec)));
 }
-
-// How long a send waits for the kernel's stamp of its departure. Drivers that stamp
-// have done so by the time the send returns; one that doesn't costs this much.
-constexpr std::chrono::milliseconds DepartureStampWait(10);
 
 // Reads every entry of the socket's error queue, which holds departure stamps alone
 // (nothing else is asked for there), and returns how many there were; `taken` gets the
 // last stamp that lies between `notBefore` and now. Emptying the queue matters for
 // itself: while it holds anything, every wait on the socket ends at once.
-int ReadErrorQueue(int descriptor, TSystemTime notBefore, std::optional<TSystemTime>& taken) {
+int ReadErrorQueue(int descriptor, TInstant notBefore, std::optional<TInstant>& taken) {
   for (int entries = 0;; ++entries) {
     // The timestamps and the extended error that carries them; no data (OPT_TSONLY).
     alignas(cmsghdr) char control[256];
@@ -122,7 +118,7 @@ int ReadErrorQueue(int descriptor, TSystemTime notBefore, std::optional<TSystemT
       if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPING) continue;
       timespec software{};  // the first of the three: the software stamp
       std::memcpy(&software, CMSG_DATA(header), sizeof software);
-      const TSystemTime at = SystemTime(software);
+      const TInstant at = SystemTime(software);
       if ((software.tv_sec != 0 || software.tv_nsec != 0) && at >= notBefore && at <= std::chrono::system_clock::now())
         taken = at;
     }
@@ -131,8 +127,8 @@ int ReadErrorQueue(int descriptor, TSystemTime notBefore, std::optional<TSystemT
 
 // Empties the socket's error queue; true when it held anything.
 bool DropErrorQueue(int descriptor) {
-  std::optional<TSystemTime> none;
-  return ReadErrorQueue(descriptor, TSystemTime::max(), none) > 0;
+  std::optional<TInstant> none;
+  return ReadErrorQueue(descriptor, TInstant::max(), none) > 0;
 }
 
 }  // namespace
@@ -211,9 +207,9 @@ int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_
   departed.reset();
   // A stamp that came too late for an earlier send is no stamp of this one.
   DropErrorQueue(Descriptor(socket));
-  const TSystemTime before = std::chrono::system_clock::now();
+  const TInstant before = std::chrono::system_clock::now();
   if (const int error = IdSendTo(socket, data, length, to, sent)) return error;
-  const auto deadline = std::chrono::steady_clock::now() + DepartureStampWait;
+  const auto deadline = std::chrono::steady_clock::now() + IdDepartureStampWait;
   for (;;) {
     ReadErrorQueue(Descriptor(socket), before, departed);
     const int left = MillisecondsUntil(deadline);

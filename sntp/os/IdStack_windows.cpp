@@ -54,15 +54,12 @@ int WaitFor(TIdSocketHandle socket, SHORT events, int timeoutMs, bool& ready) {
   return 0;
 }
 
-using TSystemTime = std::chrono::system_clock::time_point;
-
-// How long a send waits for the system's stamp of its departure.
-constexpr std::chrono::milliseconds DepartureStampWait(10);
+using TInstant = std::chrono::system_clock::time_point;
 
 // The system's stamp of the departure numbered `id`, once it is there: when, by the
 // system clock, the performance counter read `stamp` (the counter software stamps are
 // taken with).
-std::optional<TSystemTime> DepartureStamp(SOCKET socket, UINT32 id) {
+std::optional<TInstant> DepartureStamp(SOCKET socket, UINT32 id) {
   UINT64 stamp = 0;
   DWORD returned = 0;
   if (WSAIoctl(socket, SIO_GET_TX_TIMESTAMP, &id, sizeof id, &stamp, sizeof stamp, &returned, nullptr, nullptr) != 0)
@@ -70,11 +67,11 @@ std::optional<TSystemTime> DepartureStamp(SOCKET socket, UINT32 id) {
   LARGE_INTEGER now;
   LARGE_INTEGER frequency;
   QueryPerformanceCounter(&now);
-  const TSystemTime wallNow = std::chrono::system_clock::now();
+  const TInstant wallNow = std::chrono::system_clock::now();
   QueryPerformanceFrequency(&frequency);
   const auto ticks = static_cast<long double>(static_cast<UINT64>(now.QuadPart) - stamp);
   const std::chrono::duration<long double> age(ticks / static_cast<long double>(frequency.QuadPart));
-  return wallNow - std::chrono::duration_cast<TSystemTime::duration>(age);
+  return wallNow - std::chrono::duration_cast<TInstant::duration>(age);
 }
 
 }  // namespace
@@ -179,14 +176,14 @@ int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_
   message.lpBuffers = &buffer;
   message.dwBufferCount = 1;
   message.Control = {sizeof control, control};
-  const TSystemTime before = std::chrono::system_clock::now();
+  const TInstant before = std::chrono::system_clock::now();
   DWORD count = 0;
   if (Uninterrupted([&] { return WSASendMsg(Native(socket), &message, 0, &count, nullptr, nullptr); }) == SOCKET_ERROR)
     return WSAGetLastError();
   sent = count;
-  const auto deadline = std::chrono::steady_clock::now() + DepartureStampWait;
+  const auto deadline = std::chrono::steady_clock::now() + IdDepartureStampWait;
   do {
-    if (const std::optional<TSystemTime> stamp = DepartureStamp(Native(socket), id)) {
+    if (const std::optional<TInstant> stamp = DepartureStamp(Native(socket), id)) {
       // A stamp of the network card's own clock (a hardware stamp) is no time of this one.
       if (*stamp >= before && *stamp <= std::chrono::system_clock::now()) departed = stamp;
       break;
