@@ -5,8 +5,9 @@ BUILD_DIR ?= build
 PACKAGES := cmake ninja-build g++ libcap-dev libcap2-bin qt6-base-dev qt6-qpa-plugins libssl-dev
 PACKAGING_PACKAGES := dpkg-dev
 # What the test NTS server needs: chronyd's libraries (chronyd itself is unpacked from
-# its package, never installed), openssl for its certificates, ss for its ports.
-NTS_SERVER_PACKAGES := openssl iproute2 libedit2 libgnutls30 libnettle8 libseccomp2 libcap2
+# its package, never installed), openssl for its certificates, ss for its ports, and
+# libfaketime for the servers that tell a wrong time with genuine keys.
+NTS_SERVER_PACKAGES := openssl iproute2 libedit2 libgnutls30 libnettle8 libseccomp2 libcap2 faketime
 # What the tests, the benchmarks and the package check add.
 TEST_PACKAGES := libgtest-dev libbenchmark-dev util-linux tzdata adduser passwd dpkg-dev lintian \
                  desktop-file-utils appstream xvfb xauth xdotool weston qt6-wayland \

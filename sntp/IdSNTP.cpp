@@ -83,7 +83,7 @@ TDateTime TIdSNTP::GetDateTime() {
 
 TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
   try {
-    FNts.Prepare(server, Host());
+    FNts.Prepare(server, Host(), FCertificateDates);
   } catch (const Exception&) {
     FKeyExchangeFailed = true;
     throw;
@@ -115,6 +115,7 @@ TDateTime TIdSNTP::TakeReply(const TNTPGram& reply) {
   // and the server's times an hour apart. T4 is when the reply arrived, which can
   // be a while before it was read.
   const TLocalReading arrival = ReadLocalTime();
+  FReplyReadAt = std::chrono::system_clock::now();
   FExchange = ComputeExchange(reply, arrival.Time - Days(ReplyAge()), arrival.Bias, DepartureLag());
   FZoneBias = arrival.Bias;
   return Disregard(reply) ? 0 : FExchange.Transmit;
@@ -155,4 +156,16 @@ bool TIdSNTP::SyncTime() {
   FLastSetting =
       IndySetLocalTime(atArrival + Days(age), FZoneBias, ErrorBound(), age ? std::optional(age->ReadAt) : std::nullopt);
   return FLastSetting.Set;
+}
+
+TClockSetting TIdSNTP::SetClockByOffset(TDateTime offset, std::chrono::microseconds errorBound) {
+  // Where the system doesn't tell when the reply arrived, the time since counts from
+  // the reading of its arrival time.
+  const TLocalClock::TElapsed age = LocalClock().Since(LastArrival().value_or(FReplyReadAt));
+  FLastSetting = IndySetLocalTime(FExchange.Destination + offset + Days(age.Age), FZoneBias, errorBound, age.ReadAt);
+  return FLastSetting;
+}
+
+void TIdSNTP::ForgetKeysWithDatesLeftForLater() {
+  if (const TNtsSession* session = FNts.Session(); session && session->DatesLeftForLater) FNts.Forget();
 }

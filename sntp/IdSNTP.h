@@ -42,6 +42,10 @@ public:
 
   // A fresh exchange, then the clock set to the server's time; true when it was set.
   bool SyncTime();
+  // Sets the clock to the local time moved on by `offset` (days) rather than by this
+  // server's own offset, the time since the last reply arrived counted in: the offset
+  // that several servers agree on. `errorBound` is how far it may be from the truth.
+  TClockSetting SetClockByOffset(TDateTime offset, std::chrono::microseconds errorBound);
 
   // Whether Host is meant as an NTS server (also one written wrongly, which is refused).
   bool UsesNts() const { return MeantAsNtsServer(Host()); }
@@ -57,7 +61,13 @@ public:
   TNtsSession* NtsSession() { return FNts.Session(); }
   const TNtsSession* NtsSession() const { return FNts.Session(); }
   // The time limit of a key exchange, in milliseconds.
+  int KeyExchangeTimeout() const { return FNts.KeyExchangeTimeout(); }
   void SetKeyExchangeTimeout(int milliseconds) { FNts.SetKeyExchangeTimeout(milliseconds); }
+  // How a key exchange treats a certificate that is good but for its dates.
+  void SetCertificateDates(TCertificateDates dates) { FCertificateDates = dates; }
+  // Drops keys and cookies whose key exchange left the certificate's dates for later,
+  // so that the next exchange starts with a key exchange that checks them.
+  void ForgetKeysWithDatesLeftForLater();
   // What the last SyncTime's setting of the clock came to; not set when it set nothing.
   const TClockSetting& LastSetting() const { return FLastSetting; }
 
@@ -91,8 +101,10 @@ private:
   bool FCheckStratum = true;
   TDateTime FZoneBias = 0;                               // the bias the exchange's times were made local with
   std::chrono::system_clock::time_point FRequestReadAt;  // when the last request's time was read
+  std::chrono::system_clock::time_point FReplyReadAt;    // when the last reply's arrival time was read
   std::optional<TNTPGram> FLastReply;
   bool FKeyExchangeFailed = false;
+  TCertificateDates FCertificateDates = TCertificateDates::Check;
   TClockSetting FLastSetting;
   // The keys and cookies of an NTS server, for this run only.
   TNtsClient FNts;

@@ -12,15 +12,19 @@ constexpr const char* NakReason =
     "NTS NAK: the server takes this program's cookies no more; the next sync starts with a new key exchange";
 
 std::string NotSetReason(const TIdSNTP& client) {
+  const std::string noTime = NoTimeReason(client);
+  return noTime.empty() ? NotAllowedReason : noTime;
+}
+
+}  // namespace
+
+std::string NoTimeReason(const TIdSNTP& client) {
   const std::optional<TNTPGram>& reply = client.LastReply();
   if (client.LastWasNak()) return NakReason;
   if (!reply) return client.UsesNts() ? "no authenticated reply within the time-out" : "no reply within the time-out";
   const std::string unusable = DisregardReason(*reply, client.CheckStratum());
-  if (!unusable.empty()) return "reply not usable: " + unusable;
-  return "not allowed to set the clock (only root and members of the group quorvel may)";
+  return unusable.empty() ? "" : "reply not usable: " + unusable;
 }
-
-}  // namespace
 
 TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrigger trigger) {
   const std::string host = client.Host();

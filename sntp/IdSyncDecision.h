@@ -22,6 +22,14 @@ struct TSyncReport {
   std::string Reason;  // in words, for the record of the sync
 };
 
+// Why the last exchange of `client` gave no time, in words ("no reply", "reply not
+// usable: Kiss-o'-Death RATE", an NTS NAK); empty when it gave one.
+std::string NoTimeReason(const TIdSNTP& client);
+
+// Why a time that may be set was not: the account may not set the clock.
+inline constexpr char NotAllowedReason[] =
+    "not allowed to set the clock (only root and members of the group quorvel may)";
+
 // Takes the local time, then the server's time from a first exchange; when the two
 // differ by a millisecond or more (a first exchange without a usable time always
 // does), sets the clock through SyncTime, which makes an exchange of its own. The

@@ -44,6 +44,30 @@ FakeResponder AnswerWith(NtpTimestamp received, NtpTimestamp transmitted) {
   };
 }
 
+FakeResponder AnswerAhead(std::chrono::nanoseconds ahead) {
+  return [=](const TIdBytes& request) {
+    const NtpTimestamp time = NtpNow(ahead);
+    return std::vector<FakeDatagram>{{NtpReply(request, time, time)}};
+  };
+}
+
+std::vector<std::unique_ptr<FakeNtpServer>> FakeServersOnOnePort(const std::vector<FakeResponder>& responders) {
+  // The first takes a port the system gives; another run may hold it on a later
+  // address, and then the whole set tries again.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::vector<std::unique_ptr<FakeNtpServer>> servers;
+    try {
+      for (const FakeResponder& responder : responders)
+        servers.push_back(std::make_unique<FakeNtpServer>(responder, "127.0.0." + std::to_string(servers.size() + 1),
+                                                          servers.empty() ? 0 : servers.front()->Port()));
+      return servers;
+    } catch (const std::runtime_error&) {
+    }
+  }
+  throw std::runtime_error("no port is free on every address 127.0.0.1 to 127.0.0." +
+                           std::to_string(responders.size()));
+}
+
 FakeResponder Numbered(std::function<std::vector<FakeDatagram>(int n, const TIdBytes& request)> answer) {
   auto count = std::make_shared<std::atomic<int>>(0);
   return [count, answer = std::move(answer)](const TIdBytes& request) { return answer((*count)++, request); };

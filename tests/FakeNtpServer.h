@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,6 +61,13 @@ private:
   std::vector<TIdBytes> FLog;
   std::thread FThread;
 };
+
+// Fake servers on one port, one for each responder, at 127.0.0.1, 127.0.0.2, ...: a list
+// of servers whose port the sync can't choose server by server.
+std::vector<std::unique_ptr<FakeNtpServer>> FakeServersOnOnePort(const std::vector<FakeResponder>& responders);
+
+// A responder that answers every request at once with the real time moved by `ahead`.
+FakeResponder AnswerAhead(std::chrono::nanoseconds ahead);
 
 // A server reply to `request`: its transmit timestamp echoed as originate, the given
 // receive and transmit timestamps, leap indicator 0, version 3, mode 4 (server).

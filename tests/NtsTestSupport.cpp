@@ -55,6 +55,16 @@ std::optional<TNtsServerPlace> RunningNtsServer() {
   return place;
 }
 
+std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& place) {
+  std::map<std::string, std::uint16_t> ports{{"honest-1", place.KeyExchangePort}};
+  std::ifstream servers(place.Dir + "/servers");
+  std::string name;
+  std::uint16_t keyExchange = 0;
+  std::uint16_t ntp = 0;
+  while (servers >> name >> keyExchange >> ntp) ports[name] = keyExchange;
+  return ports;
+}
+
 NtsReplyShape NtsReplyShape::Flip(std::size_t at) const {
   return Changed(*this, [&](NtsReplyShape& s) { s.FlipByte = at; });
 }

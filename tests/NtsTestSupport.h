@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,11 @@ struct TNtsServerPlace {
   std::uint16_t NtpPort = 0;
 };
 std::optional<TNtsServerPlace> RunningNtsServer();
+
+// The key-exchange ports of the run's servers for lists (tests/nts_server.sh), by name:
+// "honest-1" (the first server), "honest-2", "honest-3", "liar-1", "liar-2" (10 s
+// ahead), "future-1" to "future-3" (400 days ahead), "stranger" (the other CA's).
+std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& place);
 
 // While it lives, the one CA of a file (PEM) is trusted beside the system's own, as on
 // each system one is: on Linux named by the TLS library's variable (SSL_CERT_FILE), on

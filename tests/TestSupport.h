@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,40 @@ public:
 
 private:
   int FReadings = 0;
+};
+
+// The real clock moved by a shift, as on a computer whose clock is wrong; it may be read
+// from any thread. A setting is recorded and then followed, as a clock that was set
+// would be: from then on the clock reads what it was set to, moved on.
+class ShiftedRealClock final : public TLocalClock {
+public:
+  struct Setting {
+    TUtcTime Given;
+    std::chrono::system_clock::time_point AsOf;  // the system clock's instant at which the clock would show Given
+    // How far from the system clock's time the clock would be after it.
+    std::chrono::milliseconds Error() const {
+      return Given - std::chrono::floor<std::chrono::milliseconds>(TUtcTime::clock::time_point(AsOf));
+    }
+  };
+  explicit ShiftedRealClock(std::chrono::milliseconds shift) : FShift(shift.count()) { SetLocalClock(this); }
+  ~ShiftedRealClock() override { SetLocalClock(nullptr); }
+
+  TUtcTime Read() override { return SysReadClock() + std::chrono::milliseconds(FShift.load()); }
+  TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds>,
+                      std::optional<std::chrono::system_clock::time_point> readAt) override {
+    Settings.push_back({time, readAt.value_or(std::chrono::system_clock::now())});
+    FShift = Settings.back().Error().count();
+    return {true, "hardware clock follows"};
+  }
+  TElapsed Since(std::chrono::system_clock::time_point instant) override {
+    const auto now = std::chrono::system_clock::now();
+    return {now - instant, now};
+  }
+
+  std::vector<Setting> Settings;  // written by the thread that sets the clock alone
+
+private:
+  std::atomic<long long> FShift;  // milliseconds
 };
 
 // Runs `action`, which must raise the socket error numbered `number` with `message`.

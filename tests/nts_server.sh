@@ -6,7 +6,13 @@
 #
 #   nts_server.sh start BUILD_DIR   starts it; BUILD_DIR/nts-server/ports then holds
 #                                   "KE_PORT NTP_PORT", ca.pem, other-ca.pem the CAs,
-#                                   and server.*, moving.* the certificates and keys
+#                                   and server.*, moving.* the certificates and keys;
+#                                   and the servers for lists beside it, each
+#                                   "NAME KE_PORT NTP_PORT" in BUILD_DIR/nts-server/servers:
+#                                   honest-2, honest-3 as the first; liar-1, liar-2 10 s
+#                                   ahead and future-1..3 400 days ahead, with genuine
+#                                   keys (libfaketime); and stranger, whose certificate
+#                                   for localhost the other CA made
 #   nts_server.sh stop BUILD_DIR    stops it, and its key-exchange helper, and returns
 #                                   once they are gone
 set -eu
@@ -17,10 +23,11 @@ chronyd=$build/chrony/usr/sbin/chronyd
 . "$(dirname "$0")/scratch.sh"
 
 stop() {
-  if [ -f "$dir/chronyd.pid" ]; then
-    kill "$(cat "$dir/chronyd.pid")" 2>/dev/null || true
-    rm -f "$dir/chronyd.pid"
-  fi
+  for pidfile in "$dir"/chronyd.pid "$dir"/*/chronyd.pid; do
+    [ -f "$pidfile" ] || continue
+    kill "$(cat "$pidfile")" 2>/dev/null || true
+    rm -f "$pidfile"
+  done
   # The helper, and a chronyd whose pid file is lost, name the folder on their command line.
   end_processes_in "$dir"
 }
@@ -41,11 +48,22 @@ rm -rf "$dir"
 mkdir -p "$dir/dump"
 cd "$dir"
 
+faketime_library=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+if [ -z "$faketime_library" ]; then
+  echo "libfaketime is missing (Debian's faketime package)" >&2
+  exit 1
+fi
+# Certificates are made a day before, as real ones are issued before they are used: a
+# client whose clock is a little behind finds them valid. They are valid for two days.
+backdated() {
+  env LD_PRELOAD="$faketime_library" FAKETIME=-1d "$@"
+}
+
 # The CA the client is told to trust, a second one it isn't, the server's certificate
 # for the name localhost alone, and one the same CA made for moving.test alone (a name
 # the tests' resolver answers).
 certificate_authority() {
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$1.key" -out "$1.pem" \
+  backdated openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$1.key" -out "$1.pem" \
     -days 2 -subj "/CN=$2" >/dev/null 2>&1
 }
 certificate_authority ca "Quorvel Test CA"
@@ -53,50 +71,75 @@ certificate_authority other-ca "Quorvel Other Test CA"
 openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout server.key -out server.csr \
   -subj "/CN=localhost" >/dev/null 2>&1
 printf 'subjectAltName=DNS:localhost\n' > server.ext
-openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile server.ext \
+backdated openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile server.ext \
   -out server.pem >/dev/null 2>&1
 openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout moving.key -out moving.csr \
   -subj "/CN=moving.test" >/dev/null 2>&1
 printf 'subjectAltName=DNS:moving.test\n' > moving.ext
-openssl x509 -req -in moving.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile moving.ext \
+backdated openssl x509 -req -in moving.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile moving.ext \
   -out moving.pem >/dev/null 2>&1
-chmod 600 server.key moving.key
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout stranger.key -out stranger.csr \
+  -subj "/CN=localhost" >/dev/null 2>&1
+backdated openssl x509 -req -in stranger.csr -CA other-ca.pem -CAkey other-ca.key -CAcreateserial -days 2 -extfile server.ext \
+  -out stranger.pem >/dev/null 2>&1
+chmod 600 server.key moving.key stranger.key
 
-# Two free high ports, for the key exchange and NTP.
+# A free high port that no server of this run has taken yet.
+taken=" "
 free_port() {
   while :; do
     port=$(shuf -i 20000-60999 -n 1)
-    ss -Htuln "sport = :$port" | grep -q . || { echo "$port"; return; }
+    case "$taken" in *" $port "*) continue ;; esac
+    ss -Htuln "sport = :$port" | grep -q . || { taken="$taken$port "; echo "$port"; return; }
   done
 }
-ke_port=$(free_port)
-ntp_port=$(free_port)
-while [ "$ntp_port" = "$ke_port" ]; do ntp_port=$(free_port); done
 
-cat > chrony.conf <<CONF
+# Starts a chronyd serving NTS in FOLDER with the certificate NAME.pem; any further
+# words are the environment it runs with (libfaketime's). Writes FOLDER/ports.
+serve() {
+  folder=$1 certificate=$2
+  shift 2
+  mkdir -p "$folder/dump"
+  ke_port=$(free_port)
+  ntp_port=$(free_port)
+  cat > "$folder/chrony.conf" <<CONF
 bindaddress 127.0.0.1
 bindcmdaddress /
 cmdport 0
 port $ntp_port
 ntsport $ke_port
-ntsserverkey $dir/server.key
-ntsservercert $dir/server.pem
-ntsdumpdir $dir/dump
+ntsserverkey $dir/$certificate.key
+ntsservercert $dir/$certificate.pem
+ntsdumpdir $folder/dump
 allow 127.0.0.1
 local stratum 10
-pidfile $dir/chronyd.pid
+pidfile $folder/chronyd.pid
 CONF
+  env "$@" setpriv --bounding-set -sys_time --inh-caps -sys_time -- "$chronyd" -x -u root -f "$folder/chrony.conf" \
+    >"$folder/chronyd.log" 2>&1
+  echo "$ke_port $ntp_port" > "$folder/ports.wanted"
+}
 
-setpriv --bounding-set -sys_time --inh-caps -sys_time -- "$chronyd" -x -u root -f "$dir/chrony.conf" \
-  >"$dir/chronyd.log" 2>&1
-# It listens after a few hundred milliseconds.
-for _ in $(seq 100); do
-  if ss -Htln "sport = :$ke_port" | grep -q .; then
-    echo "$ke_port $ntp_port" > ports
-    exit 0
+
+serve "$dir" server
+for name in honest-2 honest-3; do serve "$dir/$name" server; done
+for name in liar-1 liar-2; do serve "$dir/$name" server LD_PRELOAD="$faketime_library" FAKETIME=+10s; done
+for name in future-1 future-2 future-3; do serve "$dir/$name" server LD_PRELOAD="$faketime_library" FAKETIME=+400d; done
+serve "$dir/stranger" stranger
+
+# They listen after a few hundred milliseconds.
+for folder in "$dir" "$dir"/honest-2 "$dir"/honest-3 "$dir"/liar-* "$dir"/future-* "$dir"/stranger; do
+  read -r ke_port ntp_port < "$folder/ports.wanted"
+  for _ in $(seq 100); do
+    ss -Htln "sport = :$ke_port" | grep -q . && break
+    sleep 0.05
+  done
+  if ! ss -Htln "sport = :$ke_port" | grep -q .; then
+    echo "chronyd did not start in $folder:" >&2
+    cat "$folder/chronyd.log" >&2
+    stop
+    exit 1
   fi
-  sleep 0.05
+  [ "$folder" = "$dir" ] || echo "$(basename "$folder") $ke_port $ntp_port" >> servers
 done
-echo "chronyd did not start:" >&2
-cat "$dir/chronyd.log" >&2
-exit 1
+mv ports.wanted ports

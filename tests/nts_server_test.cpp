@@ -21,7 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const TUtcTime LongAgo = UtcAt(2020, 7, 19, 12, 0, 0, 0);
+// A clock an hour ahead: wrong, and still within the dates of the run's certificates,
+// which are valid from a day before the run's start to a day after.
+TUtcTime AnHourAhead() { return SysReadClock() + std::chrono::hours(1); }
 
 // The run's chronyd, trusted through its CA.
 class NtsTest : public testing::Test {
@@ -49,10 +51,10 @@ protected:
   std::optional<ScopedTrust> FTrust;
 };
 
-// Against chronyd, a clock far behind is set to the server's time, which is this
+// Against chronyd, a clock an hour ahead is set to the server's time, which is this
 // machine's, and the record says the time was authenticated and by whom.
 TEST_F(NtsTest, SyncWithChronydSetsTheClockAndSaysItWasAuthenticated) {
-  FakeClock clock({LongAgo});
+  FakeClock clock({AnHourAhead()});
   TIdSNTP client;
   client.SetHost(Chronyd());
   TKissOfDeathGate gate;
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Departures, NtsDepartureTest, testing::Bool(),
                          [](const auto& info) { return info.param ? "stamped" : "refused"; });
 
 TEST_F(NtsTest, DamagedCookieGetsANakAndTheNextSyncANewKeyExchange) {
-  FakeClock clock({LongAgo});
+  FakeClock clock({AnHourAhead()});
   TIdSNTP client;
   client.SetHost(Chronyd());
   ASSERT_NE(client.GetDateTime(), 0);
@@ -282,7 +284,7 @@ TEST_P(NtsForgeryTest, OnlyTheAuthenticReplyGivesTime) {
   const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime, c.Replies));
   keyExchange = std::make_unique<FakeNtsKeyExchange>(
       FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.Port())});
-  FakeClock clock({LongAgo});
+  FakeClock clock({AnHourAhead()});
   TIdSNTP client;
   client.SetReceiveTimeout(300);
   client.SetHost("nts://localhost:" + std::to_string(keyExchange->Port()));
@@ -350,7 +352,7 @@ TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
   answer.insert(answer.end() - 4, warning.begin(), warning.end());
   keyExchange = std::make_unique<FakeNtsKeyExchange>(
       FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, answer});
-  FakeClock clock({LongAgo});
+  FakeClock clock({AnHourAhead()});
   FakeWindows windows{123};
   windows.Edit1.SetText("nts://localhost:" + std::to_string(keyExchange->Port()));
 
@@ -367,7 +369,7 @@ TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
 // Through the window: a sync against chronyd, and one whose key exchange fails, which
 // shows the failure in the status line and in a box the user must act on.
 TEST_F(NtsTest, WindowShowsAnAuthenticatedSyncAndAFailedKeyExchange) {
-  FakeClock clock({LongAgo});
+  FakeClock clock({AnHourAhead()});
   FakeWindows windows{123};
   windows.Edit1.SetText(Chronyd());
   windows.Button1.Click();

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // A tooltip's text as the user sees it: Qt shows what looks like markup as markup.
 std::string ShownTooltip(const QWidget* widget) {
   QTextDocument shown;
@@ -109,7 +111,7 @@ TEST(SyncCommandErrorTest, NameThatDoesNotResolveShowsTheSocketErrorInAMessageBo
 TEST(SyncCommandErrorTest, MarkupInTheServerNameShowsAsPlainText) {
   ShownWindows windows;
   windows.Form1.activateWindow();
-  const std::string name = "<b>bold</b><img src=x>" + UnresolvableHost;
+  const std::string name = "<b>bold</b><img/src=x>" + UnresolvableHost;
   windows.Form1.Edit1->setText(QString::fromStdString(name));
   Qt::TextFormat boxFormat = Qt::RichText;
   QWidget* boxParent = nullptr;
@@ -123,6 +125,61 @@ TEST(SyncCommandErrorTest, MarkupInTheServerNameShowsAsPlainText) {
   EXPECT_EQ(boxParent, &windows.Form1);
   EXPECT_EQ(ShownTooltip(windows.Form1.Panel1), name + ": Socket Error # 11001: Host not found.");
 }
+
+struct QtListCase {
+  const char* Name;
+  std::vector<FakeResponder> Servers;  // at 127.0.0.1, 127.0.0.2, ...
+  const char* Status;
+  std::string Said;  // what the tooltip's record line (set) or the box (failed) holds
+  friend void PrintTo(const QtListCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class QtListTest : public testing::TestWithParam<QtListCase> {};
+
+// A list typed in the field and synced by a click: the status line, the record's line
+// in the tooltip, and the box that says who said what when no majority agrees.
+TEST_P(QtListTest, ListTypedInTheFieldSyncsOnlyByTheMajority) {
+  const QtListCase& c = GetParam();
+  const std::vector<std::unique_ptr<FakeNtpServer>> servers = FakeServersOnOnePort(c.Servers);
+  RecordingRealClock clock;
+  ShownWindows windows(servers[0]->Port());
+  windows.Form1.Form().IdSNTP1.SetReceiveTimeout(500);
+  QTest::keyClicks(windows.Form1.Edit1, "127.0.0.1, 127.0.0.2, 127.0.0.3");
+  ModalWatcher watcher;
+
+  QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+
+  EXPECT_EQ(windows.Form1.Panel1->text(), QString::fromLatin1(c.Status));
+  const std::string tip = ShownTooltip(windows.Form1.Panel1);
+  EXPECT_EQ(tip.rfind("127.0.0.1, 127.0.0.2, 127.0.0.3: ", 0), 0u) << tip;
+  if (std::string(c.Status) == "Sync time fail!") {
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    const std::string box = watcher.Seen[0].Text.toStdString();
+    EXPECT_EQ(box.rfind(c.Said, 0), 0u) << box;
+    EXPECT_NE(box.find(", 127.0.0.2 +3600.0"), std::string::npos) << box;
+    EXPECT_NE(box.find(", 127.0.0.3 no reply within the time-out"), std::string::npos) << box;
+    EXPECT_TRUE(clock.Settings.empty());
+  } else {
+    EXPECT_TRUE(watcher.Seen.empty());
+    EXPECT_NE(tip.find(c.Said), std::string::npos) << tip;
+    EXPECT_NE(tip.find(", outvoted; 127.0.0.3 (127.0.0.3)"), std::string::npos) << tip;
+    EXPECT_EQ(clock.Settings.size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, QtListTest,
+    testing::Values(QtListCase{"forgerOutvoted",
+                               {AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(5s)},
+                               "Sync time successfully!",
+                               "used; 127.0.0.2 (127.0.0.2): stratum 1, offset +3600.0"},
+                    QtListCase{"noMajority",
+                               {AnswerAhead(5s), AnswerAhead(1h), [](const TIdBytes&) {
+                                  return std::vector<FakeDatagram>{};
+                                }},
+                               "Sync time fail!",
+                               "1 of 3 servers agree; a time is set when 2 do: 127.0.0.1 +5.0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Asks an address where nothing answers, so it runs for every account: a close
 // request during the run leaves the window shown until the run has ended.

@@ -16,12 +16,12 @@ const std::string Refused = "reply not usable: Kiss-o'-Death DENY, not asked aga
 TSyncRecordEntry Success(double change, const std::string& server = "time.example.org",
                          const std::string& address = "192.0.2.1") {
   const std::string reason = change == 0 ? NoNeed : "clock set, hardware clock follows";
-  return {server, address, false, reason, change, TLogLevel::Info, server + " (" + address + "): " + reason};
+  return {server, address, {}, false, reason, change, TLogLevel::Info, server + " (" + address + "): " + reason};
 }
 
 TSyncRecordEntry Failure(const std::string& reason, const std::string& server = "time.example.org",
                          const std::string& address = "192.0.2.1") {
-  return {server, address, true, reason, 0, TLogLevel::Warning, server + " (" + address + "): " + reason};
+  return {server, address, {}, true, reason, 0, TLogLevel::Warning, server + " (" + address + "): " + reason};
 }
 
 // A sync that follows a first one: written at once, or folded into the hourly line.

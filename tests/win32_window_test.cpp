@@ -6,10 +6,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cwchar>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FakeNtpServer.h"
+#include "FakeSockets.h"
+#include "NtsTestSupport.h"
 #include "TestSupport.h"
 #include "WindowsClockInterceptor.h"
 #include "Win32TestSupport.h"
@@ -220,6 +225,19 @@ TEST_F(Win32WindowTest, FieldsAreNamedByTheirLabels) {
   EXPECT_EQ(AccessibleName(Form().Edit2.Handle()), L"Sync Interval:");
 }
 
+// The status line's tooltip: the record's line of the last sync.
+std::wstring StatusTooltip(TWin32MainWindow& form) {
+  std::wstring tip(4096, L'\0');
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = form.Handle();
+  tool.uId = reinterpret_cast<UINT_PTR>(form.Panel1.Handle());
+  tool.lpszText = tip.data();
+  SendMessageW(form.Panel1.Tooltip(), TTM_GETTEXTW, static_cast<WPARAM>(tip.size()), reinterpret_cast<LPARAM>(&tool));
+  tip.resize(std::wcslen(tip.c_str()));
+  return tip;
+}
+
 // The whole sync from a click: the clock call reaches this program's SetSystemTime,
 // which records it; the status line and its tooltip show the outcome.
 TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
@@ -238,16 +256,67 @@ TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
   EXPECT_EQ(server.Requests(), 2);
   ASSERT_EQ(WindowsClockInterceptor::Calls().size(), 1u);
   EXPECT_FALSE(WindowsClockInterceptor::Calls()[0].Local);
-  wchar_t tip[256] = {};
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = form.Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(form.Panel1.Handle());
-  tool.lpszText = tip;
-  SendMessageW(form.Panel1.Tooltip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
-  EXPECT_NE(std::wstring(tip).find(L"127.0.0.1 (127.0.0.1): stratum 1"), std::wstring::npos);
-  EXPECT_NE(std::wstring(tip).find(L"clock set, hardware clock follows"), std::wstring::npos);
+  const std::wstring tip = StatusTooltip(form);
+  EXPECT_NE(tip.find(L"127.0.0.1 (127.0.0.1): stratum 1"), std::wstring::npos);
+  EXPECT_NE(tip.find(L"clock set, hardware clock follows"), std::wstring::npos);
 }
+
+struct Win32ListCase {
+  const char* Name;
+  std::vector<std::string> Servers;  // the run's NTS servers by name; "silent" takes connections and says nothing
+  const wchar_t* Status;
+  const wchar_t* Said;  // what the record's line (set) or the box (failed) holds
+  friend void PrintTo(const Win32ListCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class Win32ListTest : public testing::TestWithParam<Win32ListCase> {};
+
+// A list of NTS servers typed in the field and synced by a click, through the window's
+// own loop: the status line, the record's line in the tooltip, and the box that says
+// who said what when no majority agrees.
+TEST_P(Win32ListTest, ListTypedInTheFieldSyncsOnlyByTheMajority) {
+  const Win32ListCase& c = GetParam();
+  const std::optional<TNtsServerPlace> place = RunningNtsServer();
+  if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test-windows`";
+  std::map<std::string, std::uint16_t> ports = RunningNtsServers(*place);
+  if (ports.size() < 9) GTEST_SKIP() << "the NTS servers for lists did not start";
+  const ScopedTrust trust(place->Dir + "/ca.pem");
+  const TFakeSocket silent = ListenTcp();
+  ports["silent"] = LocalPort(silent);
+  std::wstring list;
+  for (const std::string& name : c.Servers)
+    list += (list.empty() ? L"" : L" ") + Utf16("nts://localhost:" + std::to_string(ports.at(name)));
+  ShiftedRealClock clock(-5s);
+  ShownWin32Windows windows;
+  TWin32MainWindow& form = windows.Form1;
+  form.Form().IdSNTP1.SetKeyExchangeTimeout(1500);
+  SetWindowTextW(form.Edit1.Handle(), list.c_str());
+  ModalWatcher watcher;
+
+  PostClick(form.Button1.Handle());
+
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) == c.Status; }, 10000)) << TextOf(form.Panel1.Handle());
+  const std::wstring tip = StatusTooltip(form);
+  EXPECT_EQ(tip.rfind(list + L": ", 0), 0u) << tip;
+  if (std::wstring(c.Status) == L"Sync time fail!") {
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    EXPECT_EQ(watcher.Seen[0].Text.rfind(c.Said, 0), 0u) << watcher.Seen[0].Text;
+    EXPECT_TRUE(clock.Settings.empty());
+  } else {
+    EXPECT_TRUE(watcher.Seen.empty());
+    EXPECT_NE(tip.find(c.Said), std::wstring::npos) << tip;
+    EXPECT_EQ(clock.Settings.size(), 1u);
+  }
+  CloseSocket(silent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, Win32ListTest,
+    testing::Values(Win32ListCase{"liarOutvoted", {"honest-1", "liar-1", "honest-2"}, L"Sync time successfully!",
+                                  L", authenticated by NTS (certificate CN=localhost), outvoted; "},
+                    Win32ListCase{"noMajority", {"honest-1", "liar-1", "silent"}, L"Sync time fail!",
+                                  L"1 of 3 servers agree; a time is set when 2 do: nts://localhost:"}),
+    [](const testing::TestParamInfo<Win32ListCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Win32WindowTest, NameThatDoesNotResolveShowsTheSocketErrorInAMessageBox) {
   SetWindowTextW(Form().Edit1.Handle(), std::wstring(UnresolvableHost.begin(), UnresolvableHost.end()).c_str());

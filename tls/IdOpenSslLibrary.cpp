@@ -6,6 +6,7 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -63,6 +64,9 @@ private:
         !LoadSystemTrustStore(context.get()))
       return nullptr;
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    // The chain and the name are checked here; the dates are checked by the caller,
+    // against the program's own clock, which may be the wrong one (TNtsSession::Validity).
+    X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(context.get()), X509_V_FLAG_NO_CHECK_TIME);
     return context.release();
   }
 
@@ -73,6 +77,17 @@ private:
 TClientContext& ClientContext() {
   static TClientContext context;
   return context;
+}
+
+// A certificate's date as an instant of UTC.
+std::optional<std::chrono::sys_seconds> Instant(const ASN1_TIME* time) {
+  std::tm broken{};
+  if (time == nullptr || ASN1_TIME_to_tm(time, &broken) != 1) return std::nullopt;
+  const std::chrono::year_month_day day{std::chrono::year(broken.tm_year + 1900),
+                                        std::chrono::month(static_cast<unsigned>(broken.tm_mon + 1)),
+                                        std::chrono::day(static_cast<unsigned>(broken.tm_mday))};
+  return std::chrono::sys_days(day) + std::chrono::hours(broken.tm_hour) + std::chrono::minutes(broken.tm_min) +
+         std::chrono::seconds(broken.tm_sec);
 }
 
 // The key exchange's connection: a TCP socket and TLS over it, every wait bounded by one
@@ -158,6 +173,23 @@ public:
     return std::string(data, static_cast<std::size_t>(length));
   }
 
+  // When the whole verified chain is valid; a date that can't be read gives an empty window.
+  TCertificateValidity Validity() const {
+    TCertificateValidity validity{std::chrono::sys_seconds::min(), std::chrono::sys_seconds::max()};
+    STACK_OF(X509)* const chain = SSL_get0_verified_chain(FSsl.get());
+    const int length = chain != nullptr ? sk_X509_num(chain) : 0;
+    if (length == 0) return {std::chrono::sys_seconds::max(), std::chrono::sys_seconds::min()};
+    for (int i = 0; i < length; ++i) {
+      X509* const certificate = sk_X509_value(chain, i);
+      const std::optional<std::chrono::sys_seconds> from = Instant(X509_get0_notBefore(certificate));
+      const std::optional<std::chrono::sys_seconds> until = Instant(X509_get0_notAfter(certificate));
+      if (!from || !until) return {std::chrono::sys_seconds::max(), std::chrono::sys_seconds::min()};
+      validity.From = std::max(validity.From, *from);
+      validity.Until = std::min(validity.Until, *until);
+    }
+    return validity;
+  }
+
   [[noreturn]] void Fail(const std::string& why) const { throw EIdNtsError(why); }
 
 private:
@@ -220,6 +252,7 @@ TNtsSession Exchange(const TNtsServer& server, const TIdPeer& peer, std::chrono:
   session.NtpServer = answer.Server;
   session.NtpPeer = {peer.Address, answer.Port.value_or(123)};
   session.CertificateSubject = connection.Subject();
+  session.Validity = connection.Validity();
   session.Warnings = answer.Warnings;
   return session;
 }

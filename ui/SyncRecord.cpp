@@ -26,13 +26,35 @@ std::string Who(const TSyncRecordEntry& entry) {
   return entry.Address.empty() ? entry.Server : entry.Server + " (" + entry.Address + ")";
 }
 
+// "stratum 2, offset +5.002 s, delay 0.013 s"
+std::string Figures(int stratum, double offset, double delay) {
+  return "stratum " + std::to_string(stratum) + ", offset " + Seconds("%+.3f s", offset) + ", delay " +
+         Seconds("%.3f s", delay);
+}
+
+std::string AuthenticatedBy(const std::string& certificate) {
+  return ", authenticated by NTS (certificate " + certificate + ")";
+}
+
+// One server of a list as the record names it.
+std::string ServerLine(const TServerAnswer& answer) {
+  std::string line = answer.Address.empty() ? answer.Server : answer.Server + " (" + answer.Address + ")";
+  if (answer.State != TServerState::Answered) return line + ": " + answer.Detail;
+  line += ": " + Figures(answer.Stratum, answer.Offset, answer.Delay);
+  if (answer.Authenticated) line += AuthenticatedBy(answer.Certificate);
+  if (answer.DatesLeftForLater) line += " (not valid at this computer's time)";
+  if (answer.Used) line += ", used";
+  if (answer.Outvoted) line += ", outvoted";
+  return line;
+}
+
 bool IsFailure(TSyncOutcome outcome) { return outcome != TSyncOutcome::Set && outcome != TSyncOutcome::NotNeeded; }
 
 }  // namespace
 
 TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
                                  TLogLevel level) {
-  TSyncRecordEntry entry{host, {}, IsFailure(report.Outcome), report.Reason, 0, level, {}};
+  TSyncRecordEntry entry{host, {}, {}, IsFailure(report.Outcome), report.Reason, 0, level, {}};
   // Nothing was asked, so the last exchange's figures don't belong here.
   if (report.Outcome == TSyncOutcome::Withheld) {
     entry.Line = host + ": " + report.Reason;
@@ -42,11 +64,9 @@ TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client,
   if (report.Outcome == TSyncOutcome::Set) entry.ClockChange = client.GetAdjustmentTime() * 86400;
   entry.Line = Who(entry) + ": ";
   if (const std::optional<TNTPGram>& reply = client.LastReply()) {
-    entry.Line += "stratum " + std::to_string(reply->Head2) + ", offset " +
-                  Seconds("%+.3f s", client.GetAdjustmentTime() * 86400) + ", delay " +
-                  Seconds("%.3f s", client.RoundTripDelay() * 86400);
+    entry.Line += Figures(reply->Head2, client.GetAdjustmentTime() * 86400, client.RoundTripDelay() * 86400);
     if (client.UsesNts()) {
-      entry.Line += ", authenticated by NTS (certificate " + client.CertificateSubject() + ")";
+      entry.Line += AuthenticatedBy(client.CertificateSubject());
       // The server may warn at the key exchange; the record is where the user can see it.
       if (const TNtsSession* session = client.NtsSession(); session && !session->Warnings.empty()) {
         entry.Line += " with key-exchange warning";
@@ -59,9 +79,26 @@ TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client,
   return entry;
 }
 
+TSyncRecordEntry GroupRecordEntry(const std::string& text, const TGroupReport& report, TLogLevel level) {
+  TSyncRecordEntry entry{text, {}, {}, IsFailure(report.Outcome), report.Reason, report.ClockChange, level, {}};
+  std::string servers;
+  for (const TServerAnswer& answer : report.Answers) {
+    const auto add = [](std::string& list, const std::string& item, const char* separator) {
+      list += (list.empty() ? "" : separator) + item;
+    };
+    if (!answer.Address.empty()) add(entry.Address, answer.Address, " ");
+    if (answer.Outvoted) add(entry.Outvoted, answer.Server, " ");
+    add(servers, ServerLine(answer), "; ");
+  }
+  // A failure's reason begins with how many agreed already.
+  const bool agreementSaid = report.Agreement.empty() || report.Reason.rfind(report.Agreement, 0) == 0;
+  entry.Line = text + ": " + (agreementSaid ? "" : report.Agreement + ": ") + servers + ": " + report.Reason;
+  return entry;
+}
+
 TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error) {
   const std::string reason = MessageOnOneLine(error);
-  return {host, {}, true, reason, 0, TLogLevel::Warning, host + ": " + reason};
+  return {host, {}, {}, true, reason, 0, TLogLevel::Warning, host + ": " + reason};
 }
 
 TRecordWriter& SystemRecord() {
@@ -70,7 +107,9 @@ TRecordWriter& SystemRecord() {
 }
 
 bool TSyncRecordDamper::Routine(const TSyncRecordEntry& entry) const {
-  if (!FAnyWritten || entry.Server != FLastWritten.Server || entry.Address != FLastWritten.Address) return false;
+  if (!FAnyWritten || entry.Server != FLastWritten.Server || entry.Address != FLastWritten.Address ||
+      entry.Outvoted != FLastWritten.Outvoted)
+    return false;
   // "No need" and a change below a second alternate on a clock in step: neither is news.
   if (entry.Failed) return FLastWritten.Failed && entry.Reason == FLastWritten.Reason;
   return !FLastWritten.Failed && std::fabs(entry.ClockChange) < LargeChange;

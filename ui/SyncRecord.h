@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "sntp/IdException.h"
+#include "sntp/IdServerGroup.h"
 #include "sntp/IdSyncDecision.h"
 #include "ui/SystemLog.h"
 
 // One sync as the record sees it.
 struct TSyncRecordEntry {
-  std::string Server;   // the name as typed
-  std::string Address;  // the address asked; empty when the sync failed before asking
+  std::string Server;    // the name as typed
+  std::string Address;   // the address asked, or those of a list; empty when the sync failed before asking
+  std::string Outvoted;  // the servers of a list whose time the majority outvoted
   bool Failed = false;
   std::string Reason;
   double ClockChange = 0;  // seconds the clock was moved, 0 when it wasn't
@@ -28,6 +30,12 @@ struct TSyncRecordEntry {
 // The entry of a sync that ended with `report`.
 TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
                                  TLogLevel level);
+
+// The entry of a sync from the list of servers `text`: how many agreed, and each
+// server with its figures and whether it was used or outvoted.
+// "a b c: 2 of 3 servers agree: a (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s,
+// used; b (...): ..., outvoted; c: no reply within the time-out: clock set, hardware clock follows"
+TSyncRecordEntry GroupRecordEntry(const std::string& text, const TGroupReport& report, TLogLevel level);
 
 // The entry of a sync whose first exchange failed with `error`.
 TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error);
@@ -50,7 +58,8 @@ TRecordWriter& SystemRecord();
 
 // Decides which syncs the record writes. At once: the first sync, the first success
 // after failures, a failure after a success or for another reason than the last line
-// written, a change of server or address, a clock change of a second or more. The
+// written, a change of server or address, of the servers a list's majority outvoted (one
+// outvoted for the first time, or again after agreeing), a clock change of a second or more. The
 // routine rest (a success that moved the clock less than a second, a failure for the
 // same reason, each with the server and address of the last line written) is folded:
 // one line at most every FoldPeriod, with how many syncs it stands for and the largest

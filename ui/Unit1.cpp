@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "sntp/IdException.h"
+#include "sntp/IdServerList.h"
 #include "sntp/IdSyncDecision.h"
 #include "ui/Application.h"
 #include "ui/ErrorBox.h"
@@ -78,11 +79,12 @@ void TForm1::Button1Click(const TControl* Sender) {
   IdSNTP1.SetPort(FServerPort);
   PauseAndProcessMessages();
 
+  // A click always asks the server; a tick heeds its Kiss-o'-Death.
+  const TSyncTrigger trigger = Sender == nullptr ? TSyncTrigger::Automatic : TSyncTrigger::User;
+  if (ServerList(sHost).size() > 1) return SyncFromList(sHost, trigger);
   TSyncReport report;
   try {
-    // A click always asks the server; a tick heeds its Kiss-o'-Death.
-    report =
-        SyncWhenDifferent(IdSNTP1, FKissOfDeathGate, Sender == nullptr ? TSyncTrigger::Automatic : TSyncTrigger::User);
+    report = SyncWhenDifferent(IdSNTP1, FKissOfDeathGate, trigger);
   } catch (const Exception& error) {
     WriteRecord(SyncErrorEntry(sHost, error));
     // An NTS server that can't be had authenticated is a failed sync, besides the box.
@@ -92,6 +94,17 @@ void TForm1::Button1Click(const TControl* Sender) {
   const TOutcomeShown& shown = Shown(report.Outcome);
   WriteRecord(SyncRecordEntry(sHost, IdSNTP1, report, shown.Level));
   SetStatus(shown.Status);
+  for (int pause = 0; pause < shown.Pauses; ++pause) PauseAndProcessMessages();
+}
+
+// A list is synced only by a time that more than half of its servers agree on; without
+// one the sync fails, and the box says who said what.
+void TForm1::SyncFromList(const std::string& text, TSyncTrigger trigger) {
+  const TGroupReport report = FServerGroup.Sync(text, IdSNTP1, trigger);
+  const TOutcomeShown& shown = Shown(report.Outcome);
+  WriteRecord(GroupRecordEntry(text, report, shown.Level));
+  SetStatus(shown.Status);
+  if (report.Outcome == TSyncOutcome::Failed) throw EIdNoAgreement(report.Box);
   for (int pause = 0; pause < shown.Pauses; ++pause) PauseAndProcessMessages();
 }
 

@@ -9,6 +9,7 @@
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdKissOfDeath.h"
 #include "sntp/IdSNTP.h"
+#include "sntp/IdServerGroup.h"
 #include "ui/Controls.h"
 #include "ui/Interval.h"
 #include "ui/SyncRecord.h"
@@ -72,6 +73,7 @@ private:
   void RearmTimer();
   void EndSyncRun();
   void PauseAndProcessMessages();
+  void SyncFromList(const std::string& text, TSyncTrigger trigger);
   void SetStatus(const char* text);
   void WriteRecord(const TSyncRecordEntry& entry);
 
@@ -81,4 +83,5 @@ private:
   bool FCloseAfterSync = false;
   TSyncRecordDamper FRecordDamper;
   TKissOfDeathGate FKissOfDeathGate;
+  TServerGroup FServerGroup;  // a server text that lists several servers
 };

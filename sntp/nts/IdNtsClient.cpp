@@ -6,11 +6,13 @@
 #include "sntp/nts/IdNtsRecords.h"
 #include "sntp/nts/IdTlsLibrary.h"
 
-void TNtsClient::Prepare(const TNtsServer& server, const std::string& text) {
+void TNtsClient::Prepare(const TNtsServer& server, const std::string& text, TCertificateDates dates) {
   FLastWasNak = false;
-  if (FSession && (FText != text || FSession->Cookies.empty())) FSession.reset();
+  if (FSession && (FText != text || FSession->Cookies.empty() ||
+                   (FSession->DatesLeftForLater && dates == TCertificateDates::Check)))
+    FSession.reset();
   if (!FSession) {
-    FSession = NtsKeyExchange(server, std::chrono::milliseconds(FKeyExchangeTimeout));
+    FSession = NtsKeyExchange(server, std::chrono::milliseconds(FKeyExchangeTimeout), dates);
     FText = text;
   }
 }

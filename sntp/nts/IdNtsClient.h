@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "sntp/nts/IdCertificateDates.h"
 #include "sntp/nts/IdNtsPacket.h"
 #include "sntp/nts/IdNtsSession.h"
 
 class TNtsClient {
 public:
   // Readies a request to `server`, written `text`: keys and cookies belong to one text,
-  // so another drops them, and a key exchange is made when none are kept. Raises as
+  // so another drops them, and a key exchange is made when none are kept, or when those
+  // kept left the certificate's dates for later and `dates` checks them. Raises as
   // NtsKeyExchange does.
-  void Prepare(const TNtsServer& server, const std::string& text);
+  void Prepare(const TNtsServer& server, const std::string& text, TCertificateDates dates = TCertificateDates::Check);
+  // Drops the keys and cookies kept: the next request starts with a key exchange.
+  void Forget() { FSession.reset(); }
   // Where the request goes: where the key exchange said.
   const TIdPeer& Peer() const { return FSession->NtpPeer; }
   // The request under `header` (48 bytes, NTPv4 client mode, its transmit time set):
@@ -42,6 +46,7 @@ public:
   TNtsSession* Session() { return FSession ? &*FSession : nullptr; }
   const TNtsSession* Session() const { return FSession ? &*FSession : nullptr; }
   // The time limit of a key exchange, in milliseconds.
+  int KeyExchangeTimeout() const { return FKeyExchangeTimeout; }
   void SetKeyExchangeTimeout(int milliseconds) { FKeyExchangeTimeout = milliseconds; }
 
 private:

@@ -6,6 +6,7 @@
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdException.h"
 #include "sntp/IdHost.h"
+#include "sntp/IdLocalClock.h"
 #include "sntp/nts/IdNtsRecords.h"
 #include "sntp/nts/IdTlsLibrary.h"
 
@@ -74,7 +75,7 @@ std::optional<TNtsServer> ParseNtsServer(std::string_view text) {
   throw EIdNtsError("'" + std::string(text) + "' is not a server: write nts://HOST or nts://HOST:PORT");
 }
 
-TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit) {
+TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit, TCertificateDates dates) {
   const std::string where = server.Host + " port " + std::to_string(server.Port);
   TNtsSession session;
   // A lookup, or a handshake with a slow or silent server, can take long.
@@ -87,5 +88,13 @@ TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds t
     }
     if (session.NtpServer) session.NtpPeer.Address = ResolveHost(AbsoluteName(*session.NtpServer));
   });
+  const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
+  if (!session.Validity.Holds(clock)) {
+    if (dates == TCertificateDates::Check)
+      throw EIdNtsCertificateDates("NTS key exchange with " + where +
+                                   " failed: the server's certificate is good, but not at this computer's time. " +
+                                   CertificateDatesAdvice(clock, {{Unbracketed(server.Host), session.Validity}}));
+    session.DatesLeftForLater = true;
+  }
   return session;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "sntp/nts/IdCertificateDates.h"
 #include "sntp/nts/IdNtsSession.h"
 
 // Whether a text is meant as an NTS server: it begins with "nts:" in any letter case,
@@ -22,5 +23,8 @@ std::optional<TNtsServer> ParseNtsServer(std::string_view text);
 
 // Runs the key exchange within `timeLimit`, the names looked up on a worker thread.
 // Raises EIdNtsError, its message saying in words what failed, or the socket error of
-// a failed lookup or connection.
-TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit);
+// a failed lookup or connection. A certificate that is good but not valid by the local
+// clock raises EIdNtsCertificateDates, or with `dates` LeaveForLater gives a session
+// marked DatesLeftForLater.
+TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds timeLimit,
+                           TCertificateDates dates = TCertificateDates::Check);

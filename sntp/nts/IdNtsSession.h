@@ -3,6 +3,7 @@
 // exchange gave (the keys, the cookies, where the NTP requests go, who the certificate
 // said the server was). Plain data, below everything that makes or uses it.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,15 @@ struct TNtsKeys {
   TAesSivKey ServerToClient{};
 };
 
+// When every certificate of the chain a key exchange verified is valid: from the latest
+// start of them to the earliest end.
+struct TCertificateValidity {
+  std::chrono::sys_seconds From;
+  std::chrono::sys_seconds Until;
+  bool Holds(std::chrono::sys_seconds at) const { return From <= at && at <= Until; }
+  bool operator==(const TCertificateValidity&) const = default;
+};
+
 struct TNtsSession {
   TNtsKeys Keys;
   std::vector<std::vector<std::uint8_t>> Cookies;
@@ -35,5 +45,9 @@ struct TNtsSession {
   // Never looked up again, so the requests can't go to a server without the keys.
   TIdPeer NtpPeer;
   std::string CertificateSubject;
+  TCertificateValidity Validity;
+  // Whether this computer's clock was outside Validity at the key exchange, which went
+  // on because the caller left the dates for a time that servers agree on.
+  bool DatesLeftForLater = false;
   std::vector<std::uint16_t> Warnings;
 };

@@ -1,0 +1,285 @@
+#include "sntp/IdServerGroup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <future>
+
+#include "sntp/IdAntiFreeze.h"
+#include "sntp/IdException.h"
+#include "sntp/IdHost.h"
+#include "sntp/IdServerList.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
+
+namespace {
+
+// The fewest servers whose agreement may set a clock that their certificates' dates
+// say is wrong: one stolen key of an expired certificate must not be enough, nor two.
+constexpr std::size_t FewestForDatesLeftForLater = 3;
+
+// The millisecond the conversions of one exchange can lose.
+constexpr double ArithmeticError = 0.001;
+
+constexpr double FixedPointSeconds = 65536.0;  // a root delay or dispersion's unit: 2^-16 s
+
+std::string Seconds(double seconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%+.3f s", seconds);
+  return text;
+}
+
+// "400 days", "3 hours", "25 minutes", "12.500 s"
+std::string Span(double seconds) {
+  const double size = std::fabs(seconds);
+  const auto whole = [](double count, const char* unit) { return std::to_string(std::llround(count)) + " " + unit; };
+  if (size >= 2 * 86400) return whole(size / 86400, "days");
+  if (size >= 2 * 3600) return whole(size / 3600, "hours");
+  if (size >= 2 * 60) return whole(size / 60, "minutes");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", size);
+  return text;
+}
+
+std::string CertificateHost(const std::string& server) {
+  const std::optional<TNtsServer> nts = ParseNtsServer(server);
+  return nts ? Unbracketed(nts->Host) : server;
+}
+
+// One server's exchange, on a thread of its own.
+TServerAnswer AskOne(const std::string& server, TIdSNTP& client) {
+  TServerAnswer answer;
+  answer.Server = server;
+  answer.State = TServerState::NoTime;
+  TDateTime time = 0;
+  try {
+    time = client.GetDateTime();
+  } catch (const Exception& error) {
+    answer.State = TServerState::Failed;
+    answer.Detail = MessageOnOneLine(error);
+    return answer;
+  }
+  answer.Address = AddressText(client.LastPeer().Address);
+  if (time == 0) {
+    answer.Detail = NoTimeReason(client);
+    return answer;
+  }
+  const TNTPGram& reply = *client.LastReply();
+  answer.State = TServerState::Answered;
+  answer.Stratum = reply.Head2;
+  answer.Offset = client.GetAdjustmentTime() * 86400;
+  answer.Delay = client.RoundTripDelay() * 86400;
+  answer.Authenticated = client.UsesNts();
+  if (const TNtsSession* session = client.NtsSession(); answer.Authenticated && session) {
+    answer.Certificate = session->CertificateSubject;
+    answer.Validity = session->Validity;
+    answer.DatesLeftForLater = session->DatesLeftForLater;
+  }
+  // Half the round trip either way, the server's own distance from its reference,
+  // and what the arithmetic can lose.
+  const double radius = std::max(answer.Delay, 0.0) / 2 + reply.RootDelay / FixedPointSeconds / 2 +
+                        reply.RootDispersion / FixedPointSeconds + ArithmeticError;
+  answer.Interval = TOffsetInterval{answer.Offset - radius, answer.Offset + radius};
+  return answer;
+}
+
+// "A +0.002 s, B no reply within the time-out" of the servers that vote.
+std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
+  std::string text;
+  for (const TServerAnswer& answer : answers) {
+    if (answer.State == TServerState::NotAsked) continue;
+    if (!text.empty()) text += ", ";
+    text += answer.Server + " " + (answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail);
+  }
+  return text;
+}
+
+}  // namespace
+
+struct TServerGroup::TDecision {
+  std::optional<TAgreement> Agreement;  // the one the clock may be set by
+  std::string Summary;                  // "2 of 3 servers agree"
+  std::string Refusal;                  // why no time may be set; empty when one may
+  std::string Advice;                   // what the user may do about it, where there is something
+  bool DatesLeftForLater = false;       // the agreement stands on certificates not valid by this clock
+};
+
+TIdSNTP* TServerGroup::Client(const std::string& server) {
+  for (TMember& member : FMembers)
+    if (member.Server == server) return member.Client.get();
+  return nullptr;
+}
+
+void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
+  if (text != FText) {
+    // Another text starts afresh, as another server name does.
+    FText = text;
+    FMembers.clear();
+    const std::vector<std::string> servers = ServerList(text);
+    std::size_t nts = 0;
+    for (const std::string& server : servers) nts += MeantAsNtsServer(server) ? 1 : 0;
+    for (const std::string& server : servers) {
+      TMember& member = FMembers.emplace_back();
+      member.Server = server;
+      member.Client = std::make_unique<TIdSNTP>();
+      member.Votes = nts == 0 || MeantAsNtsServer(server);
+      member.Client->SetHost(server);
+      member.Client->SetCertificateDates(nts >= FewestForDatesLeftForLater ? TCertificateDates::LeaveForLater
+                                                                           : TCertificateDates::Check);
+    }
+  }
+  for (TMember& member : FMembers) {
+    member.Client->SetPort(like.Port());
+    member.Client->SetReceiveTimeout(like.ReceiveTimeout());
+    member.Client->SetCheckStratum(like.CheckStratum());
+    member.Client->SetKeyExchangeTimeout(like.KeyExchangeTimeout());
+  }
+}
+
+void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bool>& ask) {
+  TIdAntiFreeze::RunAside([&] {
+    std::vector<std::future<void>> exchanges;
+    for (std::size_t i = 0; i < FMembers.size(); ++i)
+      if (ask[i])
+        exchanges.push_back(
+            std::async(std::launch::async, [&, i] { answers[i] = AskOne(FMembers[i].Server, *FMembers[i].Client); }));
+    for (std::future<void>& exchange : exchanges) exchange.get();
+  });
+  // Each server's gate hears what its exchange brought, and of a failed key exchange.
+  for (std::size_t i = 0; i < FMembers.size(); ++i) {
+    if (!ask[i]) continue;
+    TMember& member = FMembers[i];
+    const TKissOfDeathGate::TClock::time_point now = TKissOfDeathGate::TClock::now();
+    if (answers[i].State == TServerState::Failed) {
+      if (member.Client->LastKeyExchangeFailed()) member.Gate.KeyExchangeFailed(member.Server, now);
+    } else {
+      member.Gate.Heard(member.Server, member.Client->LastReply(), answers[i].State == TServerState::Answered, now);
+    }
+  }
+}
+
+TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers) const {
+  std::size_t voters = 0;
+  std::vector<std::optional<TOffsetInterval>> intervals;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    answers[i].Used = answers[i].Outvoted = false;
+    voters += FMembers[i].Votes ? 1 : 0;
+    intervals.push_back(FMembers[i].Votes ? answers[i].Interval : std::nullopt);
+  }
+  // More than half of the servers typed, not of those that answered: a server kept
+  // silent can't hand the vote to the rest.
+  const std::size_t needed = voters / 2 + 1;
+  TDecision decision;
+  const std::optional<TAgreement> agreement = LargestAgreement(intervals);
+  const std::size_t agreeing = agreement ? agreement->Members.size() : 0;
+  decision.Summary = std::to_string(agreeing) + " of " + std::to_string(voters) + " servers agree";
+  if (agreeing < needed) {
+    decision.Refusal = decision.Summary + "; a time is set when " + std::to_string(needed) + " do";
+    return decision;
+  }
+  if (!agreement->Unique) {
+    decision.Refusal = decision.Summary + " on one time, and as many on another; a time is set when " +
+                       std::to_string(needed) + " agree on one alone";
+    return decision;
+  }
+  std::vector<TCertificateDatesOf> outOfDate;
+  for (const std::size_t member : agreement->Members)
+    if (answers[member].DatesLeftForLater)
+      outOfDate.push_back({CertificateHost(answers[member].Server), *answers[member].Validity});
+  const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
+  if (!outOfDate.empty()) {
+    decision.DatesLeftForLater = true;
+    decision.Advice = CertificateDatesAdvice(clock, outOfDate);
+    if (agreeing < FewestForDatesLeftForLater) {
+      decision.Refusal = decision.Summary + "; with certificates valid at other dates than this computer's clock, " +
+                         "a time is set when " + std::to_string(FewestForDatesLeftForLater) + " do";
+      return decision;
+    }
+  }
+  // NTS servers that agree on a time at which their own certificates are not valid
+  // (keys of expired certificates, say) are not believed, whatever this clock says.
+  const auto agreed = clock + std::chrono::seconds(std::llround(agreement->Middle()));
+  for (const std::size_t member : agreement->Members) {
+    const TServerAnswer& answer = answers[member];
+    if (!answer.Validity || answer.Validity->Holds(agreed)) continue;
+    decision.Refusal = decision.Summary + " on " + UtcMinuteText(agreed) +
+                       ", outside the dates of the certificate of " + CertificateHost(answer.Server);
+    return decision;
+  }
+  decision.Agreement = agreement;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    answers[i].Used = FMembers[i].Votes &&
+                      std::find(agreement->Members.begin(), agreement->Members.end(), i) != agreement->Members.end();
+    answers[i].Outvoted = FMembers[i].Votes && answers[i].Interval && !answers[i].Used;
+  }
+  return decision;
+}
+
+TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger) {
+  Follow(text, like);
+  TGroupReport report;
+  // Keys made without their certificate's dates serve this sync alone.
+  const auto finish = [&](TSyncOutcome outcome, std::string reason) {
+    for (TMember& member : FMembers) member.Client->ForgetKeysWithDatesLeftForLater();
+    report.Outcome = outcome;
+    report.Reason = std::move(reason);
+    return report;
+  };
+
+  std::vector<TServerAnswer>& answers = report.Answers;
+  answers.resize(FMembers.size());
+  std::vector<bool> ask(FMembers.size(), false);
+  for (std::size_t i = 0; i < FMembers.size(); ++i) {
+    TMember& member = FMembers[i];
+    answers[i].Server = member.Server;
+    if (!member.Votes) {
+      answers[i].Detail = "not asked: beside NTS servers a plain server has no vote";
+      continue;
+    }
+    if (trigger == TSyncTrigger::User) {
+      member.Gate.UserAsks(member.Server);
+    } else if (const std::optional<std::string> held =
+                   member.Gate.HoldsBack(member.Server, TKissOfDeathGate::TClock::now())) {
+      answers[i].State = TServerState::HeldBack;
+      answers[i].Detail = *held;
+      continue;
+    }
+    ask[i] = true;
+  }
+  if (std::find(ask.begin(), ask.end(), true) == ask.end())
+    return finish(TSyncOutcome::Withheld, "automatic requests held back for every server");
+
+  Ask(answers, ask);
+  TDecision decision = Decide(answers);
+  if (decision.Agreement && std::llround(decision.Agreement->Middle() * 1000) == 0) {
+    report.Agreement = decision.Summary;
+    return finish(TSyncOutcome::NotNeeded, "no need, the clocks agree to the millisecond");
+  }
+  // A second round, as a sync of one server makes a second exchange to set the clock
+  // by; a server that raised, sent a NAK, or asked to be asked less is not asked again.
+  for (std::size_t i = 0; i < FMembers.size(); ++i) {
+    const TIdSNTP& client = *FMembers[i].Client;
+    const bool kissed = client.LastReply() && HeededKissCode(*client.LastReply());
+    ask[i] = ask[i] && answers[i].State != TServerState::Failed && !client.LastWasNak() && !kissed;
+  }
+  Ask(answers, ask);
+  decision = Decide(answers);
+  report.Agreement = decision.Summary;
+  if (!decision.Agreement) {
+    report.Box =
+        decision.Refusal + ": " + WhoSaidWhat(answers) + (decision.Advice.empty() ? "" : ". " + decision.Advice);
+    return finish(TSyncOutcome::Failed, decision.Refusal);
+  }
+
+  const TAgreement& agreement = *decision.Agreement;
+  const std::chrono::duration<double> halfWidth((agreement.High - agreement.Low) / 2);
+  const TClockSetting setting = FMembers[agreement.Members.front()].Client->SetClockByOffset(
+      agreement.Middle() / 86400, std::chrono::ceil<std::chrono::microseconds>(halfWidth));
+  if (!setting.Set) return finish(TSyncOutcome::NotSet, NotAllowedReason);
+  report.ClockChange = agreement.Middle();
+  std::string reason = "clock set, " + setting.HardwareClock;
+  if (decision.DatesLeftForLater)
+    reason = "clock was " + Span(agreement.Middle()) + (agreement.Middle() < 0 ? " ahead" : " behind") + "; set from " +
+             std::to_string(agreement.Members.size()) +
+             " NTS servers whose certificates are valid at the time they agree on: " + reason;
+  return finish(TSyncOutcome::Set, reason);
+}

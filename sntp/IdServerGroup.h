@@ -1,0 +1,94 @@
+#pragma once
+// The sync from a list of servers, which no single server of it can move. Every server
+// is asked at once, each on a thread of its own, while the window keeps its turns; the
+// clock is set only when more than half of the servers that vote have replies whose
+// intervals share a point, to the middle of what they share. Where the list holds NTS
+// servers only they vote and the plain ones are asked nothing, so such a list never
+// takes unauthenticated time, and the time NTS servers agree on must lie within the
+// dates of every agreeing one's certificate chain. In a list of three or more NTS
+// servers, a certificate that is good but for its dates still votes (the local clock
+// may be what is wrong): the time agreed on then needs three servers or more, and keys
+// made so serve that sync alone.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sntp/IdAgreement.h"
+#include "sntp/IdKissOfDeath.h"
+#include "sntp/IdSNTP.h"
+#include "sntp/IdSyncDecision.h"
+
+enum class TServerState {
+  Answered,  // gave a time
+  NoTime,    // was asked and gave no time (no reply, an unusable one, a NAK)
+  Failed,    // its exchange raised (a lookup, the key exchange)
+  HeldBack,  // an automatic sync sent it nothing (a Kiss-o'-Death, a failed key exchange)
+  NotAsked,  // a plain server in a list with NTS servers
+};
+
+// What one server of the list said in a sync.
+struct TServerAnswer {
+  std::string Server;  // as typed
+  TServerState State = TServerState::NotAsked;
+  std::string Address;  // the address asked; empty when nothing was sent
+  std::string Detail;   // why it gave no time, in words
+  int Stratum = 0;
+  double Offset = 0;  // seconds: the local clock's offset from it
+  double Delay = 0;   // seconds: the round trip
+  bool Authenticated = false;
+  std::string Certificate;                       // who its NTS certificate named
+  std::optional<TCertificateValidity> Validity;  // when its NTS certificate chain is valid
+  bool DatesLeftForLater = false;                // this computer's clock was outside Validity
+  std::optional<TOffsetInterval> Interval;       // where its reply says the true offset lies
+  bool Used = false;                             // in the agreement the clock was set by
+  bool Outvoted = false;                         // gave a time outside the agreement of the majority
+};
+
+struct TGroupReport {
+  TSyncOutcome Outcome = TSyncOutcome::Failed;
+  // "2 of 3 servers agree"; for the record, before what each server said.
+  std::string Agreement;
+  // The outcome in words: "clock set, hardware clock follows"; for a failed sync what
+  // the error box says, without the servers' figures.
+  std::string Reason;
+  // For a failed sync, the error box's text: the reason, then who said what.
+  std::string Box;
+  std::vector<TServerAnswer> Answers;  // in the order typed
+  double ClockChange = 0;              // seconds the clock was moved, 0 when it wasn't
+};
+
+class TServerGroup {
+public:
+  // Syncs from the servers of `text` (two or more, as ServerList splits it), each
+  // client set as `like` is (port, time-outs, the stratum check), in the way a sync
+  // of one server is made: a first round of exchanges, and when the clock differs
+  // from what the majority says by a millisecond or more, a second round whose
+  // agreement sets it. The keys, cookies and Kiss-o'-Death state of each server are
+  // kept while the text stays the same; a click asks every server, a tick heeds each
+  // one's Kiss-o'-Death and failed key exchange.
+  TGroupReport Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger);
+
+  // The client that asks a server of the list; nullptr for one not in it.
+  TIdSNTP* Client(const std::string& server);
+
+private:
+  struct TMember {
+    std::string Server;
+    std::unique_ptr<TIdSNTP> Client;
+    TKissOfDeathGate Gate;
+    bool Votes = true;
+  };
+  struct TDecision;
+
+  void Follow(const std::string& text, const TIdSNTP& like);
+  // Asks each member marked in `ask` at once; the others keep their answer in `answers`.
+  void Ask(std::vector<TServerAnswer>& answers, const std::vector<bool>& ask);
+  TDecision Decide(std::vector<TServerAnswer>& answers) const;
+
+  std::string FText;
+  std::vector<TMember> FMembers;
+};

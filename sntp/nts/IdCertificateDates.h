@@ -1,0 +1,29 @@
+#pragma once
+// A certificate that is good but for its dates says more about this computer's clock
+// than about the server: what the user is told then, and how a key exchange treats it.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "sntp/nts/IdNtsSession.h"
+
+enum class TCertificateDates {
+  Check,         // a certificate not valid by this computer's clock fails the key exchange
+  LeaveForLater  // it passes, marked, for a time that several servers agree on to be checked against
+};
+
+// Who a certificate was given for, and when its chain is valid.
+struct TCertificateDatesOf {
+  std::string Host;
+  TCertificateValidity Validity;
+};
+
+// "This computer's clock reads 2028-01-19 10:00 UTC; the certificate of localhost is
+// valid from 2026-12-14 to 2026-12-16. If this clock is wrong, sync from three or more
+// NTS servers (they can set a clock that is far off) or once from a plain server."
+std::string CertificateDatesAdvice(std::chrono::sys_seconds clock,
+                                   const std::vector<TCertificateDatesOf>& certificates);
+
+// "2028-01-19 10:00 UTC"
+std::string UtcMinuteText(std::chrono::sys_seconds instant);

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeControls.h"
+#include "FakeNtpServer.h"
+#include "FakeSockets.h"
+#include "NtsTestSupport.h"
+#include "TestSupport.h"
+#include "sntp/IdException.h"
+#include "sntp/IdServerGroup.h"
+#include "ui/SyncStatus.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto Days = [](int count) { return std::chrono::milliseconds(std::chrono::days(count)); };
+
+// How close a set clock must come to the time the agreeing servers tell.
+constexpr std::chrono::milliseconds Tolerance(100);
+
+std::vector<std::string> Names(const TGroupReport& report, bool TServerAnswer::*mark) {
+  std::vector<std::string> names;
+  for (const TServerAnswer& answer : report.Answers)
+    if (answer.*mark) names.push_back(answer.Server);
+  return names;
+}
+
+// The run's chronyd servers for lists, trusted through their CA, and a key-exchange
+// port that takes connections and never answers ("silent").
+class ServerListTest : public testing::Test {
+protected:
+  void SetUp() override {
+    const auto place = RunningNtsServer();
+    if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test` and `make test-windows`";
+    FPorts = RunningNtsServers(*place);
+    if (FPorts.size() < 9) GTEST_SKIP() << "the NTS servers for lists did not start";
+    FTrust.emplace(place->Dir + "/ca.pem");
+    FSilent = ListenTcp();
+    FPorts["silent"] = LocalPort(FSilent);
+    FLike.SetKeyExchangeTimeout(1500);
+    FLike.SetReceiveTimeout(1000);
+  }
+  void TearDown() override {
+    if (FSilent != -1) CloseSocket(FSilent);
+  }
+  std::string Server(const std::string& name) { return "nts://localhost:" + std::to_string(FPorts.at(name)); }
+  std::string List(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : " ") + Server(name);
+    return text;
+  }
+
+  std::map<std::string, std::uint16_t> FPorts;
+  std::optional<ScopedTrust> FTrust;
+  TFakeSocket FSilent = -1;
+  TIdSNTP FLike;
+  TServerGroup FGroup;
+};
+
+struct NtsListCase {
+  const char* Name;
+  std::vector<std::string> Servers;
+  std::chrono::milliseconds ClockWrongBy;  // this computer's clock, from the true time
+  TSyncOutcome Outcome;
+  // Set: how far from the true time the clock is set (the agreeing servers' time).
+  std::chrono::milliseconds SetTo{0};
+  std::vector<std::string> Outvoted;
+  std::string Said;  // the reason (set) or the box (failed) holds this
+  friend void PrintTo(const NtsListCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class NtsListTest : public ServerListTest, public testing::WithParamInterface<NtsListCase> {};
+
+TEST_P(NtsListTest, SetsOnlyTheTimeMoreThanHalfAgreeOn) {
+  const NtsListCase& c = GetParam();
+  ShiftedRealClock clock(c.ClockWrongBy);
+  std::vector<std::string> outvoted;
+  for (const std::string& name : c.Outvoted) outvoted.push_back(Server(name));
+
+  const TGroupReport report = FGroup.Sync(List(c.Servers), FLike, TSyncTrigger::User);
+
+  ASSERT_EQ(report.Outcome, c.Outcome) << report.Reason << "\n" << report.Box;
+  EXPECT_EQ(Names(report, &TServerAnswer::Outvoted), outvoted);
+  EXPECT_NE((c.Outcome == TSyncOutcome::Failed ? report.Box : report.Reason).find(c.Said), std::string::npos)
+      << report.Reason << "\n" << report.Box;
+  if (c.Outcome != TSyncOutcome::Set) {
+    EXPECT_TRUE(clock.Settings.empty());
+    return;
+  }
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LT(std::chrono::abs(clock.Settings[0].Error() - c.SetTo), Tolerance) << clock.Settings[0].Error().count();
+  for (const TServerAnswer& answer : report.Answers) {
+    EXPECT_TRUE(answer.State != TServerState::Answered || answer.Authenticated) << answer.Server;
+    // Whatever was made without its certificate's dates is gone after the sync.
+    const TIdSNTP& client = *FGroup.Client(answer.Server);
+    EXPECT_TRUE(!client.NtsSession() || !client.NtsSession()->DatesLeftForLater) << answer.Server;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NtsListTest,
+    testing::Values(
+        NtsListCase{"threeHonest", {"honest-1", "honest-2", "honest-3"}, -5s, TSyncOutcome::Set, 0ms, {},
+                    "clock set, hardware clock follows"},
+        NtsListCase{"twoHonestAndALiar", {"honest-1", "liar-1", "honest-2"}, -5s, TSyncOutcome::Set, 0ms, {"liar-1"},
+                    "clock set"},
+        NtsListCase{"honestLiarSilent", {"honest-1", "liar-1", "silent"}, -5s, TSyncOutcome::Failed, 0ms, {},
+                    "1 of 3 servers agree; a time is set when 2 do: "},
+        // The limit: where the liars are the majority, theirs is the time.
+        NtsListCase{"twoLiarsAndAnHonest", {"liar-1", "honest-1", "liar-2"}, -5s, TSyncOutcome::Set, 10s, {"honest-1"},
+                    "clock set"},
+        // Genuine keys of certificates valid for two days, all telling a time 400 days
+        // on: they agree, and the time is refused for their own certificates' dates.
+        NtsListCase{"threeAgreeOutsideTheirCertificates", {"future-1", "future-2", "future-3"}, 0s,
+                    TSyncOutcome::Failed, 0ms, {}, ", outside the dates of the certificate of localhost: "},
+        NtsListCase{"strangerAmongThree", {"honest-1", "stranger", "honest-2"}, -5s, TSyncOutcome::Set, 0ms, {},
+                    "clock set"},
+        NtsListCase{"clock400DaysAhead", {"honest-1", "honest-2", "honest-3"}, Days(400), TSyncOutcome::Set, 0ms, {},
+                    "clock was 400 days ahead; set from 3 NTS servers whose certificates are valid at the time they "
+                    "agree on: clock set, hardware clock follows"},
+        NtsListCase{"clock30DaysBehind", {"honest-1", "honest-2", "honest-3"}, -Days(30), TSyncOutcome::Set, 0ms, {},
+                    "clock was 30 days behind; set from 3 NTS servers"},
+        NtsListCase{"clockFarOffAndTwoAnswer", {"honest-1", "honest-2", "silent"}, Days(400), TSyncOutcome::Failed,
+                    0ms, {},
+                    "2 of 3 servers agree; with certificates valid at other dates than this computer's clock, a time "
+                    "is set when 3 do"},
+        // Two NTS servers check every date: each fails, and says which clock is wrong.
+        NtsListCase{"clockFarOffAndTwoServers", {"honest-1", "honest-2"}, Days(400), TSyncOutcome::Failed, 0ms, {},
+                    "failed: the server's certificate is good, but not at this computer's time. This computer's clock "
+                    "reads "}),
+    [](const testing::TestParamInfo<NtsListCase>& info) { return std::string(info.param.Name); });
+
+// The stranger's chain is from a CA nobody trusts: it never votes, however the clock stands.
+TEST_F(ServerListTest, ServerOfAnUntrustedChainNeverVotes) {
+  ShiftedRealClock clock(Days(400));
+  const TGroupReport report = FGroup.Sync(List({"honest-1", "stranger", "honest-2"}), FLike, TSyncTrigger::User);
+  EXPECT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Box;
+  ASSERT_EQ(report.Answers.size(), 3u);
+  EXPECT_EQ(report.Answers[1].State, TServerState::Failed);
+  EXPECT_NE(report.Answers[1].Detail.find("the server's certificate is not trusted"), std::string::npos)
+      << report.Answers[1].Detail;
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+// After a clock far off was set from certificates whose dates were left for later, the
+// next sync makes new key exchanges, with every check, at the corrected time.
+TEST_F(ServerListTest, AfterAClockFarOffIsSetTheNextSyncMakesEveryCheck) {
+  ShiftedRealClock clock(Days(400));
+  const std::string list = List({"honest-1", "honest-2", "honest-3"});
+  ASSERT_EQ(FGroup.Sync(list, FLike, TSyncTrigger::User).Outcome, TSyncOutcome::Set);
+  for (const char* name : {"honest-1", "honest-2", "honest-3"})
+    EXPECT_EQ(FGroup.Client(Server(name))->NtsSession(), nullptr) << name;
+
+  const TGroupReport next = FGroup.Sync(list, FLike, TSyncTrigger::User);
+
+  EXPECT_TRUE(next.Outcome == TSyncOutcome::NotNeeded || next.Outcome == TSyncOutcome::Set) << next.Reason;
+  EXPECT_EQ(next.Reason.find("clock was"), std::string::npos) << next.Reason;
+  for (const char* name : {"honest-1", "honest-2", "honest-3"}) {
+    const TNtsSession* session = FGroup.Client(Server(name))->NtsSession();
+    ASSERT_NE(session, nullptr) << name;
+    EXPECT_FALSE(session->DatesLeftForLater) << name;
+  }
+}
+
+// One NTS server and a clock far off: no set, and the message says which clock is wrong.
+TEST_F(ServerListTest, OneServerAndAClockFarOffSaysWhichClockIsWrong) {
+  ShiftedRealClock clock(Days(400));
+  TIdSNTP client;
+  client.SetHost(Server("honest-1"));
+  try {
+    client.GetDateTime();
+    ADD_FAILURE() << "no error";
+  } catch (const EIdNtsCertificateDates& error) {
+    const std::string clockReads = UtcMinuteText(std::chrono::floor<std::chrono::seconds>(clock.Read()));
+    EXPECT_NE(error.Message().find("failed: the server's certificate is good, but not at this computer's time. "
+                                   "This computer's clock reads " +
+                                   clockReads + "; the certificate of localhost is valid from "),
+              std::string::npos)
+        << error.Message();
+    EXPECT_NE(error.Message().find(". If this clock is wrong, sync from three or more NTS servers (they can set a "
+                                   "clock that is far off) or once from a plain server."),
+              std::string::npos)
+        << error.Message();
+  }
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+// Plain servers in a list with NTS servers are asked nothing: the list never falls
+// back to unauthenticated time, however the plain one lies.
+TEST_F(ServerListTest, PlainServersBesideNtsServersAreAskedNothing) {
+  ShiftedRealClock clock(-5s);
+  const FakeNtpServer plain(AnswerAhead(1h));
+  FLike.SetPort(plain.Port());
+  const std::string list = List({"honest-1", "honest-2"}) + ", 127.0.0.1, " + Server("honest-3");
+
+  const TGroupReport report = FGroup.Sync(list, FLike, TSyncTrigger::User);
+
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Box;
+  EXPECT_EQ(plain.Requests(), 0);
+  EXPECT_EQ(report.Agreement, "3 of 3 servers agree");
+  EXPECT_EQ(report.Answers[2].State, TServerState::NotAsked);
+  EXPECT_NE(GroupRecordEntry(list, report, TLogLevel::Notice)
+                .Line.find("127.0.0.1: not asked: beside NTS servers a plain server has no vote"),
+            std::string::npos);
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LT(std::chrono::abs(clock.Settings[0].Error()), Tolerance);
+}
+
+// A tick of a list holds back the server whose key exchange failed, and asks the rest.
+TEST_F(ServerListTest, TickHoldsBackOnlyTheServerWhoseKeyExchangeFailed) {
+  ShiftedRealClock clock(0s);
+  const TFakeSocket closed = ListenTcp();
+  const std::string closedServer = "nts://localhost:" + std::to_string(LocalPort(closed));
+  CloseSocket(closed);
+  const std::string list = List({"honest-1", "honest-2"}) + " " + closedServer;
+
+  const TGroupReport first = FGroup.Sync(list, FLike, TSyncTrigger::Automatic);
+  const TGroupReport second = FGroup.Sync(list, FLike, TSyncTrigger::Automatic);
+
+  EXPECT_EQ(first.Answers[2].State, TServerState::Failed);
+  EXPECT_EQ(second.Answers[2].State, TServerState::HeldBack);
+  EXPECT_NE(second.Answers[2].Detail.find("the NTS key exchange failed, at most one every 64 s"), std::string::npos);
+  for (const TGroupReport* report : {&first, &second})
+    EXPECT_TRUE(report->Outcome == TSyncOutcome::NotNeeded || report->Outcome == TSyncOutcome::Set) << report->Reason;
+}
+
+struct PlainListCase {
+  const char* Name;
+  std::vector<FakeResponder> Servers;  // at 127.0.0.1, 127.0.0.2, ...
+  TSyncOutcome Outcome;
+  std::chrono::milliseconds SetTo;
+  std::vector<std::string> Outvoted;
+  std::string Said;
+  friend void PrintTo(const PlainListCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const FakeResponder Silent = [](const TIdBytes&) { return std::vector<FakeDatagram>{}; };
+
+class PlainListTest : public testing::TestWithParam<PlainListCase> {};
+
+// A list of plain servers, through the window's handlers: the status, the record, the box.
+TEST_P(PlainListTest, WindowSetsOnlyTheTimeMoreThanHalfAgreeOn) {
+  const PlainListCase& c = GetParam();
+  ShiftedRealClock clock(0s);
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine binds a port on one loopback address alone (WSAEINVAL for the next); the lists of NTS "
+                  "servers run here";
+#endif
+  const std::vector<std::unique_ptr<FakeNtpServer>> servers = FakeServersOnOnePort(c.Servers);
+  FakeWindows windows{servers[0]->Port()};
+  windows.Application.AllowErrorBoxes = c.Outcome == TSyncOutcome::Failed;
+  windows.Form1->IdSNTP1.SetReceiveTimeout(500);
+  std::string list;
+  for (const auto& server : servers) list += (list.empty() ? "" : ", ") + server->Address();
+  windows.Edit1.SetText(list);
+
+  windows.Button1.Click();
+
+  EXPECT_EQ(windows.Panel1.Caption(), Shown(c.Outcome).Status);
+  ASSERT_EQ(windows.Record.Lines.size(), 1u);
+  const std::string& line = windows.Record.Lines[0].Text;
+  EXPECT_EQ(line.rfind(list + ": ", 0), 0u) << line;
+  for (const std::string& outvoted : c.Outvoted)
+    EXPECT_NE(line.find(outvoted + " (" + outvoted + "): stratum 1, offset "), std::string::npos) << line;
+  EXPECT_EQ(line.find("outvoted") != std::string::npos, !c.Outvoted.empty()) << line;
+  if (c.Outcome == TSyncOutcome::Failed) {
+    ASSERT_EQ(windows.Application.Boxes.size(), 1u);
+    EXPECT_EQ(windows.Application.Boxes[0].Text.rfind(c.Said, 0), 0u) << windows.Application.Boxes[0].Text;
+    EXPECT_TRUE(clock.Settings.empty());
+    return;
+  }
+  EXPECT_NE(line.find(c.Said), std::string::npos) << line;
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LT(std::chrono::abs(clock.Settings[0].Error() - c.SetTo), Tolerance) << clock.Settings[0].Error().count();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PlainListTest,
+    testing::Values(
+        PlainListCase{"oneForging", {AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(5s)}, TSyncOutcome::Set, 5s,
+                      {"127.0.0.2"}, "2 of 3 servers agree: "},
+        PlainListCase{"allAgree", {AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(5s)}, TSyncOutcome::Set, 5s, {},
+                      "3 of 3 servers agree: "},
+        PlainListCase{"noMajority", {AnswerAhead(5s), AnswerAhead(1h), Silent}, TSyncOutcome::Failed, 0ms, {},
+                      "1 of 3 servers agree; a time is set when 2 do: 127.0.0.1 +"},
+        // Four servers need three: two against two sets nothing.
+        PlainListCase{"twoAgainstTwo", {AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(1h)},
+                      TSyncOutcome::Failed, 0ms, {}, "2 of 4 servers agree; a time is set when 3 do: "}),
+    [](const testing::TestParamInfo<PlainListCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
