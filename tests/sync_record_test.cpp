@@ -24,6 +24,13 @@ TSyncRecordEntry Failure(const std::string& reason, const std::string& server = 
   return {server, address, {}, true, reason, 0, TLogLevel::Warning, server + " (" + address + "): " + reason};
 }
 
+// A sync from a list of three servers, `outvoted` those the majority outvoted.
+TSyncRecordEntry ListSuccess(const std::string& outvoted) {
+  const std::string reason = "clock set, hardware clock follows";
+  return {"a b c", "192.0.2.1 192.0.2.2 192.0.2.3", outvoted, false, reason, 0.002, TLogLevel::Notice,
+          "a b c: 2 of 3 servers agree: ...: " + reason};
+}
+
 // A sync that follows a first one: written at once, or folded into the hourly line.
 struct FollowingCase {
   const char* Name;
@@ -63,7 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         FollowingCase{"AnotherServer", Success(0), Success(0, "time.example.net"), true},
         FollowingCase{"AnotherAddressOfTheServer", Success(0), Success(0, "time.example.org", "192.0.2.2"), true},
         FollowingCase{"SameFailureFromAnotherAddress", Failure(Refused), Failure(Refused, "time.example.org", "::1"),
-                      true}),
+                      true},
+        FollowingCase{"ServerOfAListOutvoted", ListSuccess(""), ListSuccess("c"), true},
+        FollowingCase{"SameServerOutvotedAgain", ListSuccess("c"), ListSuccess("c"), false},
+        FollowingCase{"AnotherServerOutvoted", ListSuccess("c"), ListSuccess("b"), true},
+        FollowingCase{"OutvotedOneAgreesAgain", ListSuccess("c"), ListSuccess(""), true}),
     [](const testing::TestParamInfo<FollowingCase>& info) { return std::string(info.param.Name); });
 
 // Routine syncs come back as one line an hour, which counts them and gives the largest

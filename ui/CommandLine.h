@@ -18,7 +18,19 @@ inline constexpr char NtsHelp[] =
     "  certificate the system trusts for that name; nothing goes to it unprotected,\n"
     "  and a failure fails the sync. This protects against anyone on the network\n"
     "  path forging or changing the time; it cannot protect against a server that\n"
-    "  itself tells the wrong time.\n";
+    "  itself tells the wrong time: for that, list several.\n"
+    "\nSeveral servers (a list, separated by spaces or commas):\n"
+    "  Every server is asked at once. The clock is set only when more than half of\n"
+    "  the servers typed agree (their replies' error intervals share a time), to the\n"
+    "  middle of what they share; else the sync fails and says who said what. Four\n"
+    "  servers outvote one that lies; two liars of three win. In a list with nts://\n"
+    "  servers only they are asked, and the time they agree on must lie within their\n"
+    "  certificates' dates.\n"
+    "\nA clock far off (certificates \"not valid at this computer's time\"):\n"
+    "  list three or more nts:// servers, e.g. nts://time.cloudflare.com\n"
+    "  nts://nts.netnod.se nts://ptbtime1.ptb.de: when three agree, their time is set\n"
+    "  though the certificates' dates don't hold this clock, and the next sync checks\n"
+    "  them again. Or sync once from a plain server.\n";
 
 // The product's name and version, as --version prints them.
 std::string VersionText();
