@@ -54,6 +54,11 @@ void TIdAntiFreeze::RunAside(const std::function<void()>& work) {
   }
   // The future's end waits for the worker, so `work` outlives it whatever happens here.
   std::future<void> done = std::async(std::launch::async, work);
-  while (done.wait_until(antiFreeze->NextTurn()) != std::future_status::ready) antiFreeze->DoProcess();
+  Await(done);
+}
+
+void TIdAntiFreeze::Await(std::future<void>& done) {
+  if (TIdAntiFreeze* const antiFreeze = ForThisThread())
+    while (done.wait_until(antiFreeze->NextTurn()) != std::future_status::ready) antiFreeze->DoProcess();
   done.get();
 }

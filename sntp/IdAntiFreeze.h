@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 
 class TIdAntiFreeze {
 public:
@@ -40,6 +41,11 @@ public:
   // as for a datagram: in slices, the window's messages processed after every slice
   // in which it didn't end. Elsewhere it runs on this thread. Its exception passes.
   static void RunAside(const std::function<void()>& work);
+
+  // Waits for work under way on another thread to end, as RunAside waits for its own:
+  // where a wait is sliced, in slices, the window's messages processed after every
+  // slice in which it didn't end. Its exception passes.
+  static void Await(std::future<void>& done);
 
 private:
   bool FActive = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <future>
 
 #include "sntp/IdAntiFreeze.h"
@@ -121,6 +122,7 @@ void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
       TMember& member = FMembers.emplace_back();
       member.Server = server;
       member.Client = std::make_unique<TIdSNTP>();
+      member.Worker = std::make_unique<TIdWorker>();
       member.Votes = nts == 0 || MeantAsNtsServer(server);
       member.Client->SetHost(server);
       member.Client->SetCertificateDates(nts >= FewestForDatesLeftForLater ? TCertificateDates::LeaveForLater
@@ -136,14 +138,21 @@ void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
 }
 
 void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bool>& ask) {
-  TIdAntiFreeze::RunAside([&] {
-    std::vector<std::future<void>> exchanges;
-    for (std::size_t i = 0; i < FMembers.size(); ++i)
-      if (ask[i])
-        exchanges.push_back(
-            std::async(std::launch::async, [&, i] { answers[i] = AskOne(FMembers[i].Server, *FMembers[i].Client); }));
-    for (std::future<void>& exchange : exchanges) exchange.get();
-  });
+  std::vector<std::future<void>> exchanges;
+  for (std::size_t i = 0; i < FMembers.size(); ++i)
+    if (ask[i])
+      exchanges.push_back(
+          FMembers[i].Worker->Run([&, i] { answers[i] = AskOne(FMembers[i].Server, *FMembers[i].Client); }));
+  // Every exchange has ended when this goes on, whatever one of them raised.
+  std::exception_ptr raised;
+  for (std::future<void>& exchange : exchanges) {
+    try {
+      TIdAntiFreeze::Await(exchange);
+    } catch (...) {
+      if (!raised) raised = std::current_exception();
+    }
+  }
+  if (raised) std::rethrow_exception(raised);
   // Each server's gate hears what its exchange brought, and of a failed key exchange.
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     if (!ask[i]) continue;
@@ -250,7 +259,8 @@ TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TS
 
   Ask(answers, ask);
   TDecision decision = Decide(answers);
-  if (decision.Agreement && std::llround(decision.Agreement->Middle() * 1000) == 0) {
+  // The clock is set when it differs by a millisecond or more.
+  if (decision.Agreement && std::fabs(decision.Agreement->Middle()) < 0.001) {
     report.Agreement = decision.Summary;
     return finish(TSyncOutcome::NotNeeded, "no need, the clocks agree to the millisecond");
   }

@@ -21,6 +21,7 @@
 #include "sntp/IdKissOfDeath.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/IdSyncDecision.h"
+#include "sntp/IdWorker.h"
 
 enum class TServerState {
   Answered,  // gave a time
@@ -79,6 +80,7 @@ private:
   struct TMember {
     std::string Server;
     std::unique_ptr<TIdSNTP> Client;
+    std::unique_ptr<TIdWorker> Worker;  // the thread its exchanges run on
     TKissOfDeathGate Gate;
     bool Votes = true;
   };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "FakeSockets.h"
 #include "NtsTestSupport.h"
 #include "TestSupport.h"
+#include "sntp/IdAntiFreeze.h"
 #include "sntp/IdException.h"
 #include "sntp/IdServerGroup.h"
 #include "ui/SyncStatus.h"
@@ -293,5 +296,44 @@ INSTANTIATE_TEST_SUITE_P(
         PlainListCase{"twoAgainstTwo", {AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(1h)},
                       TSyncOutcome::Failed, 0ms, {}, "2 of 4 servers agree; a time is set when 3 do: "}),
     [](const testing::TestParamInfo<PlainListCase>& info) { return std::string(info.param.Name); });
+
+// Four servers, each slow to answer, are asked at once, and the window has its turns
+// meanwhile, as during the wait for one server.
+TEST(ServerListWaitTest, AsksEveryServerAtOnceWhileTheWindowKeepsItsTurns) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine binds a port on one loopback address alone (WSAEINVAL for the next)";
+#endif
+  constexpr auto ReplyDelay = 400ms;
+  std::mutex lock;
+  std::vector<std::chrono::steady_clock::time_point> asked;
+  const FakeResponder slow = [&](const TIdBytes& request) {
+    {
+      const std::lock_guard guard(lock);
+      asked.push_back(std::chrono::steady_clock::now());
+    }
+    const NtpTimestamp ahead = NtpNow(5s + ReplyDelay / 2);
+    return std::vector<FakeDatagram>{{NtpReply(request, ahead, ahead), ReplyDelay}};
+  };
+  const std::vector<std::unique_ptr<FakeNtpServer>> servers = FakeServersOnOnePort({slow, slow, slow, slow});
+  std::vector<std::chrono::steady_clock::time_point> turns;
+  TIdAntiFreeze antiFreeze;
+  antiFreeze.SetProcessMessages([&] { turns.push_back(std::chrono::steady_clock::now()); });
+  ShiftedRealClock clock(0s);
+  TIdSNTP like;
+  like.SetPort(servers[0]->Port());
+  TServerGroup group;
+
+  const auto start = std::chrono::steady_clock::now();
+  const TGroupReport report = group.Sync("127.0.0.1 127.0.0.2 127.0.0.3 127.0.0.4", like, TSyncTrigger::User);
+  const auto end = std::chrono::steady_clock::now();
+
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Box;
+  ASSERT_EQ(asked.size(), 8u);  // two rounds of four
+  for (std::size_t round = 0; round < 2; ++round) {
+    const auto [first, last] = std::minmax_element(asked.begin() + 4 * round, asked.begin() + 4 * round + 4);
+    EXPECT_LT(*last - *first, ReplyDelay) << "round " << round << ": one server after another";
+  }
+  EXPECT_LT(LongestGap(start, turns, end), LongestWaitForATurn);
+}
 
 }  // namespace
