@@ -77,13 +77,6 @@ public:
   using EIdException::EIdException;
 };
 
-// A key exchange whose certificate is good but for its dates: this computer's clock
-// lies outside them. The message says so with the dates.
-class EIdNtsCertificateDates : public EIdNtsError {
-public:
-  using EIdNtsError::EIdNtsError;
-};
-
 // A list of servers gave no time that more than half of them agree on; the message
 // says how many agreed, and what each said.
 class EIdNoAgreement : public EIdException {

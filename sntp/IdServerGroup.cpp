@@ -29,10 +29,11 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-// "400 days", "3 hours", "25 minutes", "12.500 s"
+// "26 years", "400 days", "3 hours", "25 minutes", "12.500 s"
 std::string Span(double seconds) {
   const double size = std::fabs(seconds);
   const auto whole = [](double count, const char* unit) { return std::to_string(std::llround(count)) + " " + unit; };
+  if (size >= 2 * 365.25 * 86400) return whole(size / (365.25 * 86400), "years");
   if (size >= 2 * 86400) return whole(size / 86400, "days");
   if (size >= 2 * 3600) return whole(size / 3600, "hours");
   if (size >= 2 * 60) return whole(size / 60, "minutes");
@@ -54,6 +55,13 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client) {
   TDateTime time = 0;
   try {
     time = client.GetDateTime();
+  } catch (const EIdNtsCertificateDates& error) {
+    // The advice, with the dates, is given once for the whole list.
+    answer.State = TServerState::Failed;
+    answer.Detail = error.Failure();
+    answer.Validity = error.Certificate().Validity;
+    answer.DatesRefused = true;
+    return answer;
   } catch (const Exception& error) {
     answer.State = TServerState::Failed;
     answer.Detail = MessageOnOneLine(error);
@@ -90,6 +98,7 @@ std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
     if (answer.State == TServerState::NotAsked) continue;
     if (!text.empty()) text += ", ";
     text += answer.Server + " " + (answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail);
+    if (!answer.SameServerAs.empty()) text += " (the same server as " + answer.SameServerAs + ")";
   }
   return text;
 }
@@ -171,13 +180,30 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
   std::vector<std::optional<TOffsetInterval>> intervals;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     answers[i].Used = answers[i].Outvoted = false;
-    voters += FMembers[i].Votes ? 1 : 0;
-    intervals.push_back(FMembers[i].Votes ? answers[i].Interval : std::nullopt);
+    answers[i].SameServerAs.clear();
+    // One server typed twice (by its name and its address, say) is one voice.
+    for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier)
+      if (FMembers[earlier].Votes && answers[earlier].Address == answers[i].Address &&
+          FMembers[earlier].Client->LastPeer() == FMembers[i].Client->LastPeer() &&
+          answers[earlier].SameServerAs.empty()) {
+        answers[i].SameServerAs = answers[earlier].Server;
+        break;
+      }
+    const bool votes = FMembers[i].Votes && answers[i].SameServerAs.empty();
+    voters += votes ? 1 : 0;
+    intervals.push_back(votes ? answers[i].Interval : std::nullopt);
   }
   // More than half of the servers typed, not of those that answered: a server kept
   // silent can't hand the vote to the rest.
   const std::size_t needed = voters / 2 + 1;
   TDecision decision;
+  // Certificates not valid by this clock say it may be the one that is wrong.
+  const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
+  std::vector<TCertificateDatesOf> outOfDate;
+  for (const TServerAnswer& answer : answers)
+    if (answer.DatesLeftForLater || answer.DatesRefused)
+      outOfDate.push_back({CertificateHost(answer.Server), *answer.Validity});
+  if (!outOfDate.empty()) decision.Advice = CertificateDatesAdvice(clock, outOfDate);
   const std::optional<TAgreement> agreement = LargestAgreement(intervals);
   const std::size_t agreeing = agreement ? agreement->Members.size() : 0;
   decision.Summary = std::to_string(agreeing) + " of " + std::to_string(voters) + " servers agree";
@@ -190,14 +216,9 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
                        std::to_string(needed) + " agree on one alone";
     return decision;
   }
-  std::vector<TCertificateDatesOf> outOfDate;
-  for (const std::size_t member : agreement->Members)
-    if (answers[member].DatesLeftForLater)
-      outOfDate.push_back({CertificateHost(answers[member].Server), *answers[member].Validity});
-  const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
-  if (!outOfDate.empty()) {
-    decision.DatesLeftForLater = true;
-    decision.Advice = CertificateDatesAdvice(clock, outOfDate);
+  decision.DatesLeftForLater = std::any_of(agreement->Members.begin(), agreement->Members.end(),
+                                           [&](std::size_t member) { return answers[member].DatesLeftForLater; });
+  if (decision.DatesLeftForLater) {
     if (agreeing < FewestForDatesLeftForLater) {
       decision.Refusal = decision.Summary + "; with certificates valid at other dates than this computer's clock, " +
                          "a time is set when " + std::to_string(FewestForDatesLeftForLater) + " do";
@@ -218,7 +239,8 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
   for (std::size_t i = 0; i < answers.size(); ++i) {
     answers[i].Used = FMembers[i].Votes &&
                       std::find(agreement->Members.begin(), agreement->Members.end(), i) != agreement->Members.end();
-    answers[i].Outvoted = FMembers[i].Votes && answers[i].Interval && !answers[i].Used;
+    answers[i].Outvoted =
+        FMembers[i].Votes && answers[i].SameServerAs.empty() && answers[i].Interval && !answers[i].Used;
   }
   return decision;
 }

@@ -43,10 +43,12 @@ struct TServerAnswer {
   bool Authenticated = false;
   std::string Certificate;                       // who its NTS certificate named
   std::optional<TCertificateValidity> Validity;  // when its NTS certificate chain is valid
-  bool DatesLeftForLater = false;                // this computer's clock was outside Validity
+  bool DatesLeftForLater = false;                // this computer's clock was outside Validity...
+  bool DatesRefused = false;                     // ... and the key exchange failed for it
   std::optional<TOffsetInterval> Interval;       // where its reply says the true offset lies
   bool Used = false;                             // in the agreement the clock was set by
   bool Outvoted = false;                         // gave a time outside the agreement of the majority
+  std::string SameServerAs;                      // an earlier server of the list asked at the same address: one voice
 };
 
 struct TGroupReport {

@@ -129,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "agree on: clock set, hardware clock follows"},
         NtsListCase{"clock30DaysBehind", {"honest-1", "honest-2", "honest-3"}, -Days(30), TSyncOutcome::Set, 0ms, {},
                     "clock was 30 days behind; set from 3 NTS servers"},
+        // A clock reset to its maker's date (a flat CMOS battery).
+        NtsListCase{"clockYearsBehind", {"honest-1", "honest-2", "honest-3"}, -Days(26 * 365), TSyncOutcome::Set, 0ms,
+                    {}, "clock was 26 years behind; set from 3 NTS servers"},
         NtsListCase{"clockFarOffAndTwoAnswer", {"honest-1", "honest-2", "silent"}, Days(400), TSyncOutcome::Failed,
                     0ms, {},
                     "2 of 3 servers agree; with certificates valid at other dates than this computer's clock, a time "
@@ -194,6 +197,23 @@ TEST_F(ServerListTest, OneServerAndAClockFarOffSaysWhichClockIsWrong) {
   EXPECT_TRUE(clock.Settings.empty());
 }
 
+// One server typed twice, by two names, is one voice: a liar can't outvote an honest
+// server by being typed again.
+TEST_F(ServerListTest, NtsServerTypedTwiceIsOneVoice) {
+  ShiftedRealClock clock(-5s);
+  const std::string again = "nts://LOCALHOST:" + std::to_string(FPorts.at("liar-1"));
+  const std::string list = Server("liar-1") + " " + again + " " + Server("honest-1");
+
+  const TGroupReport report = FGroup.Sync(list, FLike, TSyncTrigger::User);
+
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Reason;
+  EXPECT_EQ(report.Reason, "1 of 2 servers agree; a time is set when 2 do");
+  EXPECT_EQ(report.Answers[1].SameServerAs, Server("liar-1"));
+  EXPECT_NE(report.Box.find(again + " +15.0"), std::string::npos) << report.Box;
+  EXPECT_NE(report.Box.find("(the same server as " + Server("liar-1") + ")"), std::string::npos) << report.Box;
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
 // Plain servers in a list with NTS servers are asked nothing: the list never falls
 // back to unauthenticated time, however the plain one lies.
 TEST_F(ServerListTest, PlainServersBesideNtsServersAreAskedNothing) {
@@ -240,6 +260,7 @@ struct PlainListCase {
   std::chrono::milliseconds SetTo;
   std::vector<std::string> Outvoted;
   std::string Said;
+  bool FirstTypedTwice = false;  // the list names the first server again, by "localhost"
   friend void PrintTo(const PlainListCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -261,6 +282,7 @@ TEST_P(PlainListTest, WindowSetsOnlyTheTimeMoreThanHalfAgreeOn) {
   windows.Form1->IdSNTP1.SetReceiveTimeout(500);
   std::string list;
   for (const auto& server : servers) list += (list.empty() ? "" : ", ") + server->Address();
+  if (c.FirstTypedTwice) list += ", localhost";
   windows.Edit1.SetText(list);
 
   windows.Button1.Click();
@@ -292,6 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "3 of 3 servers agree: "},
         PlainListCase{"noMajority", {AnswerAhead(5s), AnswerAhead(1h), Silent}, TSyncOutcome::Failed, 0ms, {},
                       "1 of 3 servers agree; a time is set when 2 do: 127.0.0.1 +"},
+        // One forger typed twice is one voice: two servers, which disagree.
+        PlainListCase{"forgerTypedTwice", {AnswerAhead(1h), AnswerAhead(5s)}, TSyncOutcome::Failed, 0ms, {},
+                      "1 of 2 servers agree; a time is set when 2 do: 127.0.0.1 +3600.0", true},
         // Four servers need three: two against two sets nothing.
         PlainListCase{"twoAgainstTwo", {AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(1h)},
                       TSyncOutcome::Failed, 0ms, {}, "2 of 4 servers agree; a time is set when 3 do: "}),

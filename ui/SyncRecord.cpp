@@ -43,6 +43,7 @@ std::string ServerLine(const TServerAnswer& answer) {
   line += ": " + Figures(answer.Stratum, answer.Offset, answer.Delay);
   if (answer.Authenticated) line += AuthenticatedBy(answer.Certificate);
   if (answer.DatesLeftForLater) line += " (not valid at this computer's time)";
+  if (!answer.SameServerAs.empty()) line += ", the same server as " + answer.SameServerAs + ", counted once";
   if (answer.Used) line += ", used";
   if (answer.Outvoted) line += ", outvoted";
   return line;

@@ -1,5 +1,6 @@
 #include "sntp/nts/IdCertificateDates.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -29,9 +30,14 @@ std::string UtcMinuteText(std::chrono::sys_seconds instant) {
 std::string CertificateDatesAdvice(std::chrono::sys_seconds clock,
                                    const std::vector<TCertificateDatesOf>& certificates) {
   std::string text = "This computer's clock reads " + UtcMinuteText(clock);
-  for (const TCertificateDatesOf& certificate : certificates)
+  for (std::size_t i = 0; i < certificates.size(); ++i) {
+    const TCertificateDatesOf& certificate = certificates[i];
+    if (std::find(certificates.begin(), certificates.begin() + static_cast<std::ptrdiff_t>(i), certificate) !=
+        certificates.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;
     text += "; the certificate of " + certificate.Host + " is valid from " + DateText(certificate.Validity.From) +
             " to " + DateText(certificate.Validity.Until);
+  }
   return text +
          ". If this clock is wrong, sync from three or more NTS servers (they can set a clock that is far off) or "
          "once from a plain server.";

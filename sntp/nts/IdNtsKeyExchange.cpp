@@ -92,8 +92,8 @@ TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds t
   if (!session.Validity.Holds(clock)) {
     if (dates == TCertificateDates::Check)
       throw EIdNtsCertificateDates("NTS key exchange with " + where +
-                                   " failed: the server's certificate is good, but not at this computer's time. " +
-                                   CertificateDatesAdvice(clock, {{Unbracketed(server.Host), session.Validity}}));
+                                       " failed: the server's certificate is good, but not at this computer's time",
+                                   {Unbracketed(server.Host), session.Validity}, clock);
     session.DatesLeftForLater = true;
   }
   return session;
