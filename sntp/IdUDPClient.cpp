@@ -44,6 +44,7 @@ void TIdUDPClient::SendBuffer(const TIdPeer& peer, const TIdBytes& buffer) {
   const TSocket& socket = EnsureSocket(peer.Address.Version);
   std::size_t sent = 0;
   FLastDeparture.reset();
+  FSentAt = std::chrono::system_clock::now();
   const int error = socket.StampsDepartures
                         ? IdSendToStamped(socket.Handle, buffer.data(), buffer.size(), peer, sent, FLastDeparture)
                         : IdSendTo(socket.Handle, buffer.data(), buffer.size(), peer, sent);
@@ -69,7 +70,11 @@ std::size_t TIdUDPClient::ReceiveBuffer(TIdBytes& buffer, const TIdDatagramJudge
     if (error != 0 && error != Id_WSAEWOULDBLOCK) RaiseSocketError(error);
     if (error == 0 && datagram.From == FPeer &&
         judge(buffer.data(), datagram.Length, datagram.Truncated) == TIdDatagramAction::Take) {
-      FLastArrival = datagram.Arrived;
+      // A stamp that this process's clock can't place between the send and now is of
+      // another clock (the system clock stepped meanwhile, or a process whose clock is
+      // moved, as libfaketime moves it): the arrival isn't known.
+      if (datagram.Arrived && *datagram.Arrived >= FSentAt && *datagram.Arrived <= std::chrono::system_clock::now())
+        FLastArrival = datagram.Arrived;
       return datagram.Length;
     }
     // Datagrams to drop can keep the socket from ever running dry.

@@ -84,6 +84,7 @@ private:
   TSocket FSocketIPv4;
   TSocket FSocketIPv6;
   TIdPeer FPeer;
+  std::chrono::system_clock::time_point FSentAt;  // just before the last send
   std::optional<std::chrono::system_clock::time_point> FLastDeparture;
   std::optional<std::chrono::system_clock::time_point> FLastArrival;
   bool FDataWaitedOutLongTurn = false;

@@ -107,3 +107,27 @@ TEST(DepartureStampQueueTest, StampNoOneReadDoesNotEndAWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process whose clock is moved (the suite runs this under libfaketime too, 400 days
+// on), or whose system clock is stepped during an exchange, reads stamps of the
+// kernel's clock that its own can't place: they are not used, and the offset is the
+// server's all the same.
+TEST(StampClockTest, StampsThatTheProcessClockCantPlaceAreNotUsed) {
+  const FakeNtpServer server(AnswerAhead(ServerAhead));
+  RecordingRealClock clock;
+  TIdSNTP client;
+  client.SetHost("127.0.0.1");
+  client.SetPort(server.Port());
+
+  ASSERT_NE(client.GetDateTime(), 0);
+
+  EXPECT_LT(std::chrono::abs(DaysInMs(client.GetAdjustmentTime()) - ServerAhead), 5ms)
+      << DaysInMs(client.GetAdjustmentTime()).count() << " ms";
+  // A departure stamp it can't place leaves the wait for one to run out.
+  EXPECT_LT(std::chrono::abs(DaysInMs(client.RoundTripDelay())), IdDepartureStampWait + 5ms)
+      << DaysInMs(client.RoundTripDelay()).count();
+}
+
+}  // namespace
