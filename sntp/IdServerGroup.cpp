@@ -99,6 +99,8 @@ std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
     if (!text.empty()) text += ", ";
     text += answer.Server + " " + (answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail);
     if (!answer.SameServerAs.empty()) text += " (the same server as " + answer.SameServerAs + ")";
+    if (answer.NotValidAt)
+      text += " (its certificate is not valid at " + UtcMinuteText(*answer.NotValidAt) + ", the time agreed on)";
   }
   return text;
 }
@@ -181,6 +183,7 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
   for (std::size_t i = 0; i < answers.size(); ++i) {
     answers[i].Used = answers[i].Outvoted = false;
     answers[i].SameServerAs.clear();
+    answers[i].NotValidAt.reset();
     // One server typed twice (by its name and its address, say) is one voice.
     for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier)
       if (FMembers[earlier].Votes && answers[earlier].Address == answers[i].Address &&
@@ -204,7 +207,21 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
     if (answer.DatesLeftForLater || answer.DatesRefused)
       outOfDate.push_back({CertificateHost(answer.Server), *answer.Validity});
   if (!outOfDate.empty()) decision.Advice = CertificateDatesAdvice(clock, outOfDate);
-  const std::optional<TAgreement> agreement = LargestAgreement(intervals);
+  // NTS servers whose certificates are not valid at the time they agree on (keys of
+  // expired certificates, say) don't vote, whatever this clock says; the others agree anew.
+  std::optional<TAgreement> agreement = LargestAgreement(intervals);
+  while (agreement) {
+    const auto agreed = clock + std::chrono::seconds(std::llround(agreement->Middle()));
+    bool dropped = false;
+    for (const std::size_t member : agreement->Members) {
+      if (!answers[member].Validity || answers[member].Validity->Holds(agreed)) continue;
+      answers[member].NotValidAt = agreed;
+      intervals[member].reset();
+      dropped = true;
+    }
+    if (!dropped) break;
+    agreement = LargestAgreement(intervals);
+  }
   const std::size_t agreeing = agreement ? agreement->Members.size() : 0;
   decision.Summary = std::to_string(agreeing) + " of " + std::to_string(voters) + " servers agree";
   if (agreeing < needed) {
@@ -225,22 +242,11 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
       return decision;
     }
   }
-  // NTS servers that agree on a time at which their own certificates are not valid
-  // (keys of expired certificates, say) are not believed, whatever this clock says.
-  const auto agreed = clock + std::chrono::seconds(std::llround(agreement->Middle()));
-  for (const std::size_t member : agreement->Members) {
-    const TServerAnswer& answer = answers[member];
-    if (!answer.Validity || answer.Validity->Holds(agreed)) continue;
-    decision.Refusal = decision.Summary + " on " + UtcMinuteText(agreed) +
-                       ", outside the dates of the certificate of " + CertificateHost(answer.Server);
-    return decision;
-  }
   decision.Agreement = agreement;
   for (std::size_t i = 0; i < answers.size(); ++i) {
     answers[i].Used = FMembers[i].Votes &&
                       std::find(agreement->Members.begin(), agreement->Members.end(), i) != agreement->Members.end();
-    answers[i].Outvoted =
-        FMembers[i].Votes && answers[i].SameServerAs.empty() && answers[i].Interval && !answers[i].Used;
+    answers[i].Outvoted = intervals[i].has_value() && !answers[i].Used;
   }
   return decision;
 }

@@ -4,8 +4,8 @@
 // clock is set only when more than half of the servers that vote have replies whose
 // intervals share a point, to the middle of what they share. Where the list holds NTS
 // servers only they vote and the plain ones are asked nothing, so such a list never
-// takes unauthenticated time, and the time NTS servers agree on must lie within the
-// dates of every agreeing one's certificate chain. In a list of three or more NTS
+// takes unauthenticated time, and an NTS server whose certificate chain isn't valid at
+// the time agreed on has no vote. In a list of three or more NTS
 // servers, a certificate that is good but for its dates still votes (the local clock
 // may be what is wrong): the time agreed on then needs three servers or more, and keys
 // made so serve that sync alone.
@@ -49,6 +49,8 @@ struct TServerAnswer {
   bool Used = false;                             // in the agreement the clock was set by
   bool Outvoted = false;                         // gave a time outside the agreement of the majority
   std::string SameServerAs;                      // an earlier server of the list asked at the same address: one voice
+  // The time the others agreed on, at which its certificate is not valid: it had no vote.
+  std::optional<std::chrono::sys_seconds> NotValidAt;
 };
 
 struct TGroupReport {

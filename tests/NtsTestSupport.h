@@ -35,7 +35,8 @@ std::optional<TNtsServerPlace> RunningNtsServer();
 
 // The key-exchange ports of the run's servers for lists (tests/nts_server.sh), by name:
 // "honest-1" (the first server), "honest-2", "honest-3", "liar-1", "liar-2" (10 s
-// ahead), "future-1" to "future-3" (400 days ahead), "stranger" (the other CA's).
+// ahead), "future-1" to "future-3" (400 days ahead), "stranger" (the other CA's),
+// "expired" (its certificate expired yesterday).
 std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& place);
 
 // While it lives, the one CA of a file (PEM) is trusted beside the system's own, as on

@@ -42,7 +42,7 @@ protected:
     const auto place = RunningNtsServer();
     if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test` and `make test-windows`";
     FPorts = RunningNtsServers(*place);
-    if (FPorts.size() < 9) GTEST_SKIP() << "the NTS servers for lists did not start";
+    if (FPorts.size() < 10) GTEST_SKIP() << "the NTS servers for lists did not start";
     FTrust.emplace(place->Dir + "/ca.pem");
     FSilent = ListenTcp();
     FPorts["silent"] = LocalPort(FSilent);
@@ -121,7 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Genuine keys of certificates valid for two days, all telling a time 400 days
         // on: they agree, and the time is refused for their own certificates' dates.
         NtsListCase{"threeAgreeOutsideTheirCertificates", {"future-1", "future-2", "future-3"}, 0s,
-                    TSyncOutcome::Failed, 0ms, {}, ", outside the dates of the certificate of localhost: "},
+                    TSyncOutcome::Failed, 0ms, {}, ", the time agreed on), nts://localhost:"},
+        // An honest server whose certificate expired neither votes nor stops the others.
+        NtsListCase{"expiredAmongThree", {"honest-1", "expired", "honest-2"}, -5s, TSyncOutcome::Set, 0ms, {},
+                    "clock set, hardware clock follows"},
         NtsListCase{"strangerAmongThree", {"honest-1", "stranger", "honest-2"}, -5s, TSyncOutcome::Set, 0ms, {},
                     "clock set"},
         NtsListCase{"clock400DaysAhead", {"honest-1", "honest-2", "honest-3"}, Days(400), TSyncOutcome::Set, 0ms, {},

@@ -11,8 +11,9 @@
 #                                   "NAME KE_PORT NTP_PORT" in BUILD_DIR/nts-server/servers:
 #                                   honest-2, honest-3 as the first; liar-1, liar-2 10 s
 #                                   ahead and future-1..3 400 days ahead, with genuine
-#                                   keys (libfaketime); and stranger, whose certificate
-#                                   for localhost the other CA made
+#                                   keys (libfaketime); stranger, whose certificate for
+#                                   localhost the other CA made; and expired, whose
+#                                   certificate expired yesterday
 #   nts_server.sh stop BUILD_DIR    stops it, and its key-exchange helper, and returns
 #                                   once they are gone
 set -eu
@@ -82,7 +83,12 @@ openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout stranger.
   -subj "/CN=localhost" >/dev/null 2>&1
 backdated openssl x509 -req -in stranger.csr -CA other-ca.pem -CAkey other-ca.key -CAcreateserial -days 2 -extfile server.ext \
   -out stranger.pem >/dev/null 2>&1
-chmod 600 server.key moving.key stranger.key
+# One that expired yesterday, made by the trusted CA.
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout expired.key -out expired.csr \
+  -subj "/CN=localhost" >/dev/null 2>&1
+env LD_PRELOAD="$faketime_library" FAKETIME=-3d openssl x509 -req -in expired.csr -CA ca.pem -CAkey ca.key \
+  -CAcreateserial -days 2 -extfile server.ext -out expired.pem >/dev/null 2>&1
+chmod 600 server.key moving.key stranger.key expired.key
 
 # A free high port that no server of this run has taken yet.
 taken=" "
@@ -126,9 +132,10 @@ for name in honest-2 honest-3; do serve "$dir/$name" server; done
 for name in liar-1 liar-2; do serve "$dir/$name" server LD_PRELOAD="$faketime_library" FAKETIME=+10s; done
 for name in future-1 future-2 future-3; do serve "$dir/$name" server LD_PRELOAD="$faketime_library" FAKETIME=+400d; done
 serve "$dir/stranger" stranger
+serve "$dir/expired" expired
 
 # They listen after a few hundred milliseconds.
-for folder in "$dir" "$dir"/honest-2 "$dir"/honest-3 "$dir"/liar-* "$dir"/future-* "$dir"/stranger; do
+for folder in "$dir" "$dir"/honest-2 "$dir"/honest-3 "$dir"/liar-* "$dir"/future-* "$dir"/stranger "$dir"/expired; do
   read -r ke_port ntp_port < "$folder/ports.wanted"
   for _ in $(seq 100); do
     ss -Htln "sport = :$ke_port" | grep -q . && break

@@ -279,7 +279,7 @@ TEST_P(Win32ListTest, ListTypedInTheFieldSyncsOnlyByTheMajority) {
   const std::optional<TNtsServerPlace> place = RunningNtsServer();
   if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test-windows`";
   std::map<std::string, std::uint16_t> ports = RunningNtsServers(*place);
-  if (ports.size() < 9) GTEST_SKIP() << "the NTS servers for lists did not start";
+  if (ports.size() < 10) GTEST_SKIP() << "the NTS servers for lists did not start";
   const ScopedTrust trust(place->Dir + "/ca.pem");
   const TFakeSocket silent = ListenTcp();
   ports["silent"] = LocalPort(silent);

@@ -44,6 +44,8 @@ std::string ServerLine(const TServerAnswer& answer) {
   if (answer.Authenticated) line += AuthenticatedBy(answer.Certificate);
   if (answer.DatesLeftForLater) line += " (not valid at this computer's time)";
   if (!answer.SameServerAs.empty()) line += ", the same server as " + answer.SameServerAs + ", counted once";
+  if (answer.NotValidAt)
+    line += ", its certificate not valid at " + UtcMinuteText(*answer.NotValidAt) + ", not counted";
   if (answer.Used) line += ", used";
   if (answer.Outvoted) line += ", outvoted";
   return line;
