@@ -132,7 +132,7 @@ public:
   std::chrono::nanoseconds HoldAfterFirstReading{};
 
 private:
-  int FReadings = 0;
+  std::atomic<int> FReadings{0};  // a list's exchanges read the clock from threads of their own
 };
 
 // The real clock moved by a shift, as on a computer whose clock is wrong; it may be read
