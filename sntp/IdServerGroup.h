@@ -2,13 +2,13 @@
 // The sync from a list of servers, which no single server of it can move. Every server
 // is asked at once, each on a thread of its own, while the window keeps its turns; the
 // clock is set only when more than half of the servers that vote have replies whose
-// intervals share a point, to the middle of what they share. Where the list holds NTS
-// servers only they vote and the plain ones are asked nothing, so such a list never
-// takes unauthenticated time, and an NTS server whose certificate chain isn't valid at
-// the time agreed on has no vote. In a list of three or more NTS
-// servers, a certificate that is good but for its dates still votes (the local clock
-// may be what is wrong): the time agreed on then needs three servers or more, and keys
-// made so serve that sync alone.
+// intervals share a point, to the middle of what they share. One server typed twice is
+// one voice. Where the list holds NTS servers only they vote and the plain ones are
+// asked nothing, so such a list never takes unauthenticated time, and an NTS server
+// whose certificate chain isn't valid at the time agreed on has no vote. In a list of
+// three or more NTS servers, a certificate that is good but for its dates still votes
+// (the local clock may be what is wrong): the time agreed on then needs three servers
+// or more, and keys made so serve that sync alone.
 
 #include <chrono>
 #include <cstdint>

@@ -22,8 +22,8 @@ struct TSyncReport {
   std::string Reason;  // in words, for the record of the sync
 };
 
-// Why the last exchange of `client` gave no time, in words ("no reply", "reply not
-// usable: Kiss-o'-Death RATE", an NTS NAK); empty when it gave one.
+// Why the last exchange of `client` gave no time, in words ("no reply within the
+// time-out", "reply not usable: Kiss-o'-Death RATE", an NTS NAK); empty when it gave one.
 std::string NoTimeReason(const TIdSNTP& client);
 
 // Why a time that may be set was not: the account may not set the clock.
