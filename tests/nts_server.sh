@@ -90,13 +90,14 @@ env LD_PRELOAD="$faketime_library" FAKETIME=-3d openssl x509 -req -in expired.cs
   -CAcreateserial -days 2 -extfile server.ext -out expired.pem >/dev/null 2>&1
 chmod 600 server.key moving.key stranger.key expired.key
 
-# A free high port that no server of this run has taken yet.
+# Sets $port to a free high port that no server of this run has taken yet (a server
+# just started may not listen yet). Not in a subshell, so that $taken grows.
 taken=" "
 free_port() {
   while :; do
     port=$(shuf -i 20000-60999 -n 1)
     case "$taken" in *" $port "*) continue ;; esac
-    ss -Htuln "sport = :$port" | grep -q . || { taken="$taken$port "; echo "$port"; return; }
+    ss -Htuln "sport = :$port" | grep -q . || { taken="$taken$port "; return; }
   done
 }
 
@@ -106,8 +107,10 @@ serve() {
   folder=$1 certificate=$2
   shift 2
   mkdir -p "$folder/dump"
-  ke_port=$(free_port)
-  ntp_port=$(free_port)
+  free_port
+  ke_port=$port
+  free_port
+  ntp_port=$port
   cat > "$folder/chrony.conf" <<CONF
 bindaddress 127.0.0.1
 bindcmdaddress /
