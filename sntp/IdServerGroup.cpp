@@ -186,9 +186,8 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
     answers[i].NotValidAt.reset();
     // One server typed twice (by its name and its address, say) is one voice.
     for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier)
-      if (FMembers[earlier].Votes && answers[earlier].Address == answers[i].Address &&
-          FMembers[earlier].Client->LastPeer() == FMembers[i].Client->LastPeer() &&
-          answers[earlier].SameServerAs.empty()) {
+      if (FMembers[earlier].Votes && !answers[earlier].Address.empty() && answers[earlier].SameServerAs.empty() &&
+          FMembers[earlier].Client->LastPeer() == FMembers[i].Client->LastPeer()) {
         answers[i].SameServerAs = answers[earlier].Server;
         break;
       }

@@ -40,12 +40,7 @@ TEST_P(DepartureStampTest, HoldBeforeTheSendCostsNothingWhereTheDepartureIsStamp
   if (probe == -1) GTEST_SKIP() << "this machine has no loopback address " << c.Server;
   CloseSocket(probe);
   const ScopedDepartureStamps stamps(c.Stamped);
-  const FakeNtpServer server(
-      [](const TIdBytes& request) {
-        const NtpTimestamp now = NtpNow(ServerAhead);
-        return std::vector<FakeDatagram>{{NtpReply(request, now, now)}};
-      },
-      c.Server);
+  const FakeNtpServer server(AnswerAhead(ServerAhead), c.Server);
   RecordingRealClock clock;
   clock.HoldAfterFirstReading = Hold;
   SntpProbe client(server);

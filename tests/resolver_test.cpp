@@ -23,10 +23,7 @@ using Clock = std::chrono::steady_clock;
 // each lookup takes 400 ms.
 TEST(SyncTimeLookupTest, SlowLookupDoesNotMoveTheClock) {
   LookupInterceptor::SetDelay(400ms);
-  const FakeNtpServer server([](const TIdBytes& request) {
-    const NtpTimestamp now = NtpNow(5s);
-    return std::vector<FakeDatagram>{{NtpReply(request, now, now)}};
-  });
+  const FakeNtpServer server(AnswerAhead(5s));
   RecordingRealClock clock;
   TIdSNTP client;
   client.SetHost(SlowLookupHost);

@@ -180,10 +180,7 @@ public:
 TEST(SystemClockStepTest, APreemptionBeforeTheClockCallCostsNothing) {
   ClockSetInterceptor::Reset();
   const ScopedTimeZone zone("UTC0");
-  const FakeNtpServer server([](const TIdBytes& request) {
-    const NtpTimestamp now = NtpNow(5s);
-    return std::vector<FakeDatagram>{{NtpReply(request, now, now)}};
-  });
+  const FakeNtpServer server(AnswerAhead(5s));
   PreemptedClock clock;
   TIdSNTP client;
   client.SetHost("127.0.0.1");

@@ -38,10 +38,7 @@ bool ShowsTheLogo(HWND window, const RECT& area) {
 // One walk through the first uses, in the order a user may meet them; each library
 // must be absent until its action and present after it, and the action must work.
 TEST(Win32FirstUseTest, EachLibraryLoadsAtTheFirstActionThatNeedsIt) {
-  const FakeNtpServer server([](const TIdBytes& request) {
-    const NtpTimestamp ahead = NtpNow(5s);
-    return std::vector<FakeDatagram>{{NtpReply(request, ahead, ahead)}};
-  });
+  const FakeNtpServer server(AnswerAhead(5s));
   ShownWin32Windows windows(server.Port());
   TWin32MainWindow& form = windows.Form1;
   for (const wchar_t* library : {L"gdiplus.dll", L"oleacc.dll", L"shell32.dll", L"oleaut32.dll"})

@@ -241,10 +241,7 @@ std::wstring StatusTooltip(TWin32MainWindow& form) {
 // The whole sync from a click: the clock call reaches this program's SetSystemTime,
 // which records it; the status line and its tooltip show the outcome.
 TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
-  const FakeNtpServer server([](const TIdBytes& request) {
-    const NtpTimestamp ahead = NtpNow(5s);
-    return std::vector<FakeDatagram>{{NtpReply(request, ahead, ahead)}};
-  });
+  const FakeNtpServer server(AnswerAhead(5s));
   ShownWin32Windows windows(server.Port());
   TWin32MainWindow& form = windows.Form1;
   SetWindowTextW(form.Edit1.Handle(), L"127.0.0.1");

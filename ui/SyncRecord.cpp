@@ -22,9 +22,11 @@ public:
 };
 
 // The server, and its address where one was asked.
-std::string Who(const TSyncRecordEntry& entry) {
-  return entry.Address.empty() ? entry.Server : entry.Server + " (" + entry.Address + ")";
+std::string Who(const std::string& server, const std::string& address) {
+  return address.empty() ? server : server + " (" + address + ")";
 }
+
+std::string Who(const TSyncRecordEntry& entry) { return Who(entry.Server, entry.Address); }
 
 // "stratum 2, offset +5.002 s, delay 0.013 s"
 std::string Figures(int stratum, double offset, double delay) {
@@ -38,7 +40,7 @@ std::string AuthenticatedBy(const std::string& certificate) {
 
 // One server of a list as the record names it.
 std::string ServerLine(const TServerAnswer& answer) {
-  std::string line = answer.Address.empty() ? answer.Server : answer.Server + " (" + answer.Address + ")";
+  std::string line = Who(answer.Server, answer.Address);
   if (answer.State != TServerState::Answered) return line + ": " + answer.Detail;
   line += ": " + Figures(answer.Stratum, answer.Offset, answer.Delay);
   if (answer.Authenticated) line += AuthenticatedBy(answer.Certificate);
