@@ -115,6 +115,12 @@ struct TServerGroup::TDecision {
   bool DatesLeftForLater = false;       // the agreement stands on certificates not valid by this clock
 };
 
+EIdServerListTooLong::EIdServerListTooLong(std::size_t servers)
+    : EIdException("A list of " + std::to_string(servers) + " servers is too long: a list may name at most " +
+                   std::to_string(MostServersInAList) + "; public lists of NTS servers advise four to ten") {}
+
+TServerGroup::TServerGroup(TWorkerMaker makeWorker) : FMakeWorker(std::move(makeWorker)) {}
+
 TIdSNTP* TServerGroup::Client(const std::string& server) {
   for (TMember& member : FMembers)
     if (member.Server == server) return member.Client.get();
@@ -123,22 +129,27 @@ TIdSNTP* TServerGroup::Client(const std::string& server) {
 
 void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
   if (text != FText) {
-    // Another text starts afresh, as another server name does.
-    FText = text;
-    FMembers.clear();
+    // Another text starts afresh, as another server name does. The members are made
+    // aside and taken only when every one exists, so a worker that can't start leaves
+    // the group as it was.
     const std::vector<std::string> servers = ServerList(text);
+    if (servers.size() > MostServersInAList) throw EIdServerListTooLong(servers.size());
     std::size_t nts = 0;
     for (const std::string& server : servers) nts += MeantAsNtsServer(server) ? 1 : 0;
+    std::vector<TMember> members;
+    members.reserve(servers.size());
     for (const std::string& server : servers) {
-      TMember& member = FMembers.emplace_back();
+      TMember& member = members.emplace_back();
       member.Server = server;
       member.Client = std::make_unique<TIdSNTP>();
-      member.Worker = std::make_unique<TIdWorker>();
+      member.Worker = FMakeWorker();
       member.Votes = nts == 0 || MeantAsNtsServer(server);
       member.Client->SetHost(server);
       member.Client->SetCertificateDates(nts >= FewestForDatesLeftForLater ? TCertificateDates::LeaveForLater
                                                                            : TCertificateDates::Check);
     }
+    FMembers = std::move(members);
+    FText = text;
   }
   for (TMember& member : FMembers) {
     member.Client->SetPort(like.Port());

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,15 +67,31 @@ struct TGroupReport {
   double ClockChange = 0;              // seconds the clock was moved, 0 when it wasn't
 };
 
+// The most servers a list may name: public lists of NTS servers advise four to ten,
+// and each server costs a thread, a socket and a key exchange.
+inline constexpr std::size_t MostServersInAList = 16;
+
+// A list longer than MostServersInAList, refused before anything is made for it.
+class EIdServerListTooLong : public EIdException {
+public:
+  explicit EIdServerListTooLong(std::size_t servers);
+};
+
 class TServerGroup {
 public:
+  using TWorkerMaker = std::function<std::unique_ptr<TIdWorker>()>;
+  // Each server's exchanges run on a worker that `makeWorker` starts.
+  explicit TServerGroup(TWorkerMaker makeWorker = [] { return std::make_unique<TIdWorker>(); });
+
   // Syncs from the servers of `text` (two or more, as ServerList splits it), each
   // client set as `like` is (port, time-outs, the stratum check), in the way a sync
   // of one server is made: a first round of exchanges, and when the clock differs
   // from what the majority says by a millisecond or more, a second round whose
   // agreement sets it. The keys, cookies and Kiss-o'-Death state of each server are
   // kept while the text stays the same; a click asks every server, a tick heeds each
-  // one's Kiss-o'-Death and failed key exchange.
+  // one's Kiss-o'-Death and failed key exchange. Raises EIdServerListTooLong for a
+  // list too long, and what starting a server's worker raised; either way the group
+  // stays as it was.
   TGroupReport Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger);
 
   // The client that asks a server of the list; nullptr for one not in it.
@@ -95,6 +112,7 @@ private:
   void Ask(std::vector<TServerAnswer>& answers, const std::vector<bool>& ask);
   TDecision Decide(std::vector<TServerAnswer>& answers) const;
 
+  TWorkerMaker FMakeWorker;
   std::string FText;
   std::vector<TMember> FMembers;
 };

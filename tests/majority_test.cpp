@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "FakeControls.h"
@@ -362,6 +363,61 @@ TEST(ServerListWaitTest, AsksEveryServerAtOnceWhileTheWindowKeepsItsTurns) {
     EXPECT_LT(*last - *first, ReplyDelay) << "round " << round << ": one server after another";
   }
   EXPECT_LT(LongestGap(start, turns, end), LongestWaitForATurn);
+}
+
+// A list longer than a list may be is refused with a box before anything is made for
+// it: a text of thousands of servers once started a thread for each.
+TEST(ServerListLengthTest, ListOfSeventeenServersIsRefusedWithABox) {
+  ShiftedRealClock clock(0s);
+  FakeWindows windows;
+  windows.Application.AllowErrorBoxes = true;
+  std::string list;
+  for (int i = 1; i <= 17; ++i) list += "127.0.0." + std::to_string(i) + " ";
+  windows.Edit1.SetText(list);
+
+  windows.Button1.Click();
+
+  ASSERT_EQ(windows.Application.Boxes.size(), 1u);
+  EXPECT_EQ(windows.Application.Boxes[0].Text,
+            "A list of 17 servers is too long: a list may name at most 16; public lists of NTS servers advise four to "
+            "ten.");
+  EXPECT_EQ(windows.Panel1.Caption(), "Sync time fail!");
+  ASSERT_EQ(windows.Record.Lines.size(), 1u);
+  EXPECT_NE(windows.Record.Lines[0].Text.find("is too long"), std::string::npos);
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+// A worker that can't start (the system out of threads or address space) leaves the
+// group as it was, and the next sync of the same text makes every member anew.
+TEST(ServerListLengthTest, WorkerThatFailsToStartLeavesTheGroupAsItWas) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine binds a port on one loopback address alone (WSAEINVAL for the next)";
+#endif
+  ShiftedRealClock clock(0s);
+  const std::vector<std::unique_ptr<FakeNtpServer>> servers =
+      FakeServersOnOnePort({AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(5s)});
+  TIdSNTP like;
+  like.SetPort(servers[0]->Port());
+  int started = 0;
+  int failAt = 0;  // the worker that fails to start, counted from 1; 0 for none
+  TServerGroup group([&]() -> std::unique_ptr<TIdWorker> {
+    if (++started == failAt) throw std::system_error(EAGAIN, std::generic_category(), "Resource temporarily unavailable");
+    return std::make_unique<TIdWorker>();
+  });
+  ASSERT_EQ(group.Sync("127.0.0.1 127.0.0.2", like, TSyncTrigger::User).Outcome, TSyncOutcome::Set);
+  const std::string three = "127.0.0.1 127.0.0.2 127.0.0.3";
+  const TIdSNTP* const before = group.Client("127.0.0.1");
+
+  started = 0;
+  failAt = 2;
+  EXPECT_THROW(group.Sync(three, like, TSyncTrigger::User), std::system_error);
+  EXPECT_EQ(group.Client("127.0.0.1"), before);
+  EXPECT_EQ(group.Client("127.0.0.3"), nullptr);
+
+  failAt = 0;
+  const TGroupReport report = group.Sync(three, like, TSyncTrigger::User);
+  EXPECT_TRUE(report.Outcome == TSyncOutcome::NotNeeded || report.Outcome == TSyncOutcome::Set) << report.Box;
+  EXPECT_EQ(report.Agreement, "3 of 3 servers agree");
 }
 
 }  // namespace

@@ -100,7 +100,15 @@ void TForm1::Button1Click(const TControl* Sender) {
 // A list is synced only by a time that more than half of its servers agree on; without
 // one the sync fails, and the box says who said what.
 void TForm1::SyncFromList(const std::string& text, TSyncTrigger trigger) {
-  const TGroupReport report = FServerGroup.Sync(text, IdSNTP1, trigger);
+  TGroupReport report;
+  try {
+    report = FServerGroup.Sync(text, IdSNTP1, trigger);
+  } catch (const Exception& error) {
+    // A list refused as it stands (too long, say) is a failed sync, besides the box.
+    WriteRecord(SyncErrorEntry(text, error));
+    SetStatus(Shown(TSyncOutcome::Failed).Status);
+    throw;
+  }
   const TOutcomeShown& shown = Shown(report.Outcome);
   WriteRecord(GroupRecordEntry(text, report, shown.Level));
   SetStatus(shown.Status);
