@@ -1,6 +1,7 @@
 #include "sntp/IdNTPGram.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "sntp/IdBigEndian.h"
 #include "sntp/IdNTPTimestamp.h"
@@ -34,7 +35,12 @@ TDisregardCause DisregardCause(const TNTPGram& message, bool checkStratum) {
   if ((message.Head1 >> 6) == 3) return TDisregardCause::NotSynchronised;
   if (message.Xmit1 == 0 && message.Xmit2 == 0) return TDisregardCause::NoTransmitTime;
   if (checkStratum && (message.Head2 == 0 || message.Head2 > 15)) return TDisregardCause::Stratum;
+  if (RootDistance(message) > LargestRootDistance) return TDisregardCause::RootDistance;
   return TDisregardCause::None;
+}
+
+double RootDistance(const TNTPGram& message) {
+  return message.RootDelay / NTPShortUnitsPerSecond / 2 + message.RootDispersion / NTPShortUnitsPerSecond;
 }
 
 bool Disregard(const TNTPGram& message, bool checkStratum) {
@@ -58,6 +64,12 @@ std::string DisregardReason(const TNTPGram& message, bool checkStratum) {
     case TDisregardCause::NotSynchronised: return "server's clock not synchronised (leap indicator 3)";
     case TDisregardCause::NoTransmitTime: return "no transmit time";
     case TDisregardCause::Stratum: break;
+    case TDisregardCause::RootDistance: {
+      char text[96];
+      std::snprintf(text, sizeof text, "root distance %.3f s, over %.1f s: the server doesn't know the time that well",
+                    RootDistance(message), LargestRootDistance);
+      return text;
+    }
   }
   if (const std::optional<std::string> code = KissCode(message)) return "Kiss-o'-Death " + *code;
   return "stratum " + std::to_string(message.Head2);

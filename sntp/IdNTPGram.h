@@ -65,11 +65,22 @@ TDatagramVerdict JudgeDatagram(const std::uint8_t* data, std::size_t length, boo
 // The record of a reply, its words in host order.
 TNTPGram ParseNTPGram(std::span<const std::uint8_t, NTPGramSize> data);
 
-// Why a reply must not be used, in the order the checks are made.
-enum class TDisregardCause { None, NotSynchronised, NoTransmitTime, Stratum };
+// A root delay or dispersion's unit: 2^-16 s.
+inline constexpr double NTPShortUnitsPerSecond = 65536.0;
 
-// The first check the reply fails: server not synchronised, no transmit time, or (with
-// checkStratum) a stratum outside 1-15.
+// The largest root distance (root delay / 2 + root dispersion, seconds) of a usable
+// reply: a server further from its reference says itself it doesn't know the time
+// (ntpd's limit).
+inline constexpr double LargestRootDistance = 1.5;
+
+// A reply's root distance, in seconds.
+double RootDistance(const TNTPGram& message);
+
+// Why a reply must not be used, in the order the checks are made.
+enum class TDisregardCause { None, NotSynchronised, NoTransmitTime, Stratum, RootDistance };
+
+// The first check the reply fails: server not synchronised, no transmit time, (with
+// checkStratum) a stratum outside 1-15, or a root distance over LargestRootDistance.
 TDisregardCause DisregardCause(const TNTPGram& message, bool checkStratum);
 
 // True when a reply must not be used (DisregardCause finds a cause).

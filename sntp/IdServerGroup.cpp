@@ -21,8 +21,6 @@ constexpr std::size_t FewestForDatesLeftForLater = 3;
 // The millisecond the conversions of one exchange can lose.
 constexpr double ArithmeticError = 0.001;
 
-constexpr double FixedPointSeconds = 65536.0;  // a root delay or dispersion's unit: 2^-16 s
-
 std::string Seconds(double seconds) {
   char text[48];
   std::snprintf(text, sizeof text, "%+.3f s", seconds);
@@ -85,8 +83,8 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client) {
   }
   // Half the round trip either way, the server's own distance from its reference,
   // and what the arithmetic can lose.
-  const double radius = std::max(answer.Delay, 0.0) / 2 + reply.RootDelay / FixedPointSeconds / 2 +
-                        reply.RootDispersion / FixedPointSeconds + ArithmeticError;
+  const double radius = std::max(answer.Delay, 0.0) / 2 + reply.RootDelay / NTPShortUnitsPerSecond / 2 +
+                        reply.RootDispersion / NTPShortUnitsPerSecond + ArithmeticError;
   answer.Interval = TOffsetInterval{answer.Offset - radius, answer.Offset + radius};
   return answer;
 }

@@ -20,6 +20,8 @@ struct DisregardCase {
   std::uint32_t Xmit2;
   bool CheckStratum;
   const char* Reason;  // why the reply isn't used; empty when it is
+  std::uint32_t RootDelay = 0;  // in 2^-16 s
+  std::uint32_t RootDispersion = 0;
 };
 
 class DisregardTest : public testing::TestWithParam<DisregardCase> {};
@@ -34,6 +36,8 @@ TEST_P(DisregardTest, RejectsUnsynchronisedTimelessAndBadStratumRepliesSayingWhy
   reply.RefID = c.RefID;
   reply.Xmit1 = c.Xmit1;
   reply.Xmit2 = c.Xmit2;
+  reply.RootDelay = c.RootDelay;
+  reply.RootDispersion = c.RootDispersion;
   TIdSNTP client;
   client.SetCheckStratum(c.CheckStratum);
   EXPECT_EQ(client.Disregard(reply), *c.Reason != '\0');
@@ -58,6 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         DisregardCase{"stratum255", Server, 255, 0, 1, 1, true, "stratum 255"},
         DisregardCase{"stratum0Unchecked", Server, 0, 0, 1, 1, false, ""},
         DisregardCase{"stratum16Unchecked", Server, 16, 0, 1, 1, false, ""},
+        // Root delay / 2 + root dispersion: 1.5 s is usable, a unit more is not, whatever the stratum check.
+        DisregardCase{"rootDistanceAtTheLimit", Server, 1, 0, 1, 1, true, "", 2 * 65536, 32768},
+        DisregardCase{"rootDistanceOverTheLimit", Server, 1, 0, 1, 1, false,
+                      "root distance 1.500 s, over 1.5 s: the server doesn't know the time that well", 2 * 65536,
+                      32769},
+        DisregardCase{"rootDispersionOf65535Seconds", Server, 1, 0, 1, 1, true,
+                      "root distance 65536.000 s, over 1.5 s: the server doesn't know the time that well", 0,
+                      0xFFFFFFFF},
         // Mode and version are not looked at.
         DisregardCase{"modeAndVersion0", 0x00, 1, 0, 1, 1, true, ""}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -270,6 +270,16 @@ struct PlainListCase {
 
 const FakeResponder Silent = [](const TIdBytes&) { return std::vector<FakeDatagram>{}; };
 
+// Answers as `responder` does, claiming a root dispersion of 65535 s: an interval that
+// would take part in any agreement.
+FakeResponder Dispersed(FakeResponder responder) {
+  return [responder](const TIdBytes& request) {
+    std::vector<FakeDatagram> replies = responder(request);
+    for (FakeDatagram& reply : replies) std::fill(reply.Bytes.begin() + 8, reply.Bytes.begin() + 12, 0xFF);
+    return replies;
+  };
+}
+
 class PlainListTest : public testing::TestWithParam<PlainListCase> {};
 
 // A list of plain servers, through the window's handlers: the status, the record, the box.
@@ -318,6 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "3 of 3 servers agree: "},
         PlainListCase{"noMajority", {AnswerAhead(5s), AnswerAhead(1h), Silent}, TSyncOutcome::Failed, 0ms, {},
                       "1 of 3 servers agree; a time is set when 2 do: 127.0.0.1 +"},
+        // A server that knows the time to 65535 s gives none, and can't side with a liar.
+        PlainListCase{"rootDistanceTooLarge", {AnswerAhead(5s), AnswerAhead(20h), Dispersed(AnswerAhead(10h))},
+                      TSyncOutcome::Failed, 0ms, {},
+                      "1 of 3 servers agree; a time is set when 2 do: 127.0.0.1 +5.0"},
         // One forger typed twice is one voice: two servers, which disagree.
         PlainListCase{"forgerTypedTwice", {AnswerAhead(1h), AnswerAhead(5s)}, TSyncOutcome::Failed, 0ms, {},
                       "1 of 2 servers agree; a time is set when 2 do: 127.0.0.1 +3600.0", true},

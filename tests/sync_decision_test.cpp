@@ -33,6 +33,13 @@ std::vector<FakeDatagram> SameTimeReply(int, const TIdBytes& request) {
   return {{NtpReply(request, SameTime, SameTime)}};
 }
 
+// A server that says itself it knows the time no better than to 65536 s.
+std::vector<FakeDatagram> DispersedReply(int, const TIdBytes& request) {
+  TIdBytes reply = NtpReply(request, FiveSecondsAhead, FiveSecondsAhead);
+  std::fill(reply.begin() + 8, reply.begin() + 12, 0xFF);  // the root dispersion
+  return {{reply}};
+}
+
 std::vector<FakeDatagram> RateKiss(int, const TIdBytes& request) { return {{NtpKiss(request, "RATE")}}; }
 
 struct DecisionCase {
@@ -79,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"2020-07-19 12:00:05.000"}},
         // The first exchange's 0 differs by more than a century; SyncTime asks again.
         DecisionCase{"silentServer", NoAnswer, true, TSyncOutcome::NotSet, "no reply within the time-out", 2, {}},
+        DecisionCase{"rootDistanceTooLarge", DispersedReply, true, TSyncOutcome::NotSet,
+                     "reply not usable: root distance 65536.000 s, over 1.5 s: the server doesn't know the time that "
+                     "well",
+                     2, {}},
         // A server that asks to be asked less gets no second request.
         DecisionCase{"kissOfDeath", RateKiss, true, TSyncOutcome::NotSet,
                      "reply not usable: Kiss-o'-Death RATE, not asked again now", 1, {}},
