@@ -117,7 +117,7 @@ void BM_SyncOneNtsServer(benchmark::State& state) {
       client->SetHost(server);
       state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(SyncWhenDifferent(*client, gate, TSyncTrigger::User));
+    benchmark::DoNotOptimize(SyncWhenDifferent(*client, gate, TSyncTrigger::User, {}));
   }
   if (warm) OneServerWarmSeconds = SecondsEach(start, state);
 }
@@ -131,7 +131,7 @@ void BM_SyncNtsList(benchmark::State& state) {
   const std::string list = NtsList(*place, static_cast<int>(state.range(0)));
   const TIdSNTP like;
   auto group = std::make_unique<TServerGroup>();
-  if (warm) group->Sync(list, like, TSyncTrigger::User);
+  if (warm) group->Sync(list, like, TSyncTrigger::User, {});
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!warm) {
@@ -139,7 +139,7 @@ void BM_SyncNtsList(benchmark::State& state) {
       group = std::make_unique<TServerGroup>();
       state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(group->Sync(list, like, TSyncTrigger::User));
+    benchmark::DoNotOptimize(group->Sync(list, like, TSyncTrigger::User, {}));
   }
   if (warm && OneServerWarmSeconds > 0)
     state.counters["of_one_warm"] = SecondsEach(start, state) / OneServerWarmSeconds;

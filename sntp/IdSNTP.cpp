@@ -147,6 +147,10 @@ std::chrono::microseconds TIdSNTP::ErrorBound() const {
 bool TIdSNTP::SyncTime() {
   FLastSetting = {};
   if (GetDateTime() == 0) return false;
+  return SetClockFromLastExchange().Set;
+}
+
+TClockSetting TIdSNTP::SetClockFromLastExchange() {
   // The sum is the server's time when the reply arrived; the clock gets it moved on by
   // the time that has passed since, as of the reading that measured that time. Back
   // to UTC with the bias the exchange's times were made with, so the clock gets the
@@ -155,7 +159,7 @@ bool TIdSNTP::SyncTime() {
   const std::optional<TLocalClock::TElapsed> age = ReplyAge();
   FLastSetting =
       IndySetLocalTime(atArrival + Days(age), FZoneBias, ErrorBound(), age ? std::optional(age->ReadAt) : std::nullopt);
-  return FLastSetting.Set;
+  return FLastSetting;
 }
 
 TClockSetting TIdSNTP::SetClockByOffset(TDateTime offset, std::chrono::microseconds errorBound) {

@@ -42,10 +42,18 @@ public:
 
   // A fresh exchange, then the clock set to the server's time; true when it was set.
   bool SyncTime();
-  // Sets the clock to the local time moved on by `offset` (days) rather than by this
-  // server's own offset, the time since the last reply arrived counted in: the offset
-  // that several servers agree on. `errorBound` is how far it may be from the truth.
+  // The clock set to the server's time by the last exchange, which gave a time, as
+  // SyncTime sets it after its exchange.
+  TClockSetting SetClockFromLastExchange();
+  // Sets the clock to the local time moved on by `offset` (days), the time since the
+  // last reply arrived counted in: the offset that several servers agree on, or one
+  // that a person agreed to while a box was open. `errorBound` is how far it may be
+  // from the truth.
   TClockSetting SetClockByOffset(TDateTime offset, std::chrono::microseconds errorBound);
+  // How far the server's time moved on by the time since the last reply arrived may
+  // be from the true time: half the round trip, and the millisecond the conversions
+  // can lose.
+  std::chrono::microseconds ErrorBound() const;
 
   // Whether Host is meant as an NTS server (also one written wrongly, which is refused).
   bool UsesNts() const { return MeantAsNtsServer(Host()); }
@@ -93,9 +101,6 @@ private:
   // How long ago the last reply arrived, and the reading that says so; nothing where
   // the system doesn't tell.
   std::optional<TLocalClock::TElapsed> ReplyAge() const;
-  // How far the server's time moved on by ReplyAge may be from the true time: half
-  // the round trip, and the millisecond the conversions can lose.
-  std::chrono::microseconds ErrorBound() const;
 
   TNTPExchange FExchange;
   bool FCheckStratum = true;

@@ -10,6 +10,7 @@
 #include "sntp/IdException.h"
 #include "sntp/IdHost.h"
 #include "sntp/IdServerList.h"
+#include "sntp/IdStepRule.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 
 namespace {
@@ -24,19 +25,6 @@ constexpr double ArithmeticError = 0.001;
 std::string Seconds(double seconds) {
   char text[48];
   std::snprintf(text, sizeof text, "%+.3f s", seconds);
-  return text;
-}
-
-// "26 years", "400 days", "3 hours", "25 minutes", "12.500 s"
-std::string Span(double seconds) {
-  const double size = std::fabs(seconds);
-  const auto whole = [](double count, const char* unit) { return std::to_string(std::llround(count)) + " " + unit; };
-  if (size >= 2 * 365.25 * 86400) return whole(size / (365.25 * 86400), "years");
-  if (size >= 2 * 86400) return whole(size / 86400, "days");
-  if (size >= 2 * 3600) return whole(size / 3600, "hours");
-  if (size >= 2 * 60) return whole(size / 60, "minutes");
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f s", size);
   return text;
 }
 
@@ -111,6 +99,7 @@ struct TServerGroup::TDecision {
   std::string Refusal;                  // why no time may be set; empty when one may
   std::string Advice;                   // what the user may do about it, where there is something
   bool DatesLeftForLater = false;       // the agreement stands on certificates not valid by this clock
+  std::size_t Voters = 0;               // the servers that vote
 };
 
 EIdServerListTooLong::EIdServerListTooLong(std::size_t servers)
@@ -208,6 +197,7 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
   // silent can't hand the vote to the rest.
   const std::size_t needed = voters / 2 + 1;
   TDecision decision;
+  decision.Voters = voters;
   // Certificates not valid by this clock say it may be the one that is wrong.
   const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
   std::vector<TCertificateDatesOf> outOfDate;
@@ -259,7 +249,35 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
   return decision;
 }
 
-TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger) {
+TStepWarrant TServerGroup::StepWarrantOf(const TDecision& decision, const std::vector<TServerAnswer>& answers) {
+  if (decision.DatesLeftForLater) return TStepWarrant::CertificateDatesLeftForLater;
+  const std::vector<std::size_t>& members = decision.Agreement->Members;
+  const bool authenticated =
+      std::all_of(members.begin(), members.end(), [&](std::size_t member) { return answers[member].Authenticated; });
+  return authenticated && members.size() >= FewestForTrustedMajority ? TStepWarrant::TrustedMajority
+                                                                     : TStepWarrant::Ordinary;
+}
+
+TStepQuestion TServerGroup::StepQuestionOf(const TDecision& decision, const std::vector<TServerAnswer>& answers) {
+  const std::vector<std::size_t>& members = decision.Agreement->Members;
+  TStepQuestion question;
+  question.Change = decision.Agreement->Middle();
+  question.ClockTime = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
+  question.GivenTime = question.ClockTime + std::chrono::seconds(std::llround(question.Change));
+  const std::string agree = std::to_string(members.size()) + " of " + std::to_string(decision.Voters);
+  if (!answers[members.front()].Authenticated)
+    question.Source =
+        agree + " plain servers agree, not authenticated: anyone on the network path can send such answers";
+  else if (decision.DatesLeftForLater)
+    question.Source = agree + " NTS servers agree, with certificates valid at that time but not at this computer's";
+  else
+    question.Source = agree + " NTS servers agree, authenticated" +
+                      (members.size() < FewestForTrustedMajority ? ", but fewer than three" : "");
+  return question;
+}
+
+TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger,
+                                const TStepAsker& askUser) {
   Follow(text, like);
   TGroupReport report;
   // Keys made without their certificate's dates serve this sync alone.
@@ -317,14 +335,17 @@ TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TS
   }
 
   const TAgreement& agreement = *decision.Agreement;
+  const TStepDecision step = WeighStep(StepQuestionOf(decision, answers), StepWarrantOf(decision, answers),
+                                       trigger == TSyncTrigger::User, askUser);
+  if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason);
   const std::chrono::duration<double> halfWidth((agreement.High - agreement.Low) / 2);
   const TClockSetting setting = FMembers[agreement.Members.front()].Client->SetClockByOffset(
       agreement.Middle() / 86400, std::chrono::ceil<std::chrono::microseconds>(halfWidth));
   if (!setting.Set) return finish(TSyncOutcome::NotSet, NotAllowedReason);
   report.ClockChange = agreement.Middle();
-  std::string reason = "clock set, " + setting.HardwareClock;
+  std::string reason = ClockSetReason(setting, step.Verdict);
   if (decision.DatesLeftForLater)
-    reason = "clock was " + Span(agreement.Middle()) + (agreement.Middle() < 0 ? " ahead" : " behind") + "; set from " +
+    reason = "clock was " + ClockStanding(agreement.Middle()) + "; set from " +
              std::to_string(agreement.Members.size()) +
              " NTS servers whose certificates are valid at the time they agree on: " + reason;
   return finish(TSyncOutcome::Set, reason);

@@ -21,6 +21,7 @@
 #include "sntp/IdAgreement.h"
 #include "sntp/IdKissOfDeath.h"
 #include "sntp/IdSNTP.h"
+#include "sntp/IdStepRule.h"
 #include "sntp/IdSyncDecision.h"
 #include "sntp/IdWorker.h"
 
@@ -87,12 +88,13 @@ public:
   // client set as `like` is (port, time-outs, the stratum check), in the way a sync
   // of one server is made: a first round of exchanges, and when the clock differs
   // from what the majority says by a millisecond or more, a second round whose
-  // agreement sets it. The keys, cookies and Kiss-o'-Death state of each server are
-  // kept while the text stays the same; a click asks every server, a tick heeds each
-  // one's Kiss-o'-Death and failed key exchange. Raises EIdServerListTooLong for a
-  // list too long, and what starting a server's worker raised; either way the group
-  // stays as it was.
-  TGroupReport Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger);
+  // agreement sets it, within the step rule (IdStepRule.h), `askUser` asking the
+  // user. The keys, cookies and Kiss-o'-Death state of each server are kept while the
+  // text stays the same; a click asks every server, a tick heeds each one's
+  // Kiss-o'-Death and failed key exchange. Raises EIdServerListTooLong for a list too
+  // long, and what starting a server's worker raised; either way the group stays as
+  // it was.
+  TGroupReport Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger, const TStepAsker& askUser);
 
   // The client that asks a server of the list; nullptr for one not in it.
   TIdSNTP* Client(const std::string& server);
@@ -111,6 +113,9 @@ private:
   // Asks each member marked in `ask` at once; the others keep their answer in `answers`.
   void Ask(std::vector<TServerAnswer>& answers, const std::vector<bool>& ask);
   TDecision Decide(std::vector<TServerAnswer>& answers) const;
+  // What stands behind the time a decision agrees on, and what a person weighs of it.
+  static TStepWarrant StepWarrantOf(const TDecision& decision, const std::vector<TServerAnswer>& answers);
+  static TStepQuestion StepQuestionOf(const TDecision& decision, const std::vector<TServerAnswer>& answers);
 
   TWorkerMaker FMakeWorker;
   std::string FText;

@@ -1,5 +1,7 @@
 #include "sntp/IdSyncDecision.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "sntp/IdException.h"
@@ -16,6 +18,20 @@ std::string NotSetReason(const TIdSNTP& client) {
   return noTime.empty() ? NotAllowedReason : noTime;
 }
 
+// The change the last exchange of `client` asks for, and who gives it.
+TStepQuestion StepQuestionOf(const TIdSNTP& client) {
+  TStepQuestion question;
+  question.Change = client.GetAdjustmentTime() * 86400;
+  question.ClockTime = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
+  question.GivenTime = question.ClockTime + std::chrono::seconds(std::llround(question.Change));
+  question.Source = client.UsesNts() ? client.Host() + ", one NTS server, authenticated (certificate " +
+                                           client.CertificateSubject() + "), but alone: it may still be wrong"
+                                     : client.Host() +
+                                           ", plain SNTP, not authenticated: anyone on the network path can send "
+                                           "such an answer";
+  return question;
+}
+
 }  // namespace
 
 std::string NoTimeReason(const TIdSNTP& client) {
@@ -26,7 +42,12 @@ std::string NoTimeReason(const TIdSNTP& client) {
   return unusable.empty() ? "" : "reply not usable: " + unusable;
 }
 
-TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrigger trigger) {
+std::string ClockSetReason(const TClockSetting& setting, TStepVerdict step) {
+  return std::string(step == TStepVerdict::AtUsersWord ? "clock set at the user's word, " : "clock set, ") +
+         setting.HardwareClock;
+}
+
+TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrigger trigger, const TStepAsker& ask) {
   const std::string host = client.Host();
   if (trigger == TSyncTrigger::User) {
     gate.UserAsks(host);
@@ -58,10 +79,19 @@ TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrig
   if (std::llabs(DateTimeToMilliseconds(serverTime) - DateTimeToMilliseconds(localTime)) < 1)
     return {TSyncOutcome::NotNeeded, "no need, the clocks agree to the millisecond"};
   try {
-    const bool set = exchange([&] { return client.SyncTime(); });
+    // The second exchange, as SyncTime makes it; the clock is set by it.
+    const TDateTime time = exchange([&] { return client.GetDateTime(); });
     heard(client.LastReply() && !client.Disregard(*client.LastReply()));
-    if (set) return {TSyncOutcome::Set, "clock set, " + client.LastSetting().HardwareClock};
-    return {TSyncOutcome::NotSet, NotSetReason(client)};
+    if (time == 0) return {TSyncOutcome::NotSet, NotSetReason(client)};
+    const TStepDecision step =
+        WeighStep(StepQuestionOf(client), TStepWarrant::Ordinary, trigger == TSyncTrigger::User, ask);
+    if (!step.Made()) return {TSyncOutcome::NotSet, step.Reason};
+    // After a Yes, the time the box was open is counted in.
+    const TClockSetting setting = step.Verdict == TStepVerdict::AtUsersWord
+                                      ? client.SetClockByOffset(client.GetAdjustmentTime(), client.ErrorBound())
+                                      : client.SetClockFromLastExchange();
+    if (setting.Set) return {TSyncOutcome::Set, ClockSetReason(setting, step.Verdict)};
+    return {TSyncOutcome::NotSet, NotAllowedReason};
   } catch (const Exception& error) {
     return {TSyncOutcome::Failed, MessageOnOneLine(error)};
   }

@@ -6,6 +6,7 @@
 
 #include "sntp/IdKissOfDeath.h"
 #include "sntp/IdSNTP.h"
+#include "sntp/IdStepRule.h"
 
 enum class TSyncOutcome {
   Set,        // the clock differed and SyncTime set it
@@ -32,8 +33,13 @@ inline constexpr char NotAllowedReason[] =
 
 // Takes the local time, then the server's time from a first exchange; when the two
 // differ by a millisecond or more (a first exchange without a usable time always
-// does), sets the clock through SyncTime, which makes an exchange of its own. The
-// first exchange's exceptions reach the caller. The gate learns every reply; an
-// automatic sync it holds back sends nothing, and after a Kiss-o'-Death RATE, DENY
-// or RSTR no second request follows the first.
-TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrigger trigger);
+// does), makes a second exchange, as SyncTime does, and sets the clock by it within
+// the step rule (IdStepRule.h): a change that needs a person's word is made after a
+// click only when `ask` says yes, never at a tick. The first exchange's exceptions
+// reach the caller. The gate learns every reply; an automatic sync it holds back sends
+// nothing, and after a Kiss-o'-Death RATE, DENY or RSTR no second request follows the
+// first.
+TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrigger trigger, const TStepAsker& ask);
+
+// "clock set, hardware clock follows"; "clock set at the user's word, ..." after a Yes.
+std::string ClockSetReason(const TClockSetting& setting, TStepVerdict step);

@@ -49,6 +49,13 @@ std::vector<TKeyCode> FakeApplication::ShowErrorBox(const std::string& title, co
   return KeysHeldFromTheBox;
 }
 
+bool FakeApplication::AskYesNo(const std::string& title, const std::string& text) {
+  if (!Answer) ADD_FAILURE() << "a question opened: " << text;
+  Questions.push_back({title, text});
+  if (WhileBoxIsOpen) WhileBoxIsOpen();
+  return Answer.value_or(false);
+}
+
 void FakeApplication::Post(std::function<void()> message) { FQueue.push_back(std::move(message)); }
 
 void FakeButton::Click() {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
 
   void ProcessMessages() override;
   std::vector<TKeyCode> ShowErrorBox(const std::string& title, const std::string& text) override;
+  // A question fails the test unless one is allowed (Answer set); it returns at once
+  // with Answer, after WhileBoxIsOpen.
+  bool AskYesNo(const std::string& title, const std::string& text) override;
   std::string ExeName() const override { return "/usr/bin/quorvel"; }
   void OpenURL(const std::string& url) override { Opened.push_back(url); }
 
@@ -44,6 +48,8 @@ public:
   std::vector<std::string> Opened;  // the addresses the shell was asked to open
   bool AllowErrorBoxes = false;
   std::vector<ShownBox> Boxes;
+  std::optional<bool> Answer;  // to every question: Yes (true) or No
+  std::vector<ShownBox> Questions;
   // Runs while a box is open, as the events that arrive meanwhile.
   std::function<void()> WhileBoxIsOpen;
   // The keys pressed in each box and still held when it closes (the Enter that closed it).

@@ -22,11 +22,15 @@ SeenModal Describe(QWidget* modal) {
   return seen;
 }
 
+// OK for a message box, No for a question; nothing for one that the test's own keys closed.
 void CloseModal(QWidget* modal) {
-  if (auto* box = qobject_cast<QMessageBox*>(modal))
-    box->button(QMessageBox::Ok)->click();
-  else
+  if (!modal->isVisible()) return;
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    QAbstractButton* const ok = box->button(QMessageBox::Ok);
+    (ok != nullptr ? ok : box->escapeButton())->click();
+  } else {
     modal->close();
+  }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct SeenModal {
 };
 
 
-// While it lives, closes every modal window that opens (with OK for a message box),
-// after running `inspect` on it.
+// While it lives, closes every modal window that opens (with OK for a message box, No
+// for a question) after running `inspect` on it, unless `inspect` closed it.
 class ModalWatcher {
 public:
   explicit ModalWatcher(std::function<void(QWidget*)> inspect = {});

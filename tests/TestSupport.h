@@ -18,6 +18,7 @@
 #include "sntp/IdDateTime.h"
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
+#include "sntp/IdStepRule.h"
 #include "sntp/os/IdSysTime.h"
 
 inline TSystemTime MakeSystemTime(int year, int month, int day, int hour, int minute, int second,
@@ -222,3 +223,9 @@ NtpTimestamp NtpAt(TUtcTime time);
 // The real time now plus `ahead`, to the full resolution of the fraction.
 NtpTimestamp NtpNow(std::chrono::nanoseconds ahead);
 NtpTimestamp NtpAt(int year, int month, int day, int hour, int minute, int second, int milliseconds);
+
+// For syncs that must ask nobody: a question fails the test, and is answered No.
+inline bool NoQuestion(const TStepQuestion& question) {
+  ADD_FAILURE() << "asked: " << StepQuestionText(question);
+  return false;
+}

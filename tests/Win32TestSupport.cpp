@@ -37,8 +37,10 @@ SeenModal Describe(HWND modal) {
 }
 
 // Closes it as OK or the close box would, and hides it at once, so that no later look
-// finds it again while its modal loop ends.
+// finds it again while its modal loop ends. One that the test's own keys or clicks
+// ended is hidden already, and keeps the answer they gave.
 void CloseModal(HWND modal) {
+  if (!IsWindowVisible(modal)) return;
   if (ClassOf(modal) == L"#32770")
     SendMessageW(modal, WM_COMMAND, IDOK, 0);
   else

@@ -50,7 +50,7 @@ struct SeenModal {
 };
 
 // While it lives, closes every modal window of this thread that opens (OK for a
-// message box), after running `inspect` on it.
+// message box), after running `inspect` on it, unless `inspect` closed it.
 class ModalWatcher {
 public:
   explicit ModalWatcher(std::function<void(HWND)> inspect = {});

@@ -52,7 +52,7 @@ TEST_P(HardwareClockTest, KernelIsToldTheClockIsSynchronisedOnlyAfterItWasSet) {
   SntpProbe client(server);
   TKissOfDeathGate gate;
 
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User);
+  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(report.Reason, c.Reason);
   EXPECT_EQ(static_cast<int>(ClockSetInterceptor::Calls().size()), c.ClockCalls);

@@ -146,11 +146,11 @@ TEST_P(KissOfDeathSyncTest, AutomaticSyncsHeedTheKissAndAClickAlwaysAsks) {
   TKissOfDeathGate gate;
 
   TSyncReport last{};
-  for (int i = 0; i < 4; ++i) last = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic);
+  for (int i = 0; i < 4; ++i) last = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion);
   EXPECT_EQ(server.Requests(), c.RequestsAfterFourAutomaticSyncs);
   EXPECT_EQ(last.Outcome, c.AutomaticOutcome) << last.Reason;
 
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User).Outcome, TSyncOutcome::NotSet);
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::NotSet);
   EXPECT_EQ(server.Requests(), c.RequestsAfterAClick);
   EXPECT_TRUE(clock.Written.empty());
 }
@@ -174,7 +174,7 @@ protected:
   SntpProbe FClient{FServer, 200};
   TKissOfDeathGate FGate;
 
-  TSyncOutcome Sync(TSyncTrigger trigger) { return SyncWhenDifferent(FClient, FGate, trigger).Outcome; }
+  TSyncOutcome Sync(TSyncTrigger trigger) { return SyncWhenDifferent(FClient, FGate, trigger, NoQuestion).Outcome; }
 };
 
 TEST_F(DenyingServerTest, TheUsersSyncWithATimeResumesTheAutomaticOnes) {
@@ -209,20 +209,20 @@ TEST_P(RaisingServerTest, OnlyAFailedKeyExchangeHoldsTheAutomaticSyncBack) {
   const std::string changed = c.Nts ? "nts://localhost:" + port : "b" + UnresolvableHost;
   TKissOfDeathGate gate;
 
-  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic), EIdSocketError);
+  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion), EIdSocketError);
   EXPECT_EQ(client.LastKeyExchangeFailed(), c.Nts);
   if (c.AutomaticSyncWaits) {
-    const TSyncReport held = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic);
+    const TSyncReport held = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion);
     EXPECT_EQ(held.Outcome, TSyncOutcome::Withheld);
     EXPECT_EQ(held.Reason,
               "automatic requests held back: the NTS key exchange failed, at most one every 64 s; click Sync or change "
               "the server to try at once");
   } else {
-    EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic), EIdSocketError);
+    EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion), EIdSocketError);
   }
-  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::User), EIdSocketError);
+  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion), EIdSocketError);
   client.SetHost(changed);
-  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic), EIdSocketError);
+  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion), EIdSocketError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RaisingServerTest,

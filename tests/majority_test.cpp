@@ -76,6 +76,11 @@ struct NtsListCase {
   std::chrono::milliseconds SetTo{0};
   std::vector<std::string> Outvoted;
   std::string Said;  // the reason (set) or the box (failed) holds this
+  // The user's answer to the question the sync asks, which holds Asked; nothing when
+  // no question may come.
+  std::optional<bool> Answer = std::nullopt;
+  std::string Asked = {};
+  TSyncTrigger Trigger = TSyncTrigger::User;
   friend void PrintTo(const NtsListCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -87,9 +92,19 @@ TEST_P(NtsListTest, SetsOnlyTheTimeMoreThanHalfAgreeOn) {
   std::vector<std::string> outvoted;
   for (const std::string& name : c.Outvoted) outvoted.push_back(Server(name));
 
-  const TGroupReport report = FGroup.Sync(List(c.Servers), FLike, TSyncTrigger::User);
+  std::vector<std::string> asked;
+  const TStepAsker answer = [&](const TStepQuestion& question) {
+    asked.push_back(StepQuestionText(question));
+    return *c.Answer;
+  };
+
+  const TGroupReport report = FGroup.Sync(List(c.Servers), FLike, c.Trigger, c.Answer ? answer : NoQuestion);
 
   ASSERT_EQ(report.Outcome, c.Outcome) << report.Reason << "\n" << report.Box;
+  if (c.Answer) {
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(c.Asked), std::string::npos) << asked[0];
+  }
   EXPECT_EQ(Names(report, &TServerAnswer::Outvoted), outvoted);
   EXPECT_NE((c.Outcome == TSyncOutcome::Failed ? report.Box : report.Reason).find(c.Said), std::string::npos)
       << report.Reason << "\n" << report.Box;
@@ -128,14 +143,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "clock set, hardware clock follows"},
         NtsListCase{"strangerAmongThree", {"honest-1", "stranger", "honest-2"}, -5s, TSyncOutcome::Set, 0ms, {},
                     "clock set"},
+        // A time from certificates not valid by this clock is set at the user's word alone.
         NtsListCase{"clock400DaysAhead", {"honest-1", "honest-2", "honest-3"}, Days(400), TSyncOutcome::Set, 0ms, {},
                     "clock was 400 days ahead; set from 3 NTS servers whose certificates are valid at the time they "
-                    "agree on: clock set, hardware clock follows"},
+                    "agree on: clock set at the user's word, hardware clock follows",
+                    true,
+                    "This computer's clock is 400 days ahead.\n\nSource: 3 of 3 NTS servers agree, with certificates "
+                    "valid at that time but not at this computer's\nThe time given: "},
+        NtsListCase{"clock400DaysAheadAtATick", {"honest-1", "honest-2", "honest-3"}, Days(400), TSyncOutcome::NotSet,
+                    0ms, {},
+                    "a change of the clock by 400 days back (3 of 3 NTS servers agree, with certificates valid at that "
+                    "time but not at this computer's) needs a person's word: an automatic sync doesn't make it; a "
+                    "click on Sync can",
+                    std::nullopt, "", TSyncTrigger::Automatic},
         NtsListCase{"clock30DaysBehind", {"honest-1", "honest-2", "honest-3"}, -Days(30), TSyncOutcome::Set, 0ms, {},
-                    "clock was 30 days behind; set from 3 NTS servers"},
+                    "clock was 30 days behind; set from 3 NTS servers", true, "Set the clock 30 days forward? "},
         // A clock reset to its maker's date (a flat CMOS battery).
         NtsListCase{"clockYearsBehind", {"honest-1", "honest-2", "honest-3"}, -Days(26 * 365), TSyncOutcome::Set, 0ms,
-                    {}, "clock was 26 years behind; set from 3 NTS servers"},
+                    {}, "clock was 26 years behind; set from 3 NTS servers", true, "clock is 26 years behind."},
+        // Three servers whose certificates are valid at this clock's time agree: a step of
+        // hours is theirs to make.
+        NtsListCase{"clockTwoHoursBehind", {"honest-1", "honest-2", "honest-3"}, -2h, TSyncOutcome::Set, 0ms, {},
+                    "clock set, hardware clock follows", std::nullopt},
         NtsListCase{"clockFarOffAndTwoAnswer", {"honest-1", "honest-2", "silent"}, Days(400), TSyncOutcome::Failed,
                     0ms, {},
                     "2 of 3 servers agree; with certificates valid at other dates than this computer's clock, a time "
@@ -149,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The stranger's chain is from a CA nobody trusts: it never votes, however the clock stands.
 TEST_F(ServerListTest, ServerOfAnUntrustedChainNeverVotes) {
   ShiftedRealClock clock(Days(400));
-  const TGroupReport report = FGroup.Sync(List({"honest-1", "stranger", "honest-2"}), FLike, TSyncTrigger::User);
+  const TGroupReport report = FGroup.Sync(List({"honest-1", "stranger", "honest-2"}), FLike, TSyncTrigger::User, NoQuestion);
   EXPECT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Box;
   ASSERT_EQ(report.Answers.size(), 3u);
   EXPECT_EQ(report.Answers[1].State, TServerState::Failed);
@@ -163,11 +192,12 @@ TEST_F(ServerListTest, ServerOfAnUntrustedChainNeverVotes) {
 TEST_F(ServerListTest, AfterAClockFarOffIsSetTheNextSyncMakesEveryCheck) {
   ShiftedRealClock clock(Days(400));
   const std::string list = List({"honest-1", "honest-2", "honest-3"});
-  ASSERT_EQ(FGroup.Sync(list, FLike, TSyncTrigger::User).Outcome, TSyncOutcome::Set);
+  ASSERT_EQ(FGroup.Sync(list, FLike, TSyncTrigger::User, [](const TStepQuestion&) { return true; }).Outcome,
+            TSyncOutcome::Set);
   for (const char* name : {"honest-1", "honest-2", "honest-3"})
     EXPECT_EQ(FGroup.Client(Server(name))->NtsSession(), nullptr) << name;
 
-  const TGroupReport next = FGroup.Sync(list, FLike, TSyncTrigger::User);
+  const TGroupReport next = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
 
   EXPECT_TRUE(next.Outcome == TSyncOutcome::NotNeeded || next.Outcome == TSyncOutcome::Set) << next.Reason;
   EXPECT_EQ(next.Reason.find("clock was"), std::string::npos) << next.Reason;
@@ -208,7 +238,7 @@ TEST_F(ServerListTest, NtsServerTypedTwiceIsOneVoice) {
   const std::string again = "nts://LOCALHOST:" + std::to_string(FPorts.at("liar-1"));
   const std::string list = Server("liar-1") + " " + again + " " + Server("honest-1");
 
-  const TGroupReport report = FGroup.Sync(list, FLike, TSyncTrigger::User);
+  const TGroupReport report = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
 
   ASSERT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Reason;
   EXPECT_EQ(report.Reason, "1 of 2 servers agree; a time is set when 2 do");
@@ -226,7 +256,7 @@ TEST_F(ServerListTest, PlainServersBesideNtsServersAreAskedNothing) {
   FLike.SetPort(plain.Port());
   const std::string list = List({"honest-1", "honest-2"}) + ", 127.0.0.1, " + Server("honest-3");
 
-  const TGroupReport report = FGroup.Sync(list, FLike, TSyncTrigger::User);
+  const TGroupReport report = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
 
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Box;
   EXPECT_EQ(plain.Requests(), 0);
@@ -247,8 +277,8 @@ TEST_F(ServerListTest, TickHoldsBackOnlyTheServerWhoseKeyExchangeFailed) {
   CloseSocket(closed);
   const std::string list = List({"honest-1", "honest-2"}) + " " + closedServer;
 
-  const TGroupReport first = FGroup.Sync(list, FLike, TSyncTrigger::Automatic);
-  const TGroupReport second = FGroup.Sync(list, FLike, TSyncTrigger::Automatic);
+  const TGroupReport first = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
+  const TGroupReport second = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
 
   EXPECT_EQ(first.Answers[2].State, TServerState::Failed);
   EXPECT_EQ(second.Answers[2].State, TServerState::HeldBack);
@@ -367,7 +397,7 @@ TEST(ServerListWaitTest, AsksEveryServerAtOnceWhileTheWindowKeepsItsTurns) {
   TServerGroup group;
 
   const auto start = std::chrono::steady_clock::now();
-  const TGroupReport report = group.Sync("127.0.0.1 127.0.0.2 127.0.0.3 127.0.0.4", like, TSyncTrigger::User);
+  const TGroupReport report = group.Sync("127.0.0.1 127.0.0.2 127.0.0.3 127.0.0.4", like, TSyncTrigger::User, NoQuestion);
   const auto end = std::chrono::steady_clock::now();
 
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Box;
@@ -418,18 +448,18 @@ TEST(ServerListLengthTest, WorkerThatFailsToStartLeavesTheGroupAsItWas) {
     if (++started == failAt) throw std::system_error(EAGAIN, std::generic_category(), "Resource temporarily unavailable");
     return std::make_unique<TIdWorker>();
   });
-  ASSERT_EQ(group.Sync("127.0.0.1 127.0.0.2", like, TSyncTrigger::User).Outcome, TSyncOutcome::Set);
+  ASSERT_EQ(group.Sync("127.0.0.1 127.0.0.2", like, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::Set);
   const std::string three = "127.0.0.1 127.0.0.2 127.0.0.3";
   const TIdSNTP* const before = group.Client("127.0.0.1");
 
   started = 0;
   failAt = 2;
-  EXPECT_THROW(group.Sync(three, like, TSyncTrigger::User), std::system_error);
+  EXPECT_THROW(group.Sync(three, like, TSyncTrigger::User, NoQuestion), std::system_error);
   EXPECT_EQ(group.Client("127.0.0.1"), before);
   EXPECT_EQ(group.Client("127.0.0.3"), nullptr);
 
   failAt = 0;
-  const TGroupReport report = group.Sync(three, like, TSyncTrigger::User);
+  const TGroupReport report = group.Sync(three, like, TSyncTrigger::User, NoQuestion);
   EXPECT_TRUE(report.Outcome == TSyncOutcome::NotNeeded || report.Outcome == TSyncOutcome::Set) << report.Box;
   EXPECT_EQ(report.Agreement, "3 of 3 servers agree");
 }

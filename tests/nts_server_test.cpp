@@ -5,6 +5,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DepartureStampInterceptor.h"
@@ -21,9 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A clock an hour ahead: wrong, and still within the dates of the run's certificates,
-// which are valid from a day before the run's start to a day after.
-TUtcTime AnHourAhead() { return SysReadClock() + std::chrono::hours(1); }
+// A clock ten minutes ahead: wrong, and still within the dates of the run's
+// certificates, which are valid from a day before the run's start to a day after, and
+// within what a sync changes without asking.
+TUtcTime TenMinutesAhead() { return SysReadClock() + std::chrono::minutes(10); }
 
 // The run's chronyd, trusted through its CA.
 class NtsTest : public testing::Test {
@@ -51,15 +53,15 @@ protected:
   std::optional<ScopedTrust> FTrust;
 };
 
-// Against chronyd, a clock an hour ahead is set to the server's time, which is this
+// Against chronyd, a clock ten minutes ahead is set to the server's time, which is this
 // machine's, and the record says the time was authenticated and by whom.
 TEST_F(NtsTest, SyncWithChronydSetsTheClockAndSaysItWasAuthenticated) {
-  FakeClock clock({AnHourAhead()});
+  FakeClock clock({TenMinutesAhead()});
   TIdSNTP client;
   client.SetHost(Chronyd());
   TKissOfDeathGate gate;
 
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User);
+  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion);
 
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
   ASSERT_EQ(clock.Written.size(), 1u);
@@ -113,14 +115,14 @@ INSTANTIATE_TEST_SUITE_P(Departures, NtsDepartureTest, testing::Bool(),
                          [](const auto& info) { return info.param ? "stamped" : "refused"; });
 
 TEST_F(NtsTest, DamagedCookieGetsANakAndTheNextSyncANewKeyExchange) {
-  FakeClock clock({AnHourAhead()});
+  FakeClock clock({TenMinutesAhead()});
   TIdSNTP client;
   client.SetHost(Chronyd());
   ASSERT_NE(client.GetDateTime(), 0);
   for (auto& cookie : client.NtsSession()->Cookies) cookie[cookie.size() / 2] ^= 0xFF;
   TKissOfDeathGate gate;
 
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User);
+  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(report.Outcome, TSyncOutcome::NotSet);
   EXPECT_EQ(report.Reason,
@@ -279,12 +281,12 @@ class NtsForgeryTest : public NtsTest, public testing::WithParamInterface<Forger
 // replies given: forged ones are dropped and the wait goes on for the genuine one.
 TEST_P(NtsForgeryTest, OnlyTheAuthenticReplyGivesTime) {
   const ForgeryCase& c = GetParam();
-  const NtpTimestamp serverTime = NtpAt(2030, 1, 2, 3, 4, 5, 0);
+  const NtpTimestamp serverTime = NtpNow(0s);
   std::unique_ptr<FakeNtsKeyExchange> keyExchange;
   const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime, c.Replies));
   keyExchange = std::make_unique<FakeNtsKeyExchange>(
       FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.Port())});
-  FakeClock clock({AnHourAhead()});
+  FakeClock clock({TenMinutesAhead()});
   TIdSNTP client;
   client.SetReceiveTimeout(300);
   client.SetHost("nts://localhost:" + std::to_string(keyExchange->Port()));
@@ -323,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A cookie goes out once: every request of a run carries another, the supply refilled
 // from the replies (each gives new ones).
 TEST_F(NtsTest, NoTwoRequestsOfARunCarryTheSameCookie) {
-  const NtpTimestamp serverTime = NtpAt(2030, 1, 2, 3, 4, 5, 0);
+  const NtpTimestamp serverTime = NtpNow(0s);
   std::unique_ptr<FakeNtsKeyExchange> keyExchange;
   const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime));
   keyExchange = std::make_unique<FakeNtsKeyExchange>(
@@ -344,7 +346,7 @@ TEST_F(NtsTest, NoTwoRequestsOfARunCarryTheSameCookie) {
 
 // A warning the server gives at the key exchange reaches the record line.
 TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
-  const NtpTimestamp serverTime = NtpAt(2030, 1, 2, 3, 4, 5, 0);
+  const NtpTimestamp serverTime = NtpNow(0s);
   std::unique_ptr<FakeNtsKeyExchange> keyExchange;
   const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime));
   TNtsBytes answer = GoodNtsAnswer(ntp.Port());
@@ -352,7 +354,7 @@ TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
   answer.insert(answer.end() - 4, warning.begin(), warning.end());
   keyExchange = std::make_unique<FakeNtsKeyExchange>(
       FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, answer});
-  FakeClock clock({AnHourAhead()});
+  FakeClock clock({TenMinutesAhead()});
   FakeWindows windows{123};
   windows.Edit1.SetText("nts://localhost:" + std::to_string(keyExchange->Port()));
 
@@ -369,7 +371,7 @@ TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
 // Through the window: a sync against chronyd, and one whose key exchange fails, which
 // shows the failure in the status line and in a box the user must act on.
 TEST_F(NtsTest, WindowShowsAnAuthenticatedSyncAndAFailedKeyExchange) {
-  FakeClock clock({AnHourAhead()});
+  FakeClock clock({TenMinutesAhead()});
   FakeWindows windows{123};
   windows.Edit1.SetText(Chronyd());
   windows.Button1.Click();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
@@ -199,5 +200,54 @@ TEST(SyncCommandCloseTest, CloseDuringARunWaitsForItsEndWithTheWindowShown) {
   EXPECT_EQ(form.Panel1->text(), QStringLiteral("Sync time fail!"));
   EXPECT_TRUE(WaitUntil([&] { return !form.isVisible(); }));
 }
+
+struct QuestionKeysCase {
+  const char* Name;
+  std::vector<Qt::Key> Keys;  // typed in the question, which opens with the focus on No
+  bool Yes;
+  friend void PrintTo(const QuestionKeysCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class QtStepQuestionTest : public testing::TestWithParam<QuestionKeysCase> {};
+
+// A server years ahead, through Qt's own loop: a click opens the question with No
+// focused, so Enter alone and Escape say no; Shift+Tab to Yes and Space says yes.
+TEST_P(QtStepQuestionTest, KeysInTheQuestionDecideTheChange) {
+  const QuestionKeysCase& c = GetParam();
+  const FakeNtpServer server(AnswerAhead(std::chrono::years(5)));
+  RecordingRealClock clock;
+  ShownWindows windows(server.Port());
+  windows.Form1.Edit1->setText(QString::fromStdString(server.Address()));
+  bool noFocused = false;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* box = static_cast<QMessageBox*>(modal);
+    noFocused = QApplication::focusWidget() == box->button(QMessageBox::No);
+    icon = box->icon();
+    for (const Qt::Key key : c.Keys) QTest::keyClick(QApplication::focusWidget(), key);
+  });
+
+  QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Text.toStdString().rfind("This computer's clock is 5 years behind.", 0), 0u)
+      << watcher.Seen[0].Text.toStdString();
+  EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("quorvel_qt_tests"));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_TRUE(noFocused);
+  EXPECT_EQ(windows.Form1.Panel1->text(),
+            QString::fromLatin1(c.Yes ? "Sync time successfully!" : "Sync time fail!"));
+  EXPECT_EQ(clock.Settings.size(), c.Yes ? 1u : 0u);
+  EXPECT_NE(ShownTooltip(windows.Form1.Panel1)
+                .find(c.Yes ? "clock set at the user's word" : "not made: the user said no"),
+            std::string::npos)
+      << ShownTooltip(windows.Form1.Panel1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, QtStepQuestionTest,
+                         testing::Values(QuestionKeysCase{"enter", {Qt::Key_Return}, false},
+                                         QuestionKeysCase{"escape", {Qt::Key_Escape}, false},
+                                         QuestionKeysCase{"toYesAndSpace", {Qt::Key_Backtab, Qt::Key_Space}, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

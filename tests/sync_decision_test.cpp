@@ -63,7 +63,7 @@ TEST_P(SyncDecisionTest, SetsTheClockOnlyWhenItDiffersAndReportsTheOutcome) {
   SntpProbe client(server, 200);
 
   TKissOfDeathGate gate;
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User);
+  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(report.Outcome, c.Outcome);
   EXPECT_EQ(report.Reason, c.Reason);
@@ -115,7 +115,7 @@ TEST_P(SyncBoundaryTest, SetsTheClockFromADifferenceOfOneMillisecondEitherWay) {
   SntpProbe client(server, 200);
   TKissOfDeathGate gate;
 
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User).Outcome, c.Outcome);
+  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion).Outcome, c.Outcome);
 
   const std::vector<TUtcTime> expected =
       c.Outcome == TSyncOutcome::Set ? std::vector<TUtcTime>{LocalNow + c.ServerAhead} : std::vector<TUtcTime>{};
@@ -138,7 +138,7 @@ TEST(SyncDecisionErrorTest, ErrorOfTheFirstExchangeReachesTheCaller) {
   TIdSNTP client;
   client.SetHost(UnresolvableHost);
   TKissOfDeathGate gate;
-  ExpectSocketError([&] { SyncWhenDifferent(client, gate, TSyncTrigger::Automatic); }, 11001, "Socket Error # 11001\r\nHost not found.");
+  ExpectSocketError([&] { SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion); }, 11001, "Socket Error # 11001\r\nHost not found.");
   EXPECT_TRUE(clock.Written.empty());
 }
 

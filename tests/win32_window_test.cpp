@@ -315,6 +315,56 @@ INSTANTIATE_TEST_SUITE_P(
                                   L"1 of 3 servers agree; a time is set when 2 do: nts://localhost:"}),
     [](const testing::TestParamInfo<Win32ListCase>& info) { return std::string(info.param.Name); });
 
+struct Win32QuestionCase {
+  const char* Name;
+  std::vector<WORD> Keys;  // pressed in the question, which opens with the focus on No
+  bool Yes;                // then a click on Yes
+  friend void PrintTo(const Win32QuestionCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class Win32StepQuestionTest : public testing::TestWithParam<Win32QuestionCase> {};
+
+// A server years ahead, through the window's own loop and the box's: a click opens the
+// question over the window with No focused, so Enter alone and Escape say no; a click
+// on Yes says yes.
+TEST_P(Win32StepQuestionTest, KeysInTheQuestionDecideTheChange) {
+  const Win32QuestionCase& c = GetParam();
+  const FakeNtpServer server(AnswerAhead(std::chrono::years(5)));
+  ShiftedRealClock clock(0s);
+  ShownWin32Windows windows(server.Port());
+  TWin32MainWindow& form = windows.Form1;
+  SetWindowTextW(form.Edit1.Handle(), L"127.0.0.1");
+  bool noFocused = false;
+  HWND owner = nullptr;
+  ModalWatcher watcher([&](HWND box) {
+    noFocused = GetFocus() == GetDlgItem(box, IDNO);
+    owner = GetWindow(box, GW_OWNER);
+    for (const WORD key : c.Keys) PostKey(key);
+    if (c.Yes) PostClick(GetDlgItem(box, IDYES));
+  });
+
+  PostClick(form.Button1.Handle());
+
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) != L"Start to sync time"; }))
+      << TextOf(form.Panel1.Handle());
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Text.rfind(L"This computer's clock is 5 years behind.", 0), 0u) << watcher.Seen[0].Text;
+  EXPECT_EQ(watcher.Seen[0].Title, L"quorvel_win32_tests");
+  EXPECT_TRUE(noFocused);
+  EXPECT_EQ(owner, form.Handle());
+  EXPECT_EQ(TextOf(form.Panel1.Handle()), c.Yes ? L"Sync time successfully!" : L"Sync time fail!");
+  EXPECT_EQ(clock.Settings.size(), c.Yes ? 1u : 0u);
+  EXPECT_NE(StatusTooltip(form).find(c.Yes ? L"clock set at the user's word" : L"not made: the user said no"),
+            std::wstring::npos)
+      << StatusTooltip(form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Win32StepQuestionTest,
+                         testing::Values(Win32QuestionCase{"enter", {VK_RETURN}, false},
+                                         Win32QuestionCase{"escape", {VK_ESCAPE}, false},
+                                         Win32QuestionCase{"clickOnYes", {}, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(Win32WindowTest, NameThatDoesNotResolveShowsTheSocketErrorInAMessageBox) {
   SetWindowTextW(Form().Edit1.Handle(), std::wstring(UnresolvableHost.begin(), UnresolvableHost.end()).c_str());
   HWND owner = nullptr;

@@ -16,6 +16,10 @@ public:
   // returns once the user has closed it; events go on meanwhile. Returns the keys
   // pressed in the box whose release it didn't see (the Enter that closed it).
   virtual std::vector<TKeyCode> ShowErrorBox(const std::string& title, const std::string& text) = 0;
+  // A modal question with Yes and No, a warning icon, the title and the text; No has
+  // the focus, so Enter alone never says yes, and Escape is No. True for Yes. Events
+  // go on meanwhile.
+  virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
   // The path of the program file.
   virtual std::string ExeName() const = 0;
   // Asks the desktop's shell to open a web or mail address, and returns at once.

@@ -62,6 +62,12 @@ void ShowErrorBox(const std::exception& error) {
   --openBoxes;
 }
 
+bool AskAboutStep(const TStepQuestion& question) {
+  if (suppressed) return false;
+  TApplication& application = Application();
+  return application.AskYesNo(ApplicationTitle(application.ExeName()), StepQuestionText(question));
+}
+
 bool ErrorBoxShowing() { return openBoxes > 0; }
 
 bool ReleaseOfAKeyABoxTook(TKeyCode key) {

@@ -1,11 +1,14 @@
 #pragma once
 // The standard error box: how an exception that leaves an event handler reaches the
 // user. Every handler runs through Dispatch, so this is the one place they are caught.
+// Beside it, the one question the program asks: whether to make a change of the clock
+// that needs a person's word.
 
 #include <exception>
 #include <functional>
 #include <string>
 
+#include "sntp/IdStepRule.h"
 #include "ui/Controls.h"
 
 // The application's title: the program file's name without its folder and without
@@ -19,6 +22,11 @@ std::string ErrorBoxText(const std::exception& error);
 // Shows the box (OK button, error icon, the application's title) and returns when the
 // user closes it.
 void ShowErrorBox(const std::exception& error);
+
+// Asks the user, in a box with Yes and No and the application's title, whether to
+// make a change of the clock that needs their word; true for Yes. No box opens while
+// boxes are suppressed: the answer is then No.
+bool AskAboutStep(const TStepQuestion& question);
 
 // Whether an error box is on screen now.
 bool ErrorBoxShowing();

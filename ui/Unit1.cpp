@@ -84,7 +84,7 @@ void TForm1::Button1Click(const TControl* Sender) {
   if (ServerList(sHost).size() > 1) return SyncFromList(sHost, trigger);
   TSyncReport report;
   try {
-    report = SyncWhenDifferent(IdSNTP1, FKissOfDeathGate, trigger);
+    report = SyncWhenDifferent(IdSNTP1, FKissOfDeathGate, trigger, AskAboutStep);
   } catch (const Exception& error) {
     WriteRecord(SyncErrorEntry(sHost, error));
     // An NTS server that can't be had authenticated is a failed sync, besides the box.
@@ -102,7 +102,7 @@ void TForm1::Button1Click(const TControl* Sender) {
 void TForm1::SyncFromList(const std::string& text, TSyncTrigger trigger) {
   TGroupReport report;
   try {
-    report = FServerGroup.Sync(text, IdSNTP1, trigger);
+    report = FServerGroup.Sync(text, IdSNTP1, trigger, AskAboutStep);
   } catch (const Exception& error) {
     // A list refused as it stands (too long, say) is a failed sync, besides the box.
     WriteRecord(SyncErrorEntry(text, error));

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -77,6 +78,16 @@ std::vector<TKeyCode> TQtApplication::ShowErrorBox(const std::string& title, con
   const TKeysPressedIn pressed(box);
   box.exec();
   return pressed.Held();
+}
+
+bool TQtApplication::AskYesNo(const std::string& title, const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  box.button(QMessageBox::No)->setFocus();
+  return box.exec() == QMessageBox::Yes;
 }
 
 std::string TQtApplication::ExeName() const { return QCoreApplication::applicationFilePath().toStdString(); }

@@ -16,6 +16,7 @@ public:
   ~TQtApplication() override;
   void ProcessMessages() override;
   std::vector<TKeyCode> ShowErrorBox(const std::string& title, const std::string& text) override;
+  bool AskYesNo(const std::string& title, const std::string& text) override;
   std::string ExeName() const override;
   void OpenURL(const std::string& url) override;
 };

@@ -70,6 +70,39 @@ std::vector<TKeyCode> TWin32Application::ShowErrorBox(const std::string& title, 
   return held;
 }
 
+namespace {
+
+// A Yes/No message box has no Cancel button, so Escape would do nothing there: this
+// hook turns it into No while the question is open.
+HWND question = nullptr;
+
+LRESULT CALLBACK EscapeSaysNo(int code, WPARAM removing, LPARAM message) {
+  auto* taken = reinterpret_cast<MSG*>(message);
+  if (code == HC_ACTION && removing == PM_REMOVE && taken->message == WM_KEYDOWN && taken->wParam == VK_ESCAPE &&
+      taken->hwnd != nullptr) {
+    const HWND box = GetAncestor(taken->hwnd, GA_ROOT);
+    if (box != nullptr && GetWindow(box, GW_OWNER) == question) {
+      PostMessageW(box, WM_COMMAND, IDNO, 0);
+      taken->message = WM_NULL;
+    }
+  }
+  return CallNextHookEx(nullptr, code, removing, message);
+}
+
+}  // namespace
+
+bool TWin32Application::AskYesNo(const std::string& title, const std::string& text) {
+  const HWND owner = GetActiveWindow();
+  const HWND outer = question;
+  question = owner;
+  const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, EscapeSaysNo, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, Utf16(text).c_str(), Utf16(title).c_str(),
+                                 MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | (owner == nullptr ? MB_TASKMODAL : 0));
+  if (hook != nullptr) UnhookWindowsHookEx(hook);
+  question = outer;
+  return answer == IDYES;
+}
+
 std::string TWin32Application::ExeName() const {
   std::wstring path(MAX_PATH, L'\0');
   DWORD length = 0;

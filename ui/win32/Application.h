@@ -24,6 +24,7 @@ public:
   // Notes the keys the box takes from the queue, through a hook on this thread's
   // messages while it is open.
   std::vector<TKeyCode> ShowErrorBox(const std::string& title, const std::string& text) override;
+  bool AskYesNo(const std::string& title, const std::string& text) override;
   std::string ExeName() const override;
   // Through the desktop shell, so that the browser or mail program doesn't inherit the
   // program's elevation; the record says when it had to be opened from here.

@@ -1,0 +1,51 @@
+#include "sntp/IdStepRule.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "sntp/nts/IdCertificateDates.h"
+
+std::string Span(double seconds) {
+  const double size = std::fabs(seconds);
+  const auto whole = [](double count, const char* unit) { return std::to_string(std::llround(count)) + " " + unit; };
+  // A unit is taken from two of it on, the measurement's last half second aside (two
+  // hours measured as 7199.999 s are two hours).
+  const double rounded = size + 0.5;
+  if (rounded >= 2 * 365.25 * 86400) return whole(size / (365.25 * 86400), "years");
+  if (rounded >= 2 * 86400) return whole(size / 86400, "days");
+  if (rounded >= 2 * 3600) return whole(size / 3600, "hours");
+  if (rounded >= 2 * 60) return whole(size / 60, "minutes");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", size);
+  return text;
+}
+
+std::string ClockStanding(double change) { return Span(change) + (change < 0 ? " ahead" : " behind"); }
+
+namespace {
+
+// "20 years forward", "2 hours back"
+std::string Move(double change) { return Span(change) + (change < 0 ? " back" : " forward"); }
+
+}  // namespace
+
+std::string StepQuestionText(const TStepQuestion& question) {
+  return "This computer's clock is " + ClockStanding(question.Change) + ".\n\nSource: " + question.Source +
+         "\nThe time given: " + UtcMinuteText(question.GivenTime) +
+         "\nThis computer's clock: " + UtcMinuteText(question.ClockTime) + "\n\nSet the clock " +
+         Move(question.Change) +
+         "? A change of more than 1000 s is made only at your word, unless three or more NTS servers whose "
+         "certificates are valid at this computer's time agree on it.";
+}
+
+TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, bool userAsked, const TStepAsker& ask) {
+  if (warrant == TStepWarrant::TrustedMajority ||
+      (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep))
+    return {TStepVerdict::Make, {}};
+  const std::string change = "a change of the clock by " + Move(question.Change) + " (" + question.Source + ")";
+  if (!userAsked)
+    return {TStepVerdict::NotAutomatic,
+            change + " needs a person's word: an automatic sync doesn't make it; a click on Sync can"};
+  if (ask && ask(question)) return {TStepVerdict::AtUsersWord, {}};
+  return {TStepVerdict::Declined, change + " not made: the user said no"};
+}

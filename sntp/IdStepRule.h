@@ -1,0 +1,72 @@
+#pragma once
+// How far a sync may move the clock without a person's word. A change of more than
+// LargestUnaskedStep is made unasked only when a majority of three or more NTS
+// servers whose certificates are valid at this computer's time agrees on it: one
+// server, plain servers, or NTS servers valid only at another time can each be wrong
+// or forged by years, and certificates, tickets and logs all trust this clock. Every
+// other such change, and any change from certificates valid only at another time, is
+// made only when the user, asked after a click on Sync, says yes; an automatic sync
+// never makes one.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// Seconds: ntpd's panic threshold.
+inline constexpr double LargestUnaskedStep = 1000;
+// The fewest NTS servers whose agreement may make a larger change unasked.
+inline constexpr std::size_t FewestForTrustedMajority = 3;
+
+// What the user weighs before a change that needs their word.
+struct TStepQuestion {
+  // Who gives the time, and how far it may be trusted: "time.example.com, plain SNTP,
+  // not authenticated: anyone on the network path can send such an answer".
+  std::string Source;
+  std::chrono::sys_seconds GivenTime;  // the time the server or servers give
+  std::chrono::sys_seconds ClockTime;  // this computer's clock
+  double Change = 0;                   // seconds the clock would move: positive when it is behind
+};
+
+// The question in words, with its times in UTC and the change in years, days, hours
+// or minutes, ahead or behind.
+std::string StepQuestionText(const TStepQuestion& question);
+
+// Asks the user whether to make the change; true for Yes.
+using TStepAsker = std::function<bool(const TStepQuestion&)>;
+
+// What comes of a change of the clock.
+enum class TStepVerdict {
+  Make,          // within the rule: made as always
+  AtUsersWord,   // the user said yes
+  Declined,      // the user said no
+  NotAutomatic,  // an automatic sync doesn't make it
+};
+
+struct TStepDecision {
+  TStepVerdict Verdict = TStepVerdict::Make;
+  // For a change not made, why, in words for the record (the size of the change, and
+  // what can make it).
+  std::string Reason;
+  bool Made() const { return Verdict == TStepVerdict::Make || Verdict == TStepVerdict::AtUsersWord; }
+};
+
+// What stands behind a time, as the rule weighs it.
+enum class TStepWarrant {
+  TrustedMajority,  // three or more NTS servers whose certificates are valid at this computer's time agree
+  Ordinary,         // anything else: one server, plain servers, fewer NTS servers
+  // NTS servers whose certificates are valid at the time they give, not at this
+  // computer's: whatever the size of the change, a person decides.
+  CertificateDatesLeftForLater,
+};
+
+// Weighs a change of `question.Change` seconds warranted by `warrant`. The user is
+// asked through `ask` only when `userAsked` (a click on Sync), never at a tick.
+TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, bool userAsked, const TStepAsker& ask);
+
+// "26 years", "400 days", "3 hours", "25 minutes", "12.500 s": a span of seconds, either way.
+std::string Span(double seconds);
+
+// "20 years behind", "2 hours ahead": how this computer's clock stands when it needs
+// `change` seconds to be right.
+std::string ClockStanding(double change);
