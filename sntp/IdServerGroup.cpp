@@ -66,6 +66,7 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client) {
   answer.Authenticated = client.UsesNts();
   if (const TNtsSession* session = client.NtsSession(); answer.Authenticated && session) {
     answer.Certificate = session->CertificateSubject;
+    answer.PublicKey = session->PublicKey;
     answer.Validity = session->Validity;
     answer.DatesLeftForLater = session->DatesLeftForLater;
   }
@@ -84,9 +85,10 @@ std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
     if (answer.State == TServerState::NotAsked) continue;
     if (!text.empty()) text += ", ";
     text += answer.Server + " " + (answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail);
-    if (!answer.SameServerAs.empty()) text += " (the same server as " + answer.SameServerAs + ")";
-    if (answer.NotValidAt)
-      text += " (its certificate is not valid at " + UtcMinuteText(*answer.NotValidAt) + ", the time agreed on)";
+    if (!answer.SameServerAs.empty())
+      text += std::string(answer.SameKey ? " (the same certificate key as " : " (the same server as ") +
+              answer.SameServerAs + ")";
+    if (!answer.NoVote.empty()) text += " (" + answer.NoVote + ")";
   }
   return text;
 }
@@ -179,16 +181,22 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
   std::size_t voters = 0;
   std::vector<std::optional<TOffsetInterval>> intervals;
   for (std::size_t i = 0; i < answers.size(); ++i) {
-    answers[i].Used = answers[i].Outvoted = false;
+    answers[i].Used = answers[i].Outvoted = answers[i].SameKey = false;
     answers[i].SameServerAs.clear();
-    answers[i].NotValidAt.reset();
-    // One server typed twice (by its name and its address, say) is one voice.
-    for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier)
-      if (FMembers[earlier].Votes && !answers[earlier].Address.empty() && answers[earlier].SameServerAs.empty() &&
-          FMembers[earlier].Client->LastPeer() == FMembers[i].Client->LastPeer()) {
+    answers[i].NoVote.clear();
+    // One server typed twice (by its name and its address, say) is one voice; so is one
+    // key behind several names (a certificate for them all, or a key they share).
+    for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier) {
+      if (!FMembers[earlier].Votes || answers[earlier].Address.empty() || !answers[earlier].SameServerAs.empty())
+        continue;
+      const bool samePeer = FMembers[earlier].Client->LastPeer() == FMembers[i].Client->LastPeer();
+      const bool sameKey = !answers[i].PublicKey.empty() && answers[earlier].PublicKey == answers[i].PublicKey;
+      if (samePeer || sameKey) {
         answers[i].SameServerAs = answers[earlier].Server;
+        answers[i].SameKey = !samePeer;
         break;
       }
+    }
     const bool votes = FMembers[i].Votes && answers[i].SameServerAs.empty();
     voters += votes ? 1 : 0;
     intervals.push_back(votes ? answers[i].Interval : std::nullopt);
@@ -198,13 +206,25 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
   const std::size_t needed = voters / 2 + 1;
   TDecision decision;
   decision.Voters = voters;
-  // Certificates not valid by this clock say it may be the one that is wrong.
   const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
+  // A server whose certificate is valid at this computer's time is evidence that this
+  // clock is right: then certificates valid only at other times (old keys of expired
+  // certificates, say, which are kept the least carefully) have no vote.
+  const bool someValidNow = std::any_of(answers.begin(), answers.end(), [&](const TServerAnswer& answer) {
+    return answer.State == TServerState::Answered && answer.Validity && answer.Validity->Holds(clock);
+  });
+  for (std::size_t i = 0; i < answers.size() && someValidNow; ++i) {
+    if (!answers[i].DatesLeftForLater || !intervals[i]) continue;
+    answers[i].NoVote =
+        "its certificate is not valid at this computer's time, " + UtcMinuteText(clock) + ", where another server's is";
+    intervals[i].reset();
+  }
+  // Certificates not valid by this clock, and none that is, say it may be the one that is wrong.
   std::vector<TCertificateDatesOf> outOfDate;
   for (const TServerAnswer& answer : answers)
     if (answer.DatesLeftForLater || answer.DatesRefused)
       outOfDate.push_back({CertificateHost(answer.Server), *answer.Validity});
-  if (!outOfDate.empty()) decision.Advice = CertificateDatesAdvice(clock, outOfDate);
+  if (!outOfDate.empty() && !someValidNow) decision.Advice = CertificateDatesAdvice(clock, outOfDate);
   // NTS servers whose certificates are not valid at the time they agree on (keys of
   // expired certificates, say) don't vote, whatever this clock says; the others agree anew.
   std::optional<TAgreement> agreement = LargestAgreement(intervals);
@@ -213,7 +233,7 @@ TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers
     bool dropped = false;
     for (const std::size_t member : agreement->Members) {
       if (!answers[member].Validity || answers[member].Validity->Holds(agreed)) continue;
-      answers[member].NotValidAt = agreed;
+      answers[member].NoVote = "its certificate is not valid at " + UtcMinuteText(agreed) + ", the time agreed on";
       intervals[member].reset();
       dropped = true;
     }

@@ -3,12 +3,13 @@
 // is asked at once, each on a thread of its own, while the window keeps its turns; the
 // clock is set only when more than half of the servers that vote have replies whose
 // intervals share a point, to the middle of what they share. One server typed twice is
-// one voice. Where the list holds NTS servers only they vote and the plain ones are
-// asked nothing, so such a list never takes unauthenticated time, and an NTS server
-// whose certificate chain isn't valid at the time agreed on has no vote. In a list of
-// three or more NTS servers, a certificate that is good but for its dates still votes
-// (the local clock may be what is wrong): the time agreed on then needs three servers
-// or more, and keys made so serve that sync alone.
+// one voice, and so are servers whose certificates have one key. Where the list holds
+// NTS servers only they vote and the plain ones are asked nothing, so such a list
+// never takes unauthenticated time, and an NTS server whose certificate chain isn't
+// valid at the time agreed on has no vote. In a list of three or more NTS servers, a
+// certificate that is good but for its dates still votes (the local clock may be what
+// is wrong) while no server's certificate is valid at this computer's time: the time
+// agreed on then needs three servers or more, and keys made so serve that sync alone.
 
 #include <chrono>
 #include <cstdint>
@@ -44,15 +45,21 @@ struct TServerAnswer {
   double Delay = 0;   // seconds: the round trip
   bool Authenticated = false;
   std::string Certificate;                       // who its NTS certificate named
+  std::vector<std::uint8_t> PublicKey;           // its NTS certificate's key
   std::optional<TCertificateValidity> Validity;  // when its NTS certificate chain is valid
   bool DatesLeftForLater = false;                // this computer's clock was outside Validity...
   bool DatesRefused = false;                     // ... and the key exchange failed for it
   std::optional<TOffsetInterval> Interval;       // where its reply says the true offset lies
   bool Used = false;                             // in the agreement the clock was set by
   bool Outvoted = false;                         // gave a time outside the agreement of the majority
-  std::string SameServerAs;                      // an earlier server of the list asked at the same address: one voice
-  // The time the others agreed on, at which its certificate is not valid: it had no vote.
-  std::optional<std::chrono::sys_seconds> NotValidAt;
+  // An earlier server of the list asked at the same address, or whose certificate has
+  // the same key (SameKey): one voice.
+  std::string SameServerAs;
+  bool SameKey = false;
+  // Why the time it gave has no vote, in words: its certificate is not valid at the
+  // time agreed on, or not at this computer's time where another server's is. Empty
+  // while it votes.
+  std::string NoVote;
 };
 
 struct TGroupReport {

@@ -165,6 +165,22 @@ INSTANTIATE_TEST_SUITE_P(
         // hours is theirs to make.
         NtsListCase{"clockTwoHoursBehind", {"honest-1", "honest-2", "honest-3"}, -2h, TSyncOutcome::Set, 0ms, {},
                     "clock set, hardware clock follows", std::nullopt},
+        // Old keys of certificates that expired long ago, telling the time of then, and
+        // this clock right: a click asks, and No sets nothing; a tick asks nobody.
+        NtsListCase{"oldKeysAtAClick", {"old-1", "old-2", "old-3"}, 0s, TSyncOutcome::NotSet, 0ms, {},
+                    "a change of the clock by 536 days back (3 of 3 NTS servers agree, with certificates valid at "
+                    "that time but not at this computer's) not made: the user said no",
+                    false, "This computer's clock is 536 days ahead."},
+        NtsListCase{"oldKeysAtATick", {"old-1", "old-2", "old-3"}, 0s, TSyncOutcome::NotSet, 0ms, {},
+                    "needs a person's word: an automatic sync doesn't make it", std::nullopt, "",
+                    TSyncTrigger::Automatic},
+        // Beside servers whose certificates are valid now, the old keys have no vote.
+        NtsListCase{"oldKeysBesideTwoHonest", {"old-1", "honest-1", "old-2", "honest-2", "old-3"}, 0s,
+                    TSyncOutcome::Failed, 0ms, {}, "2 of 5 servers agree; a time is set when 3 do: "},
+        // One old key behind three servers is one voice.
+        NtsListCase{"oneOldKeyForThree", {"shared-1", "shared-2", "shared-3"}, 0s, TSyncOutcome::Failed, 0ms, {},
+                    "1 of 1 servers agree; with certificates valid at other dates than this computer's clock, a time "
+                    "is set when 3 do"},
         NtsListCase{"clockFarOffAndTwoAnswer", {"honest-1", "honest-2", "silent"}, Days(400), TSyncOutcome::Failed,
                     0ms, {},
                     "2 of 3 servers agree; with certificates valid at other dates than this computer's clock, a time "

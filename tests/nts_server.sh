@@ -60,35 +60,34 @@ backdated() {
   env LD_PRELOAD="$faketime_library" FAKETIME=-1d "$@"
 }
 
-# The CA the client is told to trust, a second one it isn't, the server's certificate
-# for the name localhost alone, and one the same CA made for moving.test alone (a name
-# the tests' resolver answers).
-certificate_authority() {
-  backdated openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$1.key" -out "$1.pem" \
-    -days 2 -subj "/CN=$2" >/dev/null 2>&1
+# The CA the client is told to trust, long-lived as real roots are (from 600 days ago
+# for 1500 days), and a second one it isn't.
+env LD_PRELOAD="$faketime_library" FAKETIME=-600d openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 \
+  -nodes -keyout ca.key -out ca.pem -days 1500 -subj "/CN=Quorvel Test CA" >/dev/null 2>&1
+backdated openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout other-ca.key \
+  -out other-ca.pem -days 2 -subj "/CN=Quorvel Other Test CA" >/dev/null 2>&1
+
+# NAME.pem and a key of its own, NAME.key, for the name HOST, made by CA at the time
+# FAKETIME says and valid for DAYS.
+certificate() {
+  name=$1 host=$2 ca=$3 made=$4 days=$5
+  printf 'subjectAltName=DNS:%s\n' "$host" > "$name.ext"
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$name.key" -out "$name.csr" \
+    -subj "/CN=$host" >/dev/null 2>&1
+  env LD_PRELOAD="$faketime_library" FAKETIME="$made" openssl x509 -req -in "$name.csr" -CA "$ca.pem" \
+    -CAkey "$ca.key" -CAcreateserial -days "$days" -extfile "$name.ext" -out "$name.pem" >/dev/null 2>&1
+  chmod 600 "$name.key"
 }
-certificate_authority ca "Quorvel Test CA"
-certificate_authority other-ca "Quorvel Other Test CA"
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout server.key -out server.csr \
-  -subj "/CN=localhost" >/dev/null 2>&1
-printf 'subjectAltName=DNS:localhost\n' > server.ext
-backdated openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile server.ext \
-  -out server.pem >/dev/null 2>&1
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout moving.key -out moving.csr \
-  -subj "/CN=moving.test" >/dev/null 2>&1
-printf 'subjectAltName=DNS:moving.test\n' > moving.ext
-backdated openssl x509 -req -in moving.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile moving.ext \
-  -out moving.pem >/dev/null 2>&1
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout stranger.key -out stranger.csr \
-  -subj "/CN=localhost" >/dev/null 2>&1
-backdated openssl x509 -req -in stranger.csr -CA other-ca.pem -CAkey other-ca.key -CAcreateserial -days 2 -extfile server.ext \
-  -out stranger.pem >/dev/null 2>&1
-# One that expired yesterday, made by the trusted CA.
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout expired.key -out expired.csr \
-  -subj "/CN=localhost" >/dev/null 2>&1
-env LD_PRELOAD="$faketime_library" FAKETIME=-3d openssl x509 -req -in expired.csr -CA ca.pem -CAkey ca.key \
-  -CAcreateserial -days 2 -extfile server.ext -out expired.pem >/dev/null 2>&1
-chmod 600 server.key moving.key stranger.key expired.key
+# The first server's certificate, the one for moving.test (a name the tests' resolver
+# answers), and one for each server of the lists: every server has a key of its own.
+certificate server localhost ca -1d 2
+certificate moving moving.test ca -1d 2
+for name in honest-2 honest-3 liar-1 liar-2 future-1 future-2 future-3; do certificate "$name" localhost ca -1d 2; done
+certificate stranger localhost other-ca -1d 2
+# One that expired yesterday, and old ones that expired 510 days ago, all made by the
+# trusted CA, the last for three servers together.
+certificate expired localhost ca -3d 2
+for name in old-1 old-2 old-3 old-shared; do certificate "$name" localhost ca -540d 30; done
 
 # Sets $port to a free high port that no server of this run has taken yet (a server
 # just started may not listen yet). Not in a subshell, so that $taken grows.
@@ -127,18 +126,22 @@ CONF
   env "$@" setpriv --bounding-set -sys_time --inh-caps -sys_time -- "$chronyd" -x -u root -f "$folder/chrony.conf" \
     >"$folder/chronyd.log" 2>&1
   echo "$ke_port $ntp_port" > "$folder/ports.wanted"
+  folders="$folders $folder"
 }
 
 
+folders=
 serve "$dir" server
-for name in honest-2 honest-3; do serve "$dir/$name" server; done
-for name in liar-1 liar-2; do serve "$dir/$name" server LD_PRELOAD="$faketime_library" FAKETIME=+10s; done
-for name in future-1 future-2 future-3; do serve "$dir/$name" server LD_PRELOAD="$faketime_library" FAKETIME=+400d; done
+for name in honest-2 honest-3; do serve "$dir/$name" "$name"; done
+for name in liar-1 liar-2; do serve "$dir/$name" "$name" LD_PRELOAD="$faketime_library" FAKETIME=+10s; done
+for name in future-1 future-2 future-3; do serve "$dir/$name" "$name" LD_PRELOAD="$faketime_library" FAKETIME=+400d; done
 serve "$dir/stranger" stranger
 serve "$dir/expired" expired
+for name in old-1 old-2 old-3; do serve "$dir/$name" "$name" LD_PRELOAD="$faketime_library" FAKETIME=-536d; done
+for name in shared-1 shared-2 shared-3; do serve "$dir/$name" old-shared LD_PRELOAD="$faketime_library" FAKETIME=-536d; done
 
 # They listen after a few hundred milliseconds.
-for folder in "$dir" "$dir"/honest-2 "$dir"/honest-3 "$dir"/liar-* "$dir"/future-* "$dir"/stranger "$dir"/expired; do
+for folder in $folders; do
   read -r ke_port ntp_port < "$folder/ports.wanted"
   for _ in $(seq 100); do
     ss -Htln "sport = :$ke_port" | grep -q . && break

@@ -173,6 +173,17 @@ public:
     return std::string(data, static_cast<std::size_t>(length));
   }
 
+  std::vector<std::uint8_t> PublicKey() const {
+    X509* const certificate = SSL_get0_peer_certificate(FSsl.get());
+    X509_PUBKEY* const key = certificate != nullptr ? X509_get_X509_PUBKEY(certificate) : nullptr;
+    const int length = key != nullptr ? i2d_X509_PUBKEY(key, nullptr) : 0;
+    if (length <= 0) return {};
+    std::vector<std::uint8_t> der(static_cast<std::size_t>(length));
+    unsigned char* out = der.data();
+    if (i2d_X509_PUBKEY(key, &out) != length) return {};
+    return der;
+  }
+
   // When the whole verified chain is valid; a date that can't be read gives an empty window.
   TCertificateValidity Validity() const {
     TCertificateValidity validity{std::chrono::sys_seconds::min(), std::chrono::sys_seconds::max()};
@@ -252,6 +263,7 @@ TNtsSession Exchange(const TNtsServer& server, const TIdPeer& peer, std::chrono:
   session.NtpServer = answer.Server;
   session.NtpPeer = {peer.Address, answer.Port.value_or(123)};
   session.CertificateSubject = connection.Subject();
+  session.PublicKey = connection.PublicKey();
   session.Validity = connection.Validity();
   session.Warnings = answer.Warnings;
   return session;

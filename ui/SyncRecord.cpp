@@ -45,9 +45,10 @@ std::string ServerLine(const TServerAnswer& answer) {
   line += ": " + Figures(answer.Stratum, answer.Offset, answer.Delay);
   if (answer.Authenticated) line += AuthenticatedBy(answer.Certificate);
   if (answer.DatesLeftForLater) line += " (not valid at this computer's time)";
-  if (!answer.SameServerAs.empty()) line += ", the same server as " + answer.SameServerAs + ", counted once";
-  if (answer.NotValidAt)
-    line += ", its certificate not valid at " + UtcMinuteText(*answer.NotValidAt) + ", not counted";
+  if (!answer.SameServerAs.empty())
+    line += std::string(answer.SameKey ? ", the same certificate key as " : ", the same server as ") +
+            answer.SameServerAs + ", counted once";
+  if (!answer.NoVote.empty()) line += ", " + answer.NoVote + ", not counted";
   if (answer.Used) line += ", used";
   if (answer.Outvoted) line += ", outvoted";
   return line;

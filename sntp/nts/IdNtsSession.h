@@ -45,6 +45,9 @@ struct TNtsSession {
   // Never looked up again, so the requests can't go to a server without the keys.
   TIdPeer NtpPeer;
   std::string CertificateSubject;
+  // The server certificate's public key (its SubjectPublicKeyInfo, DER): whoever holds
+  // the key can answer as any host its certificates name.
+  std::vector<std::uint8_t> PublicKey;
   TCertificateValidity Validity;
   // Whether this computer's clock was outside Validity at the key exchange, which went
   // on because the caller left the dates for a time that servers agree on.
