@@ -27,7 +27,7 @@ std::optional<std::string> TKissOfDeathGate::HoldsBack(const std::string& host, 
   if (FRate.Holds(now))
     return "automatic requests held back: the server sent Kiss-o'-Death RATE, at most one every " + Seconds(FRate.Wait);
   if (FKeyExchange.Holds(now))
-    return "automatic requests held back: the NTS key exchange failed, at most one every " +
+    return std::string("automatic requests held back: ") + FKeyExchangeCause + ", at most one every " +
            Seconds(FKeyExchange.Wait) + "; click Sync or change the server to try at once";
   return std::nullopt;
 }
@@ -49,6 +49,13 @@ void TKissOfDeathGate::Heard(const std::string& host, const std::optional<TNTPGr
 void TKissOfDeathGate::KeyExchangeFailed(const std::string& host, TClock::time_point now) {
   if (host != FHost) StartAfresh(host);
   FKeyExchange.Start(now);
+  FKeyExchangeCause = "the NTS key exchange failed";
+}
+
+void TKissOfDeathGate::NakReceived(const std::string& host, TClock::time_point now) {
+  if (host != FHost) StartAfresh(host);
+  FKeyExchange.Start(now);
+  FKeyExchangeCause = "the server sent an NTS NAK and nothing authentic, so a new key exchange is needed";
 }
 
 void TKissOfDeathGate::TDoublingWait::Start(TClock::time_point now) {

@@ -2,7 +2,8 @@
 // How the automatic sync heeds a server's Kiss-o'-Death (RFC 4330 section 8). After
 // DENY or RSTR it asks that server no more; after RATE its requests are at least 64 s
 // apart, the wait doubling at each further RATE up to 1024 s. An NTS server whose key
-// exchange failed waits the same way, so that no tick retries it at once. A reply with
+// exchange failed, or that sent a NAK, waits the same way, so that no tick retries it
+// at once (RFC 8915, section 5.7). A reply with
 // a time ends them all; a different server name starts afresh; the user's own asking
 // is never held back, and it lifts a DENY or RSTR.
 
@@ -31,6 +32,10 @@ public:
 
   // The key exchange with the NTS server `host` failed at `now`.
   void KeyExchangeFailed(const std::string& host, TClock::time_point now);
+  // The NTS server `host` answered with a NAK and nothing authentic at `now`: the next
+  // request needs a new key exchange, and a NAK, which carries no authenticator, can
+  // be sent by anyone who sees the request, so it is heeded as a failed key exchange.
+  void NakReceived(const std::string& host, TClock::time_point now);
 
 private:
   // A wait of 64 s that doubles at each further start, up to 1024 s.
@@ -47,4 +52,5 @@ private:
   std::string FDeniedWith;  // DENY or RSTR; empty when not denied
   TDoublingWait FRate;
   TDoublingWait FKeyExchange;
+  const char* FKeyExchangeCause = "";  // what started FKeyExchange, in words
 };

@@ -171,6 +171,8 @@ void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bo
     const TKissOfDeathGate::TClock::time_point now = TKissOfDeathGate::TClock::now();
     if (answers[i].State == TServerState::Failed) {
       if (member.Client->LastKeyExchangeFailed()) member.Gate.KeyExchangeFailed(member.Server, now);
+    } else if (member.Client->LastWasNak()) {
+      member.Gate.NakReceived(member.Server, now);
     } else {
       member.Gate.Heard(member.Server, member.Client->LastReply(), answers[i].State == TServerState::Answered, now);
     }

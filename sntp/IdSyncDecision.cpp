@@ -70,7 +70,10 @@ TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrig
   const TDateTime localTime = Now();
   const TDateTime serverTime = exchange([&] { return client.GetDateTime(); });
   heard(serverTime != 0);
-  if (client.LastWasNak()) return {TSyncOutcome::NotSet, NakReason};
+  if (client.LastWasNak()) {
+    gate.NakReceived(host, TKissOfDeathGate::TClock::now());
+    return {TSyncOutcome::NotSet, NakReason};
+  }
   if (serverTime == 0 && client.LastReply()) {
     // A server that asks to be asked less gets no second request now.
     if (const std::optional<std::string> code = HeededKissCode(*client.LastReply()))
@@ -82,6 +85,7 @@ TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrig
     // The second exchange, as SyncTime makes it; the clock is set by it.
     const TDateTime time = exchange([&] { return client.GetDateTime(); });
     heard(client.LastReply() && !client.Disregard(*client.LastReply()));
+    if (client.LastWasNak()) gate.NakReceived(host, TKissOfDeathGate::TClock::now());
     if (time == 0) return {TSyncOutcome::NotSet, NotSetReason(client)};
     const TStepDecision step =
         WeighStep(StepQuestionOf(client), TStepWarrant::Ordinary, trigger == TSyncTrigger::User, ask);

@@ -214,6 +214,7 @@ void FakeNtsKeyExchange::Serve() {
     SSL* const ssl = SSL_new(context.get());
     SSL_set_fd(ssl, static_cast<int>(connection));
     if (SSL_accept(ssl) == 1) {
+      ++FHandshakes;
       std::uint8_t request[512];
       if (SSL_read(ssl, request, sizeof request) > 0) {
         TNtsKeys keys;

@@ -115,6 +115,8 @@ public:
   std::uint16_t Port() const { return FPort; }
   // The keys of the last exchange, as the server exported them.
   TNtsKeys Keys() const;
+  // How many TLS handshakes it has completed.
+  int Handshakes() const { return FHandshakes.load(); }
 
 private:
   void Serve();
@@ -124,6 +126,7 @@ private:
   TFakeSocket FListening = -1;
   std::uint16_t FPort = 0;
   std::atomic<bool> FStop{false};
+  std::atomic<int> FHandshakes{0};
   mutable std::mutex FLock;
   TNtsKeys FKeys;
   std::thread FThread;

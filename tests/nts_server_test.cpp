@@ -16,6 +16,7 @@
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdException.h"
 #include "sntp/IdSNTP.h"
+#include "sntp/IdServerGroup.h"
 #include "sntp/IdSyncDecision.h"
 
 namespace {
@@ -321,6 +322,58 @@ INSTANTIATE_TEST_SUITE_P(
                     ForgeryCase{"nakBeforeGenuine", {NtsReplyShape().Kiss("NTSN").Unsealed(), NtsReplyShape()}, true},
                     ForgeryCase{"nakAlone", {NtsReplyShape().Kiss("NTSN").Unsealed()}, false, true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A NAK carries no authenticator: anyone who sees the requests can answer each with
+// one. Ticks then wait as after a failed key exchange instead of making a key exchange
+// each; a click tries at once.
+TEST_F(NtsTest, NakAnsweringEveryRequestHoldsBackTheTicksKeyExchanges) {
+  std::unique_ptr<FakeNtsKeyExchange> keyExchange;
+  const FakeNtpServer ntp(NtsReplies(keyExchange, NtpNow(0s), {NtsReplyShape().Kiss("NTSN").Unsealed()}));
+  keyExchange = std::make_unique<FakeNtsKeyExchange>(
+      FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.Port())});
+  ShiftedRealClock clock(0s);
+  FakeWindows windows{123};
+  windows.Form1->IdSNTP1.SetReceiveTimeout(100);
+  windows.Edit1.SetText("nts://localhost:" + std::to_string(keyExchange->Port()));
+  windows.CheckBox1.Click();
+
+  for (int tick = 0; tick < 10; ++tick) {
+    windows.Timer1.Tick();
+    std::this_thread::sleep_for(200ms);
+  }
+
+  EXPECT_EQ(keyExchange->Handshakes(), 1);
+  EXPECT_NE(windows.Panel1.Hint.find("the server sent an NTS NAK and nothing authentic, so a new key exchange is "
+                                     "needed, at most one every 64 s"),
+            std::string::npos)
+      << windows.Panel1.Hint;
+  windows.Button1.Click();
+  EXPECT_EQ(keyExchange->Handshakes(), 2);
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+// The same in a list: each server's ticks wait after its NAK.
+TEST_F(NtsTest, NakAnsweringEveryRequestHoldsBackTheTicksKeyExchangesInAList) {
+  std::vector<std::unique_ptr<FakeNtsKeyExchange>> keyExchanges(2);
+  std::vector<std::unique_ptr<FakeNtpServer>> ntp;
+  std::string list;
+  for (std::unique_ptr<FakeNtsKeyExchange>& keyExchange : keyExchanges) {
+    ntp.push_back(std::make_unique<FakeNtpServer>(
+        NtsReplies(keyExchange, NtpNow(0s), {NtsReplyShape().Kiss("NTSN").Unsealed()})));
+    keyExchange = std::make_unique<FakeNtsKeyExchange>(
+        FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.back()->Port())});
+    list += (list.empty() ? "" : " ") + ("nts://localhost:" + std::to_string(keyExchange->Port()));
+  }
+  ShiftedRealClock clock(0s);
+  TIdSNTP like;
+  like.SetReceiveTimeout(100);
+  TServerGroup group;
+
+  for (int tick = 0; tick < 5; ++tick) group.Sync(list, like, TSyncTrigger::Automatic, NoQuestion);
+
+  for (const std::unique_ptr<FakeNtsKeyExchange>& keyExchange : keyExchanges) EXPECT_EQ(keyExchange->Handshakes(), 1);
+  EXPECT_TRUE(clock.Settings.empty());
+}
 
 // A cookie goes out once: every request of a run carries another, the supply refilled
 // from the replies (each gives new ones).
