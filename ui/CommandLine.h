@@ -25,12 +25,20 @@ inline constexpr char NtsHelp[] =
     "  middle of what they share; else the sync fails and says who said what. Four\n"
     "  servers outvote one that lies; two liars of three win. In a list with nts://\n"
     "  servers only they are asked, and one whose certificate is not valid at the\n"
-    "  time agreed on has no vote. One server typed twice is one voice.\n"
+    "  time agreed on has no vote. One server typed twice is one voice, and so are\n"
+    "  servers with one certificate key. A list names at most 16 servers.\n"
+    "\nA big change of the clock (more than 1000 s):\n"
+    "  made without asking only when three or more nts:// servers whose\n"
+    "  certificates are valid at this computer's time agree on it. Any other (one\n"
+    "  server, plain servers, certificates valid at another time) can be forged or\n"
+    "  wrong by years: after a click on Sync a box asks, and only Yes makes it; an\n"
+    "  automatic sync never does, and says that a click can.\n"
     "\nA clock far off (a certificate \"good, but not at this computer's time\"):\n"
     "  list three or more nts:// servers, e.g. nts://time.cloudflare.com\n"
-    "  nts://nts.netnod.se nts://ptbtime1.ptb.de: when three agree, their time is set\n"
-    "  though the certificates' dates don't hold this clock, and the next sync checks\n"
-    "  them again. Or sync once from a plain server.\n";
+    "  nts://nts.netnod.se nts://ptbtime1.ptb.de: when three agree (and no server's\n"
+    "  certificate is valid at this clock's time), a click on Sync asks whether to\n"
+    "  set their time, and the next sync checks the dates again. Or sync once from a\n"
+    "  plain server.\n";
 
 // The product's name and version, as --version prints them.
 std::string VersionText();
