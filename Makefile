@@ -24,7 +24,7 @@ NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_tim
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-packaging deps-test deps-fuzz deps-windows build build-tests test test-quick \
-        test-unprivileged test-sanitize test-windows package-windows fuzz run bench bench-windows install uninstall package clean
+        test-unprivileged test-sanitize test-thread-sanitize test-windows package-windows fuzz run bench bench-windows install uninstall package clean
 
 all: build
 
@@ -113,6 +113,22 @@ test-sanitize: deps-test
 	cmake --build $(SANITIZE_DIR) --target quorvel quorvel_tests quorvel_qt_tests
 	cd $(SANITIZE_DIR) && UBSAN_OPTIONS=print_stacktrace=1 $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) \
 	  -LE package
+	$(MAKE) test-thread-sanitize
+
+# The tests of lists again under ThreadSanitizer: a list's exchanges and key exchanges
+# run at once on threads of their own. Only those: it slows every test many times over.
+THREAD_SANITIZE_DIR ?= build-thread-sanitize
+THREAD_SANITIZE_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
+THREAD_SANITIZE_TESTS := *ServerList*:*NtsList*:*PlainList*:*Majority*
+test-thread-sanitize: deps-test
+	$(call configure,$(THREAD_SANITIZE_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS="$(THREAD_SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(THREAD_SANITIZE_FLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$(THREAD_SANITIZE_FLAGS)"
+	cmake --build $(THREAD_SANITIZE_DIR) --target quorvel_tests quorvel-tls
+	tests/nts_server.sh start $(THREAD_SANITIZE_DIR) && \
+	  QUORVEL_NTS_SERVER_DIR=$$(cd $(THREAD_SANITIZE_DIR) && pwd)/nts-server TSAN_OPTIONS=halt_on_error=1 \
+	  $(NO_CLOCK) $(THREAD_SANITIZE_DIR)/quorvel_tests --gtest_brief=1 --gtest_filter='$(THREAD_SANITIZE_TESTS)'; \
+	  status=$$?; tests/nts_server.sh stop $(THREAD_SANITIZE_DIR); exit $$status
 
 # Each libFuzzer harness for FUZZ_SECONDS, from the seeds in fuzz/corpus; what it
 # finds stays in $(FUZZ_DIR)/corpus.
@@ -178,4 +194,4 @@ bench: build-tests
 	  status=$$?; tests/nts_server.sh stop $(BUILD_DIR); exit $$status
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)

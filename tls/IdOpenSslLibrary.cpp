@@ -41,6 +41,17 @@ bool IPv4Text(const std::string& host) {
          std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
+// OpenSSL works out a certificate's extensions (its key identifiers among them) at its
+// first use in a verification, under the certificate's own lock, while a verification
+// on another thread may already compare them unlocked: ThreadSanitizer saw
+// ASN1_STRING_set beside ASN1_STRING_cmp when key exchanges ran at once. The trust
+// anchors are shared by every key exchange, so theirs are worked out here, before any.
+void CacheAnchorsExtensions(X509_STORE* store) {
+  STACK_OF(X509_OBJECT)* const objects = X509_STORE_get0_objects(store);
+  for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
+    if (X509* const anchor = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i))) X509_check_purpose(anchor, -1, 0);
+}
+
 // The TLS settings and trust of every key exchange: made at the first, with the trust
 // store read then, and kept for the run (making them is most of a key exchange's cost).
 class TClientContext {
@@ -63,6 +74,7 @@ private:
     if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_3_VERSION) != 1 ||
         !LoadSystemTrustStore(context.get()))
       return nullptr;
+    CacheAnchorsExtensions(SSL_CTX_get_cert_store(context.get()));
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     // The chain and the name are checked here; the dates are checked by the caller,
     // against the program's own clock, which may be the wrong one (TNtsSession::Validity).
