@@ -11,12 +11,40 @@
 #include "WindowsClockInterceptor.h"
 #include "messages.h"
 #include "sntp/IdLocalClock.h"
+#include "sntp/os/IdLibrarySearch.h"
 #include "sntp/os/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
 
 namespace {
 
 using WindowsClockInterceptor::SystemTimePrivilegeEnabled;
+
+// A library left in the working folder under a name the program asks for is not
+// loaded once the program has limited the search, as it does first thing: so a
+// delay-load whose hook gives nothing can't fall back to it.
+TEST(LibrarySearchTest, LibraryInTheWorkingFolderIsNotLoadedByName) {
+  std::wstring program(MAX_PATH, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
+  const std::wstring folder = program.substr(0, program.find_last_of(L'\\'));
+  wchar_t temporary[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, temporary), 0u);
+  const std::wstring working = std::wstring(temporary) + L"quorvel-search-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(working.c_str(), nullptr));
+  const std::wstring planted = working + L"\\quorvel-planted.dll";
+  ASSERT_TRUE(CopyFileW((folder + L"\\quorvel-tls.dll").c_str(), planted.c_str(), TRUE));
+  wchar_t before[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, before);
+  SetCurrentDirectoryW(working.c_str());
+
+  EXPECT_TRUE(IdSearchSystemFolderAlone());
+  const HMODULE loaded = LoadLibraryW(L"quorvel-planted.dll");
+
+  EXPECT_EQ(loaded, nullptr);
+  if (loaded != nullptr) FreeLibrary(loaded);
+  SetCurrentDirectoryW(before);
+  DeleteFileW(planted.c_str());
+  RemoveDirectoryW(working.c_str());
+}
 
 // The real clock path down to SetSystemTime, which this program records instead.
 TEST(WindowsClockTest, SetsTheUtcInstantWithThePrivilegeEnabledOnlyDuringTheCall) {

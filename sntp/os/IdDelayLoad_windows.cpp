@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "sntp/os/IdLibrarySearch.h"
+
 namespace {
 
 FARPROC WINAPI LoadFromSystemFolder(unsigned notification, PDelayLoadInfo load) {
@@ -25,4 +27,12 @@ FARPROC WINAPI LoadFromSystemFolder(unsigned notification, PDelayLoadInfo load) 
 // The delay-load helper asks this hook before it loads a library itself.
 extern "C" {
 PfnDliHook __pfnDliNotifyHook2 = LoadFromSystemFolder;
+}
+
+bool IdSearchSystemFolderAlone() {
+  // Looked up, as Windows 7 without its update has no such function.
+  using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+  const auto set = reinterpret_cast<TSetDefaultDllDirectories>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  return set != nullptr && set(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sntp/os/IdLibrarySearch.h"
 #include "sntp/os/IdUtf16.h"
 #include "ui/CommandLine.h"
 #include "ui/UnitConst.h"
@@ -50,6 +51,7 @@ void Tell(const std::string& text, bool error) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  IdSearchSystemFolderAlone();
   const TCommandLine read = ReadCommandLine(Arguments());
   if (read.Action == TCommandLine::TAction::Refuse) {
     Tell(read.Text, true);
