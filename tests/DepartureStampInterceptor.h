@@ -13,3 +13,19 @@ public:
   ScopedDepartureStamps(const ScopedDepartureStamps&) = delete;
   ScopedDepartureStamps& operator=(const ScopedDepartureStamps&) = delete;
 };
+
+#if defined(_WIN32)
+// Windows only: while it lives, sockets made from then on get the stand-in's stamps
+// late, each once the next stamped send of the process is made (so no send finds its
+// own stamp in its wait), and each socket holds at most the stamps it asked room for;
+// a stamp that finds its socket's room full is lost, and counted.
+class ScopedLateDepartureStamps {
+public:
+  ScopedLateDepartureStamps();
+  ~ScopedLateDepartureStamps();
+  ScopedLateDepartureStamps(const ScopedLateDepartureStamps&) = delete;
+  ScopedLateDepartureStamps& operator=(const ScopedLateDepartureStamps&) = delete;
+  // The stamps lost to a full room.
+  static int Lost();
+};
+#endif

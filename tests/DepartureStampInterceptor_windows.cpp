@@ -2,20 +2,78 @@
 
 // Windows Sockets before windows.h, which would bring the old one.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
+#include <mswsock.h>
 
+#include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "sntp/os/IdWinsockStamps.h"
 
 namespace {
 
-enum class TMode { System, StandIn, Refused };
+enum class TMode { System, StandIn, Late, Refused };
 
 std::mutex lock;
 TMode mode = TMode::System;
 std::set<SOCKET> stamped;  // the sockets the stand-in stamps
+
+// Late stamps: the room each socket asked for, the stamps waiting in it by their
+// number, the sends whose stamp hasn't come yet, and the stamps lost to a full room.
+std::map<SOCKET, std::size_t> room;
+std::map<SOCKET, std::map<UINT32, UINT64>> waiting;
+std::vector<std::pair<SOCKET, UINT32>> coming;
+int lost = 0;
+
+UINT64 CounterNow() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<UINT64>(now.QuadPart);
+}
+
+// The number a stamped send carries, if it carries one.
+std::optional<UINT32> StampId(const WSAMSG* message) {
+  for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(message); header != nullptr;
+       header = WSA_CMSG_NXTHDR(message, header))
+    if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_TIMESTAMP_ID) {
+      UINT32 id = 0;
+      std::memcpy(&id, WSA_CMSG_DATA(header), sizeof id);
+      return id;
+    }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The linker's wrapping sends every WSASendMsg of this binary here, and __real_ to the system's.
+extern "C" int WSAAPI __real_WSASendMsg(SOCKET, LPWSAMSG, DWORD, LPDWORD, LPWSAOVERLAPPED,
+                                        LPWSAOVERLAPPED_COMPLETION_ROUTINE);
+extern "C" int WSAAPI __wrap_WSASendMsg(SOCKET socket, LPWSAMSG message, DWORD flags, LPDWORD sent,
+                                        LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion) {
+  {
+    const std::lock_guard guard(lock);
+    if (mode == TMode::Late && room.count(socket) != 0) {
+      // The stamps of the sends before come now, each into its own socket's room.
+      for (const auto& [to, id] : coming) {
+        if (waiting[to].size() < room[to])
+          waiting[to][id] = CounterNow();
+        else
+          ++lost;
+      }
+      coming.clear();
+      if (const std::optional<UINT32> id = StampId(message)) coming.emplace_back(socket, *id);
+    }
+  }
+  return __real_WSASendMsg(socket, message, flags, sent, overlapped, completion);
+}
+
+namespace {
 
 int WSAAPI InterceptIoctl(SOCKET socket, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                           LPDWORD returned, LPWSAOVERLAPPED overlapped,
@@ -30,6 +88,24 @@ int WSAAPI InterceptIoctl(SOCKET socket, DWORD code, LPVOID in, DWORD inSize, LP
     }
     if (code == SIO_TIMESTAMPING && mode == TMode::StandIn) {
       stamped.insert(socket);
+      return 0;
+    }
+    if (code == SIO_TIMESTAMPING && mode == TMode::Late && inSize >= sizeof(TIMESTAMPING_CONFIG)) {
+      room[socket] = static_cast<const TIMESTAMPING_CONFIG*>(in)->TxTimestampsBuffered;
+      return 0;
+    }
+    // A late stamp is there once it has come, and is taken by the asking.
+    if (code == SIO_GET_TX_TIMESTAMP && room.count(socket) != 0 && inSize >= sizeof(UINT32) &&
+        outSize >= sizeof(UINT64)) {
+      std::map<UINT32, UINT64>& stamps = waiting[socket];
+      const auto found = stamps.find(*static_cast<const UINT32*>(in));
+      if (found == stamps.end()) {
+        WSASetLastError(WSAEWOULDBLOCK);
+        return SOCKET_ERROR;
+      }
+      *static_cast<UINT64*>(out) = found->second;
+      *returned = sizeof(UINT64);
+      stamps.erase(found);
       return 0;
     }
     // The datagram asked about has left: its stamp is the performance counter now.
@@ -60,4 +136,23 @@ ScopedDepartureStamps::~ScopedDepartureStamps() {
   const std::lock_guard guard(lock);
   mode = TMode::System;
   stamped.clear();
+}
+
+ScopedLateDepartureStamps::ScopedLateDepartureStamps() {
+  const std::lock_guard guard(lock);
+  mode = TMode::Late;
+  lost = 0;
+}
+
+ScopedLateDepartureStamps::~ScopedLateDepartureStamps() {
+  const std::lock_guard guard(lock);
+  mode = TMode::System;
+  room.clear();
+  waiting.clear();
+  coming.clear();
+}
+
+int ScopedLateDepartureStamps::Lost() {
+  const std::lock_guard guard(lock);
+  return lost;
 }

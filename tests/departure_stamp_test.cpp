@@ -101,6 +101,35 @@ TEST(DepartureStampQueueTest, StampNoOneReadDoesNotEndAWait) {
   EXPECT_GE(waited, 190ms);
 }
 
+#if defined(_WIN32)
+// Two sockets' stamped sends interleaved, as a list's servers send, with every stamp
+// late: each socket drains its own late stamp at its next send, so none fills its room
+// and loses the stamps that would come.
+TEST(DepartureStampQueueTest, LateStampsOfInterleavedSocketsAreEachDrainedByTheirSocket) {
+  const ScopedLateDepartureStamps stamps;
+  const FakeNtpServer silent([](const TIdBytes&) { return std::vector<FakeDatagram>{}; });
+  TIdSocketHandle sockets[2] = {IdInvalidSocket, IdInvalidSocket};
+  for (TIdSocketHandle& socket : sockets) {
+    ASSERT_EQ(IdOpenUDPSocket(TIdIPVersion::IPv4, socket), 0);
+    ASSERT_EQ(IdBindAnyPort(socket, TIdIPVersion::IPv4), 0);
+    ASSERT_TRUE(IdStampDepartures(socket));
+  }
+  const TIdBytes datagram(48, 0);
+  const TIdPeer server{TIdAddress::IPv4(0x7F000001), silent.Port()};
+
+  for (int round = 0; round < 20; ++round)
+    for (const TIdSocketHandle socket : sockets) {
+      std::size_t sent = 0;
+      std::optional<std::chrono::system_clock::time_point> departed;
+      ASSERT_EQ(IdSendToStamped(socket, datagram.data(), datagram.size(), server, sent, departed), 0);
+      EXPECT_FALSE(departed);
+    }
+  for (const TIdSocketHandle socket : sockets) IdCloseSocket(socket);
+
+  EXPECT_EQ(ScopedLateDepartureStamps::Lost(), 0);
+}
+#endif
+
 }  // namespace
 
 namespace {

@@ -6,8 +6,9 @@
 #include <windows.h>
 #include <mswsock.h>
 
-#include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,23 @@ int WaitFor(TIdSocketHandle socket, SHORT events, int timeoutMs, bool& ready) {
 }
 
 using TInstant = std::chrono::system_clock::time_point;
+
+// Each socket numbers its stamped sends on its own, so the stamp a send drains (its
+// socket's previous one, come too late) is that socket's whatever other sockets (a
+// list's servers, each on a thread) send meanwhile: numbered for the whole process, a
+// send drained another socket's number, and a socket's own late stamps filled its room.
+std::mutex stampIdsLock;
+std::map<SOCKET, UINT32> lastStampIds;
+
+UINT32 NextStampId(SOCKET socket) {
+  const std::lock_guard guard(stampIdsLock);
+  return ++lastStampIds[socket];
+}
+
+void ForgetStampIds(SOCKET socket) {
+  const std::lock_guard guard(stampIdsLock);
+  lastStampIds.erase(socket);
+}
 
 // The system's stamp of the departure numbered `id`, once it is there: when, by the
 // system clock, the performance counter read `stamp` (the counter software stamps are
@@ -157,9 +175,8 @@ int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_
                     std::size_t& sent, std::optional<std::chrono::system_clock::time_point>& departed) {
   departed.reset();
   // Each stamped send carries a number of its own, which its stamp is asked for by.
-  static std::atomic<UINT32> lastId{0};
-  const UINT32 id = ++lastId;
-  // The stamp of the send before, if it came too late, so stale ones can't fill the room.
+  const UINT32 id = NextStampId(Native(socket));
+  // The stamp of the socket's send before, if it came too late, so stale ones can't fill the room.
   DepartureStamp(Native(socket), id - 1);
 
   sockaddr_storage peer{};
@@ -215,7 +232,10 @@ int IdReceiveFrom(TIdSocketHandle socket, std::uint8_t* buffer, std::size_t capa
   return 0;
 }
 
-void IdCloseSocket(TIdSocketHandle socket) { closesocket(Native(socket)); }
+void IdCloseSocket(TIdSocketHandle socket) {
+  ForgetStampIds(Native(socket));
+  closesocket(Native(socket));
+}
 
 int IdOpenTCPConnection(const TIdPeer& to, TIdSocketHandle& socket) {
   if (const int error = StartWinsock()) return error;
