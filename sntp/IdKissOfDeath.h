@@ -3,9 +3,9 @@
 // DENY or RSTR it asks that server no more; after RATE its requests are at least 64 s
 // apart, the wait doubling at each further RATE up to 1024 s. An NTS server whose key
 // exchange failed, or that sent a NAK, waits the same way, so that no tick retries it
-// at once (RFC 8915, section 5.7). A reply with
-// a time ends them all; a different server name starts afresh; the user's own asking
-// is never held back, and it lifts a DENY or RSTR.
+// at once (RFC 8915, section 5.7). A reply with a time ends them all; a different
+// server name starts afresh; the user's own asking is never held back, and it lifts a
+// DENY or RSTR.
 
 #include <chrono>
 #include <optional>
