@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
@@ -222,9 +221,10 @@ TEST_P(QtStepQuestionTest, KeysInTheQuestionDecideTheChange) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   ModalWatcher watcher([&](QWidget* modal) {
     auto* box = static_cast<QMessageBox*>(modal);
-    noFocused = QApplication::focusWidget() == box->button(QMessageBox::No);
+    // The box's own focus: what takes the keys once the box is the active window.
+    noFocused = box->focusWidget() == box->button(QMessageBox::No);
     icon = box->icon();
-    for (const Qt::Key key : c.Keys) QTest::keyClick(QApplication::focusWidget(), key);
+    for (const Qt::Key key : c.Keys) QTest::keyClick(box->focusWidget(), key);
   });
 
   QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
