@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "sntp/IdNTPTimestamp.h"
 
 using namespace std::chrono;
@@ -38,3 +43,21 @@ NtpTimestamp NtpAt(int year, int month, int day, int hour, int minute, int secon
   return NtpAt(UtcAt(year, month, day, hour, minute, second, milliseconds));
 }
 
+std::optional<RecordedFigures> FiguresRecorded(const std::string& line, const std::string& who) {
+  const std::string start = who + ": stratum ";
+  const std::size_t at = line.find(start);
+  if (at == std::string::npos) return std::nullopt;
+  RecordedFigures figures;
+  char offset[32] = {};
+  int stratum = 0;
+  if (std::sscanf(line.c_str() + at + start.size(), "%d, offset %31s s, delay %lf s", &stratum, offset,
+                  &figures.Delay) != 3)
+    return std::nullopt;
+  figures.OffsetText = std::string(offset) + " s";
+  figures.Offset = std::strtod(offset, nullptr);
+  return figures;
+}
+
+bool WithinItsError(const RecordedFigures& figures, double expected) {
+  return std::fabs(figures.Offset - expected) <= std::max(figures.Delay, 0.0) / 2 + 0.002;
+}

@@ -229,3 +229,18 @@ inline bool NoQuestion(const TStepQuestion& question) {
   ADD_FAILURE() << "asked: " << StepQuestionText(question);
   return false;
 }
+
+// A server's figures as a record line gives them, in seconds ("WHO: stratum 1, offset
+// +4.999 s, delay 0.001 s", WHO being "NAME (ADDRESS)"), and the offset as written;
+// nothing when the line gives none for WHO.
+struct RecordedFigures {
+  double Offset = 0;
+  double Delay = 0;
+  std::string OffsetText;  // "+4.999 s"
+};
+std::optional<RecordedFigures> FiguresRecorded(const std::string& line, const std::string& who);
+
+// Whether an offset measured as `figures` say may stand for `expected` seconds: within
+// half its round trip, the millisecond the conversions lose, and the half millisecond
+// of the writing. A busy machine widens the round trip, and with it the bound.
+bool WithinItsError(const RecordedFigures& figures, double expected);

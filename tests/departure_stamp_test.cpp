@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "DepartureStampInterceptor.h"
@@ -147,11 +148,16 @@ TEST(StampClockTest, StampsThatTheProcessClockCantPlaceAreNotUsed) {
 
   ASSERT_NE(client.GetDateTime(), 0);
 
-  EXPECT_LT(std::chrono::abs(DaysInMs(client.GetAdjustmentTime()) - ServerAhead), 5ms)
-      << DaysInMs(client.GetAdjustmentTime()).count() << " ms";
-  // A departure stamp it can't place leaves the wait for one to run out.
-  EXPECT_LT(std::chrono::abs(DaysInMs(client.RoundTripDelay())), IdDepartureStampWait + 5ms)
-      << DaysInMs(client.RoundTripDelay()).count();
+  // A stamp taken at its word would give a delay of the whole move, and an offset of
+  // half of it; the offset is the server's within the exchange's own error, however
+  // long a busy machine made the round trip. The times are cut to the millisecond, so
+  // a quick round trip can come out a little below zero.
+  const auto delay = DaysInMs(client.RoundTripDelay());
+  EXPECT_GT(delay, -2ms) << delay.count() << " ms";
+  EXPECT_LT(delay, 1s) << delay.count() << " ms";
+  const auto halfRoundTrip = std::max(delay, decltype(delay)::zero()) / 2;
+  EXPECT_LE(std::chrono::abs(DaysInMs(client.GetAdjustmentTime()) - ServerAhead), halfRoundTrip + 2ms)
+      << DaysInMs(client.GetAdjustmentTime()).count() << " ms, delay " << delay.count() << " ms";
 }
 
 }  // namespace

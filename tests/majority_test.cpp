@@ -311,6 +311,7 @@ struct PlainListCase {
   std::vector<std::string> Outvoted;
   std::string Said;
   bool FirstTypedTwice = false;  // the list names the first server again, by "localhost"
+  double FirstOffset = 5;        // seconds: what the first server says, in the record and the box
   friend void PrintTo(const PlainListCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -354,9 +355,13 @@ TEST_P(PlainListTest, WindowSetsOnlyTheTimeMoreThanHalfAgreeOn) {
   for (const std::string& outvoted : c.Outvoted)
     EXPECT_NE(line.find(outvoted + " (" + outvoted + "): stratum 1, offset "), std::string::npos) << line;
   EXPECT_EQ(line.find("outvoted") != std::string::npos, !c.Outvoted.empty()) << line;
+  const std::optional<RecordedFigures> first = FiguresRecorded(line, "127.0.0.1 (127.0.0.1)");
+  ASSERT_TRUE(first) << line;
+  EXPECT_TRUE(WithinItsError(*first, c.FirstOffset)) << line;
   if (c.Outcome == TSyncOutcome::Failed) {
     ASSERT_EQ(windows.Application.Boxes.size(), 1u);
-    EXPECT_EQ(windows.Application.Boxes[0].Text.rfind(c.Said, 0), 0u) << windows.Application.Boxes[0].Text;
+    EXPECT_EQ(windows.Application.Boxes[0].Text.rfind(c.Said + "127.0.0.1 " + first->OffsetText, 0), 0u)
+        << windows.Application.Boxes[0].Text;
     EXPECT_TRUE(clock.Settings.empty());
     return;
   }
@@ -372,15 +377,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {"127.0.0.2"}, "2 of 3 servers agree: "},
         PlainListCase{"allAgree", {AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(5s)}, TSyncOutcome::Set, 5s, {},
                       "3 of 3 servers agree: "},
+        // A failure's box begins with how many agreed, then the first server and what it said.
         PlainListCase{"noMajority", {AnswerAhead(5s), AnswerAhead(1h), Silent}, TSyncOutcome::Failed, 0ms, {},
-                      "1 of 3 servers agree; a time is set when 2 do: 127.0.0.1 +"},
+                      "1 of 3 servers agree; a time is set when 2 do: "},
         // A server that knows the time to 65535 s gives none, and can't side with a liar.
         PlainListCase{"rootDistanceTooLarge", {AnswerAhead(5s), AnswerAhead(20h), Dispersed(AnswerAhead(10h))},
-                      TSyncOutcome::Failed, 0ms, {},
-                      "1 of 3 servers agree; a time is set when 2 do: 127.0.0.1 +5.0"},
+                      TSyncOutcome::Failed, 0ms, {}, "1 of 3 servers agree; a time is set when 2 do: "},
         // One forger typed twice is one voice: two servers, which disagree.
         PlainListCase{"forgerTypedTwice", {AnswerAhead(1h), AnswerAhead(5s)}, TSyncOutcome::Failed, 0ms, {},
-                      "1 of 2 servers agree; a time is set when 2 do: 127.0.0.1 +3600.0", true},
+                      "1 of 2 servers agree; a time is set when 2 do: ", true, 3600},
         // Four servers need three: two against two sets nothing.
         PlainListCase{"twoAgainstTwo", {AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(1h)},
                       TSyncOutcome::Failed, 0ms, {}, "2 of 4 servers agree; a time is set when 3 do: "}),

@@ -130,7 +130,9 @@ struct QtListCase {
   const char* Name;
   std::vector<FakeResponder> Servers;  // at 127.0.0.1, 127.0.0.2, ...
   const char* Status;
-  std::string Said;  // what the tooltip's record line (set) or the box (failed) holds
+  // What the tooltip's record line holds (set), or what the box says before the first
+  // server (failed).
+  std::string Said;
   friend void PrintTo(const QtListCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -152,11 +154,17 @@ TEST_P(QtListTest, ListTypedInTheFieldSyncsOnlyByTheMajority) {
   EXPECT_EQ(windows.Form1.Panel1->text(), QString::fromLatin1(c.Status));
   const std::string tip = ShownTooltip(windows.Form1.Panel1);
   EXPECT_EQ(tip.rfind("127.0.0.1, 127.0.0.2, 127.0.0.3: ", 0), 0u) << tip;
+  // What the honest first server and the forger said, each within its own error.
+  const std::optional<RecordedFigures> honest = FiguresRecorded(tip, "127.0.0.1 (127.0.0.1)");
+  const std::optional<RecordedFigures> forger = FiguresRecorded(tip, "127.0.0.2 (127.0.0.2)");
+  ASSERT_TRUE(honest && forger) << tip;
+  EXPECT_TRUE(WithinItsError(*honest, 5)) << tip;
+  EXPECT_TRUE(WithinItsError(*forger, 3600)) << tip;
   if (std::string(c.Status) == "Sync time fail!") {
     ASSERT_EQ(watcher.Seen.size(), 1u);
     const std::string box = watcher.Seen[0].Text.toStdString();
-    EXPECT_EQ(box.rfind(c.Said, 0), 0u) << box;
-    EXPECT_NE(box.find(", 127.0.0.2 +3600.0"), std::string::npos) << box;
+    EXPECT_EQ(box.rfind(c.Said + "127.0.0.1 " + honest->OffsetText, 0), 0u) << box;
+    EXPECT_NE(box.find(", 127.0.0.2 " + forger->OffsetText), std::string::npos) << box;
     EXPECT_NE(box.find(", 127.0.0.3 no reply within the time-out"), std::string::npos) << box;
     EXPECT_TRUE(clock.Settings.empty());
   } else {
@@ -172,13 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QtListCase{"forgerOutvoted",
                                {AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(5s)},
                                "Sync time successfully!",
-                               "used; 127.0.0.2 (127.0.0.2): stratum 1, offset +3600.0"},
+                               ", used; 127.0.0.2 (127.0.0.2): stratum 1, offset "},
                     QtListCase{"noMajority",
                                {AnswerAhead(5s), AnswerAhead(1h), [](const TIdBytes&) {
                                   return std::vector<FakeDatagram>{};
                                 }},
                                "Sync time fail!",
-                               "1 of 3 servers agree; a time is set when 2 do: 127.0.0.1 +5.0"}),
+                               "1 of 3 servers agree; a time is set when 2 do: "}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Asks an address where nothing answers, so it runs for every account: a close
