@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +19,7 @@
 #include "NtsTestSupport.h"
 #include "TestSupport.h"
 #include "sntp/IdAntiFreeze.h"
+#include "sntp/IdBigEndian.h"
 #include "sntp/IdException.h"
 #include "sntp/IdServerGroup.h"
 #include "ui/SyncStatus.h"
@@ -44,6 +49,7 @@ protected:
     if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test` and `make test-windows`";
     FPorts = RunningNtsServers(*place);
     if (FPorts.size() < 10) GTEST_SKIP() << "the NTS servers for lists did not start";
+    FCertificatesDir = place->Dir;
     FTrust.emplace(place->Dir + "/ca.pem");
     FSilent = ListenTcp();
     FPorts["silent"] = LocalPort(FSilent);
@@ -61,6 +67,7 @@ protected:
   }
 
   std::map<std::string, std::uint16_t> FPorts;
+  std::string FCertificatesDir;  // the run's certificates and keys
   std::optional<ScopedTrust> FTrust;
   TFakeSocket FSilent = -1;
   TIdSNTP FLike;
@@ -247,6 +254,48 @@ TEST_F(ServerListTest, OneServerAndAClockFarOffSaysWhichClockIsWrong) {
   EXPECT_TRUE(clock.Settings.empty());
 }
 
+// "YYYY-MM-DD" of a certificate's date, as OpenSSL reads it.
+std::string DayOf(const ASN1_TIME* time) {
+  std::tm broken{};
+  if (ASN1_TIME_to_tm(time, &broken) != 1) return "unreadable";
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &broken);
+  return text;
+}
+
+// The certificate that expired yesterday, with this clock right: the dates are the
+// program's to check, not the TLS library's, so the failure says which clock is wrong
+// and gives the certificate's own dates, from its start to its end.
+TEST_F(ServerListTest, ExpiredCertificateAloneGetsTheDatesAdviceWithItsOwnDates) {
+  ShiftedRealClock clock(0s);
+  const std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file((FCertificatesDir + "/expired.pem").c_str(), "r"),
+                                                       BIO_free);
+  ASSERT_TRUE(file);
+  const std::unique_ptr<X509, decltype(&X509_free)> certificate(
+      PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), X509_free);
+  ASSERT_TRUE(certificate);
+  TIdSNTP client;
+  client.SetHost(Server("expired"));
+
+  try {
+    client.GetDateTime();
+    ADD_FAILURE() << "no error";
+  } catch (const EIdNtsCertificateDates& error) {
+    EXPECT_NE(error.Message().find("failed: the server's certificate is good, but not at this computer's time. "
+                                   "This computer's clock reads "),
+              std::string::npos)
+        << error.Message();
+    EXPECT_NE(error.Message().find("; the certificate of localhost is valid from " +
+                                   DayOf(X509_get0_notBefore(certificate.get())) + " to " +
+                                   DayOf(X509_get0_notAfter(certificate.get())) + ". "),
+              std::string::npos)
+        << error.Message();
+  } catch (const Exception& error) {
+    ADD_FAILURE() << error.Message();
+  }
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
 // One server typed twice, by two names, is one voice: a liar can't outvote an honest
 // server by being typed again.
 TEST_F(ServerListTest, NtsServerTypedTwiceIsOneVoice) {
@@ -303,6 +352,22 @@ TEST_F(ServerListTest, TickHoldsBackOnlyTheServerWhoseKeyExchangeFailed) {
     EXPECT_TRUE(report->Outcome == TSyncOutcome::NotNeeded || report->Outcome == TSyncOutcome::Set) << report->Reason;
 }
 
+// A click asks every server of a list at once, a key exchange that failed at a tick
+// included: only ticks heed the back-off.
+TEST_F(ServerListTest, ClickAsksAgainTheServerWhoseKeyExchangeFailedAtATick) {
+  ShiftedRealClock clock(0s);
+  const TFakeSocket closed = ListenTcp();
+  const std::string closedServer = "nts://localhost:" + std::to_string(LocalPort(closed));
+  CloseSocket(closed);
+  const std::string list = List({"honest-1", "honest-2"}) + " " + closedServer;
+
+  const TGroupReport tick = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
+  const TGroupReport click = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
+
+  EXPECT_EQ(tick.Answers[2].State, TServerState::Failed);
+  EXPECT_EQ(click.Answers[2].State, TServerState::Failed) << click.Answers[2].Detail;
+}
+
 struct PlainListCase {
   const char* Name;
   std::vector<FakeResponder> Servers;  // at 127.0.0.1, 127.0.0.2, ...
@@ -323,6 +388,19 @@ FakeResponder Dispersed(FakeResponder responder) {
   return [responder](const TIdBytes& request) {
     std::vector<FakeDatagram> replies = responder(request);
     for (FakeDatagram& reply : replies) std::fill(reply.Bytes.begin() + 8, reply.Bytes.begin() + 12, 0xFF);
+    return replies;
+  };
+}
+
+// Answers as `responder` does, saying it is `rootDelay` and `rootDispersion` seconds
+// from its reference.
+FakeResponder FromItsReference(FakeResponder responder, double rootDelay, double rootDispersion) {
+  return [=](const TIdBytes& request) {
+    std::vector<FakeDatagram> replies = responder(request);
+    for (FakeDatagram& reply : replies) {
+      PutBE32(&reply.Bytes[4], static_cast<std::uint32_t>(rootDelay * 65536));
+      PutBE32(&reply.Bytes[8], static_cast<std::uint32_t>(rootDispersion * 65536));
+    }
     return replies;
   };
 }
@@ -386,10 +464,43 @@ INSTANTIATE_TEST_SUITE_P(
         // One forger typed twice is one voice: two servers, which disagree.
         PlainListCase{"forgerTypedTwice", {AnswerAhead(1h), AnswerAhead(5s)}, TSyncOutcome::Failed, 0ms, {},
                       "1 of 2 servers agree; a time is set when 2 do: ", true, 3600},
+        // Each interval is the offset give or take half the root delay and the root
+        // dispersion (and half the round trip and a millisecond): 127.0.0.2's, 0.4 s
+        // wide either way, reaches the first server's time, and 127.0.0.3's stops
+        // short of it; without the dispersion the second wouldn't reach it, with the
+        // whole root delay the third would.
+        PlainListCase{"intervalsOfTheirWidth",
+                      {AnswerAhead(5s), FromItsReference(AnswerAhead(5399ms), 0.4, 0.2),
+                       FromItsReference(AnswerAhead(4500ms), 0.4, 0.2)},
+                      TSyncOutcome::Set, 5s, {"127.0.0.3"}, "2 of 3 servers agree: "},
         // Four servers need three: two against two sets nothing.
         PlainListCase{"twoAgainstTwo", {AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(1h)},
                       TSyncOutcome::Failed, 0ms, {}, "2 of 4 servers agree; a time is set when 3 do: "}),
     [](const testing::TestParamInfo<PlainListCase>& info) { return std::string(info.param.Name); });
+
+// A server of a list that answers with a Kiss-o'-Death RATE gets no second request in
+// the sync, as one server alone gets none; the others are asked again.
+TEST(ServerListKissTest, SecondRoundDoesNotAskAgainAServerThatSentAKissOfDeath) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine binds a port on one loopback address alone (WSAEINVAL for the next)";
+#endif
+  ShiftedRealClock clock(0s);
+  const FakeResponder rate = [](const TIdBytes& request) {
+    return std::vector<FakeDatagram>{{NtpKiss(request, "RATE")}};
+  };
+  const std::vector<std::unique_ptr<FakeNtpServer>> servers =
+      FakeServersOnOnePort({AnswerAhead(5s), AnswerAhead(5s), rate});
+  TIdSNTP like;
+  like.SetPort(servers[0]->Port());
+  TServerGroup group;
+
+  const TGroupReport report = group.Sync("127.0.0.1 127.0.0.2 127.0.0.3", like, TSyncTrigger::User, NoQuestion);
+
+  EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Box;
+  EXPECT_EQ(servers[0]->Requests(), 2);
+  EXPECT_EQ(servers[1]->Requests(), 2);
+  EXPECT_EQ(servers[2]->Requests(), 1);
+}
 
 // Four servers, each slow to answer, are asked at once, and the window has its turns
 // meanwhile, as during the wait for one server.
