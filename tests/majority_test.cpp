@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -296,6 +297,32 @@ TEST_F(ServerListTest, ExpiredCertificateAloneGetsTheDatesAdviceWithItsOwnDates)
   EXPECT_TRUE(clock.Settings.empty());
 }
 
+// A list that can't agree while this clock is far off says which clock may be wrong.
+TEST_F(ServerListTest, ListThatCantAgreeWithAClockFarOffGivesTheAdvice) {
+  ShiftedRealClock clock(Days(400));
+  const TGroupReport report =
+      FGroup.Sync(List({"honest-1", "honest-2", "silent"}), FLike, TSyncTrigger::User, NoQuestion);
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Reason;
+  const std::string clockReads = UtcMinuteText(std::chrono::floor<std::chrono::seconds>(clock.Read()));
+  EXPECT_NE(report.Box.find(". This computer's clock reads " + clockReads + "; the certificate of localhost is valid "
+                            "from "),
+            std::string::npos)
+      << report.Box;
+  EXPECT_NE(report.Box.find("If this clock is wrong, sync from three or more NTS servers"), std::string::npos)
+      << report.Box;
+}
+
+// The whole process's clock moved (the suite runs this under libfaketime, 400 days on),
+// the TLS library's included: three agreeing servers still set it, at the user's word.
+TEST_F(ServerListTest, ClockOfTheWholeProcessFarOffIsSetByThreeAgreeingServers) {
+  if (std::getenv("FAKETIME") == nullptr) GTEST_SKIP() << "runs with the process's clock moved: sync_of_a_moved_clock";
+  ShiftedRealClock clock(0s);  // this process's clock, which libfaketime moves
+  const TGroupReport report = FGroup.Sync(List({"honest-1", "honest-2", "honest-3"}), FLike, TSyncTrigger::User,
+                                          [](const TStepQuestion&) { return true; });
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason << "\n" << report.Box;
+  EXPECT_EQ(report.Reason.rfind("clock was 400 days ahead; set from 3 NTS servers", 0), 0u) << report.Reason;
+}
+
 // One server typed twice, by two names, is one voice: a liar can't outvote an honest
 // server by being typed again.
 TEST_F(ServerListTest, NtsServerTypedTwiceIsOneVoice) {
@@ -405,6 +432,16 @@ FakeResponder FromItsReference(FakeResponder responder, double rootDelay, double
   };
 }
 
+// Answers as `responder` does, each reply held back `hold` after the request came:
+// a round trip that long, the server's times taken at the request.
+FakeResponder Held(FakeResponder responder, std::chrono::milliseconds hold) {
+  return [=](const TIdBytes& request) {
+    std::vector<FakeDatagram> replies = responder(request);
+    for (FakeDatagram& reply : replies) reply.Delay = hold;
+    return replies;
+  };
+}
+
 class PlainListTest : public testing::TestWithParam<PlainListCase> {};
 
 // A list of plain servers, through the window's handlers: the status, the record, the box.
@@ -473,6 +510,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {AnswerAhead(5s), FromItsReference(AnswerAhead(5399ms), 0.4, 0.2),
                        FromItsReference(AnswerAhead(4500ms), 0.4, 0.2)},
                       TSyncOutcome::Set, 5s, {"127.0.0.3"}, "2 of 3 servers agree: "},
+        // A reply held 300 ms is offset by half that, and its interval half its round
+        // trip wide either way: it stops short of the others' time; as wide as the whole
+        // round trip it would reach it.
+        PlainListCase{"heldReplyHalfItsRoundTripWide",
+                      {AnswerAhead(5s), AnswerAhead(5s), Held(AnswerAhead(5380ms), 300ms)}, TSyncOutcome::Set, 5s,
+                      {"127.0.0.3"}, "2 of 3 servers agree: "},
+        // The second server agrees with the first and with the third, which don't agree
+        // with each other: two times, and nothing says which.
+        PlainListCase{"twoTimesAgreedOn",
+                      {AnswerAhead(5s), FromItsReference(AnswerAhead(5500ms), 0, 0.6), AnswerAhead(6s)},
+                      TSyncOutcome::Failed, 0ms, {},
+                      "2 of 3 servers agree on one time, and as many on another; a time is set when 2 agree on one "
+                      "alone: "},
         // Four servers need three: two against two sets nothing.
         PlainListCase{"twoAgainstTwo", {AnswerAhead(5s), AnswerAhead(5s), AnswerAhead(1h), AnswerAhead(1h)},
                       TSyncOutcome::Failed, 0ms, {}, "2 of 4 servers agree; a time is set when 3 do: "}),

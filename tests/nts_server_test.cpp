@@ -320,7 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Anyone who saw the request can send a NAK for it: it can't stop the
                     // genuine reply that follows.
                     ForgeryCase{"nakBeforeGenuine", {NtsReplyShape().Kiss("NTSN").Unsealed(), NtsReplyShape()}, true},
-                    ForgeryCase{"nakAlone", {NtsReplyShape().Kiss("NTSN").Unsealed()}, false, true}),
+                    ForgeryCase{"nakAlone", {NtsReplyShape().Kiss("NTSN").Unsealed()}, false, true},
+                    // A forged datagram after the NAK doesn't take the NAK back.
+                    ForgeryCase{"nakThenForged", {NtsReplyShape().Kiss("NTSN").Unsealed(), NtsReplyShape().Flip(47)},
+                                false, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A NAK carries no authenticator: anyone who sees the requests can answer each with
