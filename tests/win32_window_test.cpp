@@ -256,6 +256,12 @@ TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
   const std::wstring tip = StatusTooltip(form);
   EXPECT_NE(tip.find(L"127.0.0.1 (127.0.0.1): stratum 1"), std::wstring::npos);
   EXPECT_NE(tip.find(L"clock set, hardware clock follows"), std::wstring::npos);
+
+  // The next sync's own line replaces it.
+  AimAtSilence(form);
+  PostClick(form.Button1.Handle());
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) == L"Sync time fail!"; }));
+  EXPECT_EQ(StatusTooltip(form), L"127.0.0.99 (127.0.0.99): no reply within the time-out");
 }
 
 struct Win32ListCase {
