@@ -3,8 +3,11 @@
 // leaves. While a ScopedDepartureStamps lives, sockets made from then on get them or
 // are refused them, as the test says: given, they are the kernel's own on Linux and, on
 // Windows (Wine has none), a stand-in's that stamps each datagram as its send returns,
-// as Windows 10 does; refused, the socket is told no, as by an old kernel or Windows
-// before 10. Without one, the system's own answer stands.
+// as Windows 10 does, and refuses a configuration that doesn't ask for departure
+// stamps, as Windows does; refused, the socket is told no, as by an old kernel or
+// Windows before 10. Without one, the system's own answer stands.
+
+#include <chrono>
 
 class ScopedDepartureStamps {
 public:
@@ -27,5 +30,16 @@ public:
   ScopedLateDepartureStamps& operator=(const ScopedLateDepartureStamps&) = delete;
   // The stamps lost to a full room.
   static int Lost();
+};
+
+// Windows only: while it lives, the stand-in's stamps (given as ScopedDepartureStamps
+// gives them) are `shift` off the moment the send returns: before the send, or after
+// now, as a driver's clock of its own may give them.
+class ScopedMisplacedDepartureStamps {
+public:
+  explicit ScopedMisplacedDepartureStamps(std::chrono::milliseconds shift);
+  ~ScopedMisplacedDepartureStamps();
+  ScopedMisplacedDepartureStamps(const ScopedMisplacedDepartureStamps&) = delete;
+  ScopedMisplacedDepartureStamps& operator=(const ScopedMisplacedDepartureStamps&) = delete;
 };
 #endif

@@ -31,6 +31,9 @@ std::map<SOCKET, std::map<UINT32, UINT64>> waiting;
 std::vector<std::pair<SOCKET, UINT32>> coming;
 int lost = 0;
 
+// How far off the moment of the send the stand-in's stamps are.
+std::chrono::milliseconds shift{0};
+
 UINT64 CounterNow() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
@@ -87,6 +90,12 @@ int WSAAPI InterceptIoctl(SOCKET socket, DWORD code, LPVOID in, DWORD inSize, LP
       return SOCKET_ERROR;
     }
     if (code == SIO_TIMESTAMPING && mode == TMode::StandIn) {
+      const bool departures = inSize >= sizeof(TIMESTAMPING_CONFIG) &&
+                              (static_cast<const TIMESTAMPING_CONFIG*>(in)->Flags & TIMESTAMPING_FLAG_TX) != 0;
+      if (!departures) {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+      }
       stamped.insert(socket);
       return 0;
     }
@@ -111,8 +120,10 @@ int WSAAPI InterceptIoctl(SOCKET socket, DWORD code, LPVOID in, DWORD inSize, LP
     // The datagram asked about has left: its stamp is the performance counter now.
     if (code == SIO_GET_TX_TIMESTAMP && stamped.count(socket) != 0 && outSize >= sizeof(UINT64)) {
       LARGE_INTEGER now;
+      LARGE_INTEGER frequency;
       QueryPerformanceCounter(&now);
-      *static_cast<UINT64*>(out) = static_cast<UINT64>(now.QuadPart);
+      QueryPerformanceFrequency(&frequency);
+      *static_cast<UINT64*>(out) = static_cast<UINT64>(now.QuadPart + frequency.QuadPart * shift.count() / 1000);
       *returned = sizeof(UINT64);
       return 0;
     }
@@ -155,4 +166,14 @@ ScopedLateDepartureStamps::~ScopedLateDepartureStamps() {
 int ScopedLateDepartureStamps::Lost() {
   const std::lock_guard guard(lock);
   return lost;
+}
+
+ScopedMisplacedDepartureStamps::ScopedMisplacedDepartureStamps(std::chrono::milliseconds by) {
+  const std::lock_guard guard(lock);
+  shift = by;
+}
+
+ScopedMisplacedDepartureStamps::~ScopedMisplacedDepartureStamps() {
+  const std::lock_guard guard(lock);
+  shift = std::chrono::milliseconds(0);
 }

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "sntp/IdNTPTimestamp.h"
 
@@ -60,4 +65,19 @@ std::optional<RecordedFigures> FiguresRecorded(const std::string& line, const st
 
 bool WithinItsError(const RecordedFigures& figures, double expected) {
   return std::fabs(figures.Offset - expected) <= std::max(figures.Delay, 0.0) / 2 + 0.002;
+}
+
+std::chrono::nanoseconds ThreadCpuTime() {
+#if defined(_WIN32)
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100);
+#else
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+#endif
 }

@@ -244,3 +244,6 @@ std::optional<RecordedFigures> FiguresRecorded(const std::string& line, const st
 // half its round trip, the millisecond the conversions lose, and the half millisecond
 // of the writing. A busy machine widens the round trip, and with it the bound.
 bool WithinItsError(const RecordedFigures& figures, double expected);
+
+// How long the calling thread has run on a processor.
+std::chrono::nanoseconds ThreadCpuTime();

@@ -93,14 +93,43 @@ TEST(DepartureStampQueueTest, StampNoOneReadDoesNotEndAWait) {
             0);
 
   const auto start = std::chrono::steady_clock::now();
+  const std::chrono::nanoseconds busyBefore = ThreadCpuTime();
   bool readable = true;
   ASSERT_EQ(IdWaitReadable(socket, 200, readable), 0);
   const auto waited = std::chrono::steady_clock::now() - start;
+  const std::chrono::nanoseconds busy = ThreadCpuTime() - busyBefore;
   IdCloseSocket(socket);
 
   EXPECT_FALSE(readable);
   EXPECT_GE(waited, 190ms);
+  // The wait sleeps: a stamp left in the queue would wake it again and again.
+  EXPECT_LT(busy, 50ms) << busy.count() << " ns";
 }
+
+#if defined(_WIN32)
+// A stamp of a clock of its own (a network card's) can lie before the send or after
+// now: it is not used, and the departure is not known.
+TEST(DepartureStampPlaceTest, StampBeforeTheSendOrAfterNowIsNotUsed) {
+  for (const std::chrono::milliseconds off : {-1000ms, 1000ms}) {
+    SCOPED_TRACE(off.count());
+    const ScopedDepartureStamps stamps(true);
+    const ScopedMisplacedDepartureStamps misplaced(off);
+    const FakeNtpServer silent([](const TIdBytes&) { return std::vector<FakeDatagram>{}; });
+    TIdSocketHandle socket = IdInvalidSocket;
+    ASSERT_EQ(IdOpenUDPSocket(TIdIPVersion::IPv4, socket), 0);
+    ASSERT_EQ(IdBindAnyPort(socket, TIdIPVersion::IPv4), 0);
+    ASSERT_TRUE(IdStampDepartures(socket));
+    const TIdBytes datagram(48, 0);
+    std::size_t sent = 0;
+    std::optional<std::chrono::system_clock::time_point> departed;
+    ASSERT_EQ(IdSendToStamped(socket, datagram.data(), datagram.size(),
+                              TIdPeer{TIdAddress::IPv4(0x7F000001), silent.Port()}, sent, departed),
+              0);
+    IdCloseSocket(socket);
+    EXPECT_FALSE(departed);
+  }
+}
+#endif
 
 #if defined(_WIN32)
 // Two sockets' stamped sends interleaved, as a list's servers send, with every stamp
