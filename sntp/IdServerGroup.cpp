@@ -282,20 +282,16 @@ TStepWarrant TServerGroup::StepWarrantOf(const TDecision& decision, const std::v
 
 TStepQuestion TServerGroup::StepQuestionOf(const TDecision& decision, const std::vector<TServerAnswer>& answers) {
   const std::vector<std::size_t>& members = decision.Agreement->Members;
-  TStepQuestion question;
-  question.Change = decision.Agreement->Middle();
-  question.ClockTime = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
-  question.GivenTime = question.ClockTime + std::chrono::seconds(std::llround(question.Change));
   const std::string agree = std::to_string(members.size()) + " of " + std::to_string(decision.Voters);
+  std::string source;
   if (!answers[members.front()].Authenticated)
-    question.Source =
-        agree + " plain servers agree, not authenticated: anyone on the network path can send such answers";
+    source = agree + " plain servers agree, not authenticated: anyone on the network path can send such answers";
   else if (decision.DatesLeftForLater)
-    question.Source = agree + " NTS servers agree, with certificates valid at that time but not at this computer's";
+    source = agree + " NTS servers agree, with certificates valid at that time but not at this computer's";
   else
-    question.Source = agree + " NTS servers agree, authenticated" +
-                      (members.size() < FewestForTrustedMajority ? ", but fewer than three" : "");
-  return question;
+    source = agree + " NTS servers agree, authenticated" +
+             (members.size() < FewestForTrustedMajority ? ", but fewer than three" : "");
+  return StepQuestionNow(std::move(source), decision.Agreement->Middle());
 }
 
 TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger,

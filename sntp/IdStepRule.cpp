@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
+#include "sntp/IdLocalClock.h"
 #include "sntp/nts/IdCertificateDates.h"
 
 std::string Span(double seconds) {
@@ -28,6 +30,11 @@ namespace {
 std::string Move(double change) { return Span(change) + (change < 0 ? " back" : " forward"); }
 
 }  // namespace
+
+TStepQuestion StepQuestionNow(std::string source, double change) {
+  const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
+  return {std::move(source), clock + std::chrono::seconds(std::llround(change)), clock, change};
+}
 
 std::string StepQuestionText(const TStepQuestion& question) {
   return "This computer's clock is " + ClockStanding(question.Change) + ".\n\nSource: " + question.Source +

@@ -28,6 +28,10 @@ struct TStepQuestion {
   double Change = 0;                   // seconds the clock would move: positive when it is behind
 };
 
+// The question for a change of `change` seconds from `source`, with this computer's
+// clock read now.
+TStepQuestion StepQuestionNow(std::string source, double change);
+
 // The question in words, with its times in UTC and the change in years, days, hours
 // or minutes, ahead or behind.
 std::string StepQuestionText(const TStepQuestion& question);

@@ -1,7 +1,5 @@
 #include "sntp/IdSyncDecision.h"
 
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
 
 #include "sntp/IdException.h"
@@ -20,16 +18,12 @@ std::string NotSetReason(const TIdSNTP& client) {
 
 // The change the last exchange of `client` asks for, and who gives it.
 TStepQuestion StepQuestionOf(const TIdSNTP& client) {
-  TStepQuestion question;
-  question.Change = client.GetAdjustmentTime() * 86400;
-  question.ClockTime = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
-  question.GivenTime = question.ClockTime + std::chrono::seconds(std::llround(question.Change));
-  question.Source = client.UsesNts() ? client.Host() + ", one NTS server, authenticated (certificate " +
-                                           client.CertificateSubject() + "), but alone: it may still be wrong"
-                                     : client.Host() +
-                                           ", plain SNTP, not authenticated: anyone on the network path can send "
-                                           "such an answer";
-  return question;
+  return StepQuestionNow(client.UsesNts() ? client.Host() + ", one NTS server, authenticated (certificate " +
+                                                client.CertificateSubject() + "), but alone: it may still be wrong"
+                                          : client.Host() +
+                                                ", plain SNTP, not authenticated: anyone on the network path can "
+                                                "send such an answer",
+                         client.GetAdjustmentTime() * 86400);
 }
 
 }  // namespace
