@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -409,37 +410,34 @@ struct PlainListCase {
 
 const FakeResponder Silent = [](const TIdBytes&) { return std::vector<FakeDatagram>{}; };
 
+// Answers as `responder` does, each reply changed by `change`.
+FakeResponder EachReply(FakeResponder responder, std::function<void(FakeDatagram&)> change) {
+  return [=](const TIdBytes& request) {
+    std::vector<FakeDatagram> replies = responder(request);
+    for (FakeDatagram& reply : replies) change(reply);
+    return replies;
+  };
+}
+
 // Answers as `responder` does, claiming a root dispersion of 65535 s: an interval that
 // would take part in any agreement.
 FakeResponder Dispersed(FakeResponder responder) {
-  return [responder](const TIdBytes& request) {
-    std::vector<FakeDatagram> replies = responder(request);
-    for (FakeDatagram& reply : replies) std::fill(reply.Bytes.begin() + 8, reply.Bytes.begin() + 12, 0xFF);
-    return replies;
-  };
+  return EachReply(responder, [](FakeDatagram& reply) { PutBE32(&reply.Bytes[8], 0xFFFFFFFF); });
 }
 
 // Answers as `responder` does, saying it is `rootDelay` and `rootDispersion` seconds
 // from its reference.
 FakeResponder FromItsReference(FakeResponder responder, double rootDelay, double rootDispersion) {
-  return [=](const TIdBytes& request) {
-    std::vector<FakeDatagram> replies = responder(request);
-    for (FakeDatagram& reply : replies) {
-      PutBE32(&reply.Bytes[4], static_cast<std::uint32_t>(rootDelay * 65536));
-      PutBE32(&reply.Bytes[8], static_cast<std::uint32_t>(rootDispersion * 65536));
-    }
-    return replies;
-  };
+  return EachReply(responder, [=](FakeDatagram& reply) {
+    PutBE32(&reply.Bytes[4], static_cast<std::uint32_t>(rootDelay * 65536));
+    PutBE32(&reply.Bytes[8], static_cast<std::uint32_t>(rootDispersion * 65536));
+  });
 }
 
 // Answers as `responder` does, each reply held back `hold` after the request came:
 // a round trip that long, the server's times taken at the request.
 FakeResponder Held(FakeResponder responder, std::chrono::milliseconds hold) {
-  return [=](const TIdBytes& request) {
-    std::vector<FakeDatagram> replies = responder(request);
-    for (FakeDatagram& reply : replies) reply.Delay = hold;
-    return replies;
-  };
+  return EachReply(responder, [=](FakeDatagram& reply) { reply.Delay = hold; });
 }
 
 class PlainListTest : public testing::TestWithParam<PlainListCase> {};
