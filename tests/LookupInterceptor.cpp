@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<std::chrono::milliseconds::rep> delayMs{0};
 std::atomic<bool> answerEveryName{false};
+std::atomic<bool> vanished{false};
 
 // The lookups a ScopedLookupLog keeps.
 std::mutex logLock;
@@ -60,6 +61,9 @@ std::vector<std::string> ScopedLookupLog::Names() const {
 ScopedAnswerEveryName::ScopedAnswerEveryName() { answerEveryName = true; }
 ScopedAnswerEveryName::~ScopedAnswerEveryName() { answerEveryName = false; }
 
+ScopedNameTakenAway::ScopedNameTakenAway() { vanished = true; }
+ScopedNameTakenAway::~ScopedNameTakenAway() { vanished = false; }
+
 }  // namespace LookupInterceptor
 
 extern "C" int getaddrinfo(const char* __restrict node, const char* __restrict service,
@@ -81,8 +85,10 @@ extern "C" int getaddrinfo(const char* __restrict node, const char* __restrict s
     node = family == AF_INET6 ? "::1" : "127.0.0.1";
   } else if (Is(node, FarIPv4Host)) {
     node = family == AF_INET6 ? "::1" : "192.0.2.1";
-  } else if (Is(node, MissingHost)) {
+  } else if (Is(node, MissingHost) || (Is(node, VanishingHost) && vanished)) {
     return EAI_NONAME;
+  } else if (Is(node, VanishingHost)) {
+    node = "127.0.0.1";
   } else if (answerEveryName && node != nullptr && (hints == nullptr || !(hints->ai_flags & AI_NUMERICHOST))) {
     node = family == AF_INET6 ? "::1" : "127.0.0.1";
   }

@@ -22,6 +22,9 @@ inline constexpr char MissingHost[] = "missing.test";
 // 127.0.0.1 at its first lookup in a ScopedLookupLog, 127.0.0.2 at every later one,
 // as a round-robin name answers, or one whose address changed.
 inline constexpr char MovingHost[] = "moving.test";
+// 127.0.0.1, and no address while a ScopedNameTakenAway lives, as a name taken out of
+// its zone between two syncs.
+inline constexpr char VanishingHost[] = "vanishing.test";
 
 namespace LookupInterceptor {
 
@@ -48,6 +51,15 @@ public:
   ~ScopedAnswerEveryName();
   ScopedAnswerEveryName(const ScopedAnswerEveryName&) = delete;
   ScopedAnswerEveryName& operator=(const ScopedAnswerEveryName&) = delete;
+};
+
+// While it lives, VanishingHost has no address.
+class ScopedNameTakenAway {
+public:
+  ScopedNameTakenAway();
+  ~ScopedNameTakenAway();
+  ScopedNameTakenAway(const ScopedNameTakenAway&) = delete;
+  ScopedNameTakenAway& operator=(const ScopedNameTakenAway&) = delete;
 };
 
 }  // namespace LookupInterceptor

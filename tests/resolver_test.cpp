@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "TestSupport.h"
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdHost.h"
+#include "sntp/IdServerGroup.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/IdSocketErrors.h"
 
@@ -125,6 +128,28 @@ TEST_F(LookupTurnsTest, OffTheWindowsThreadTheLookupRunsWhereItIsAsked) {
   EXPECT_EQ(AddressText(ResolveHost(SlowLookupHost)), "127.0.0.1");
 
   EXPECT_TRUE(FTurns.empty());
+}
+
+// A name that answered in one sync and has no address in the next leaves no peer
+// behind: the address it had is another entry's, which still votes.
+TEST(ServerListLookupTest, NameGoneSinceTheLastSyncIsNoOtherEntrysServer) {
+  const std::vector<std::unique_ptr<FakeNtpServer>> servers = FakeServersOnOnePort({AnswerAhead(5s), AnswerAhead(5s)});
+  ShiftedRealClock clock(0s);
+  TIdSNTP like;
+  like.SetPort(servers[0]->Port());
+  TServerGroup group;
+  const std::string list = std::string(VanishingHost) + " 127.0.0.1 127.0.0.2";
+  ASSERT_EQ(group.Sync(list, like, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::Set);
+  clock.Settings.clear();
+
+  const LookupInterceptor::ScopedNameTakenAway gone;
+  const TGroupReport report = group.Sync(list, like, TSyncTrigger::User, NoQuestion);
+
+  ASSERT_EQ(report.Answers.size(), 3u);
+  EXPECT_EQ(report.Answers[0].State, TServerState::Failed);
+  EXPECT_EQ(report.Answers[1].State, TServerState::Answered);
+  EXPECT_EQ(report.Answers[1].SameServerAs, "") << report.Box;
+  EXPECT_EQ(report.Agreement, "2 of 3 servers agree") << report.Box;
 }
 
 }  // namespace
