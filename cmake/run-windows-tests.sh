@@ -80,14 +80,17 @@ for dpi in 96 144; do
   wineserver -w
   echo "windows at $dpi dpi"
   QUORVEL_WINE_PREFIX=$prefix QUORVEL_EXPECTED_DPI=$dpi limited 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter=-Win32FirstUseTest.*' \
+    sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter=-Win32FirstUseTest.*:Win32FirstQuestionTest.*' \
     "$here/wine-run.sh" "$build/quorvel_win32_tests.exe"
 done
-# What a first use loads, in a process where nothing has been used yet.
-echo "first uses of the windows"
-QUORVEL_WINE_PREFIX=${prefixes[0]} limited 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter=Win32FirstUseTest.*' \
-  "$here/wine-run.sh" "$build/quorvel_win32_tests.exe"
+# What a first use loads, and what assistive technology's first question gets, each in
+# a process where nothing has been used or asked yet.
+for first in Win32FirstUseTest Win32FirstQuestionTest; do
+  echo "first uses of the windows: $first"
+  QUORVEL_WINE_PREFIX=${prefixes[0]} limited 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter="$2.*"' \
+    "$here/wine-run.sh" "$build/quorvel_win32_tests.exe" "$first"
+done
 
 # What ships names no folder of the build machine: Windows takes such a path on the
 # current drive, where any user may create it (OpenSSL once held its build folder).
