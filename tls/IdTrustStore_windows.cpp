@@ -13,17 +13,9 @@
 #include <set>
 #include <vector>
 
-namespace {
+#include "tls/IdRootUse_windows.h"
 
-// The certificate store calls, from crypt32.dll loaded at the first NTS use rather than
-// at every start (it costs the start-up ~20 ms), and from the system folder only.
-struct TCertificateStoreCalls {
-  decltype(&CertOpenStore) Open = nullptr;
-  decltype(&CertEnumCertificatesInStore) Next = nullptr;
-  decltype(&CertCloseStore) Close = nullptr;
-  decltype(&CertGetEnhancedKeyUsage) Usage = nullptr;
-  decltype(&CertGetCertificateContextProperty) Property = nullptr;
-};
+namespace {
 
 template <class Function>
 void Find(HMODULE module, const char* name, Function& function) {
@@ -78,26 +70,6 @@ void EachCertificate(const TCertificateStoreCalls& calls, const wchar_t* name, D
   calls.Close(store, 0);
 }
 
-// Whether the system lets a root vouch for servers: the usage Windows has set on it,
-// where it has set one, names server authentication (none named: no use at all), and
-// it is not distrusted from a date on. A root distrusted from a date is not trusted at
-// all here.
-bool TrustedForServers(const TCertificateStoreCalls& calls, PCCERT_CONTEXT root) {
-  DWORD size = 0;
-  if (calls.Property(root, CERT_DISALLOWED_FILETIME_PROP_ID, nullptr, &size)) return false;
-  SetLastError(0);
-  if (!calls.Usage(root, CERT_FIND_PROP_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size))
-    return GetLastError() == static_cast<DWORD>(CRYPT_E_NOT_FOUND);
-  std::vector<BYTE> buffer(size);
-  const auto usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
-  SetLastError(0);
-  if (!calls.Usage(root, CERT_FIND_PROP_ONLY_ENHKEY_USAGE_FLAG, usage, &size)) return false;
-  if (usage->cUsageIdentifier == 0) return GetLastError() == static_cast<DWORD>(CRYPT_E_NOT_FOUND);
-  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i)
-    if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_SERVER_AUTH) == 0) return true;
-  return false;
-}
-
 // The Disallowed store's certificates, kept with the X509 store they apply to.
 int DisallowedIndex() {
   static const int index = X509_STORE_get_ex_new_index(
@@ -119,6 +91,22 @@ int RefuseDisallowed(int ok, X509_STORE_CTX* chain) {
 }
 
 }  // namespace
+
+bool TrustedForServers(const TCertificateStoreCalls& calls, PCCERT_CONTEXT root) {
+  DWORD size = 0;
+  if (calls.Property(root, CERT_DISALLOWED_FILETIME_PROP_ID, nullptr, &size)) return false;
+  SetLastError(0);
+  if (!calls.Usage(root, CERT_FIND_PROP_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size))
+    return GetLastError() == static_cast<DWORD>(CRYPT_E_NOT_FOUND);
+  std::vector<BYTE> buffer(size);
+  const auto usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
+  SetLastError(0);
+  if (!calls.Usage(root, CERT_FIND_PROP_ONLY_ENHKEY_USAGE_FLAG, usage, &size)) return false;
+  if (usage->cUsageIdentifier == 0) return GetLastError() == static_cast<DWORD>(CRYPT_E_NOT_FOUND);
+  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i)
+    if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_SERVER_AUTH) == 0) return true;
+  return false;
+}
 
 // Without it, OpenSSL 3 reads its configuration at its first use whatever it was built
 // with (no-autoload-config spares only the TLS library's own start).
