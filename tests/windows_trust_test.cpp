@@ -14,12 +14,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NtsTestSupport.h"
 #include "sntp/IdException.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/nts/IdTlsLibrary.h"
+#include "tls/IdRootUse_windows.h"
 #include "tls/IdTrustStore.h"
 
 namespace {
@@ -181,6 +183,38 @@ TEST_F(WindowsTrustTest, RootDistrustedFromADateIsNotTrusted) {
   });
   if (!marked) GTEST_SKIP() << "this system keeps no distrust date on a root (error " << GetLastError() << ")";
   EXPECT_EQ(KeyExchangeFailure(), Untrusted("unable to get local issuer certificate"));
+}
+
+// The same, with a stand-in for the property call that says whether the system keeps
+// a distrust date on the root, as Windows does for a root it retires: a root with one
+// vouches for nothing, whatever its usage.
+BOOL WINAPI DistrustDateKept(PCCERT_CONTEXT, DWORD property, void* data, DWORD* size) {
+  if (property != CERT_DISALLOWED_FILETIME_PROP_ID) {
+    SetLastError(static_cast<DWORD>(CRYPT_E_NOT_FOUND));
+    return FALSE;
+  }
+  if (data != nullptr && *size >= sizeof(FILETIME)) GetSystemTimeAsFileTime(static_cast<FILETIME*>(data));
+  *size = sizeof(FILETIME);
+  return TRUE;
+}
+
+BOOL WINAPI NoDistrustDate(PCCERT_CONTEXT, DWORD, void*, DWORD*) {
+  SetLastError(static_cast<DWORD>(CRYPT_E_NOT_FOUND));
+  return FALSE;
+}
+
+TEST_F(WindowsTrustTest, RootWithADistrustDateVouchesForNothing) {
+  const TNtsBytes der = CertificateDer(FPlace.Dir + "/ca.pem");
+  const PCCERT_CONTEXT root =
+      CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
+  ASSERT_NE(root, nullptr);
+  TCertificateStoreCalls calls;
+  calls.Usage = CertGetEnhancedKeyUsage;
+  for (const auto& [property, trusted] : {std::pair{&NoDistrustDate, true}, std::pair{&DistrustDateKept, false}}) {
+    calls.Property = property;
+    EXPECT_EQ(TrustedForServers(calls, root), trusted) << (trusted ? "no distrust date" : "a distrust date");
+  }
+  CertFreeCertificateContext(root);
 }
 
 // The folder OpenSSL was built with, and the one a build with the build machine's
