@@ -80,7 +80,7 @@ for dpi in 96 144; do
   wineserver -w
   echo "windows at $dpi dpi"
   QUORVEL_WINE_PREFIX=$prefix QUORVEL_EXPECTED_DPI=$dpi limited 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter=-Win32FirstUseTest.*:Win32FirstQuestionTest.*' \
+    sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter=-Win32FirstUseTest.*:Win32FirstQuestionTest.*:Win32DecoyLibraryTest.*' \
     "$here/wine-run.sh" "$build/quorvel_win32_tests.exe"
 done
 # What a first use loads, and what assistive technology's first question gets, each in
@@ -91,6 +91,14 @@ for first in Win32FirstUseTest Win32FirstQuestionTest; do
     sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter="$2.*"' \
     "$here/wine-run.sh" "$build/quorvel_win32_tests.exe" "$first"
 done
+# A library of a system library's name beside the program must not be the one loaded:
+# the program and the decoy in a folder of their own.
+echo "a decoy library beside the program"
+mkdir "$scratch/decoy"
+cp "$build/quorvel_win32_tests.exe" "$build/decoy/gdiplus.dll" "$scratch/decoy/"
+QUORVEL_WINE_PREFIX=${prefixes[0]} limited 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter=Win32DecoyLibraryTest.*' \
+  "$here/wine-run.sh" "$scratch/decoy/quorvel_win32_tests.exe"
 
 # What ships names no folder of the build machine: Windows takes such a path on the
 # current drive, where any user may create it (OpenSSL once held its build folder).

@@ -88,4 +88,29 @@ TEST(Win32FirstUseTest, EachLibraryLoadsAtTheFirstActionThatNeedsIt) {
   }
 }
 
+// A file of a system library's name beside the program, as anyone who can write to
+// its folder may leave one: the library loaded at the first use is the system's.
+// The window run starts this suite alone, from a folder where such a file waits
+// (decoy/gdiplus.dll of the build); the process sets no default search path, as on
+// a system without one.
+TEST(Win32DecoyLibraryTest, DelayLoadedLibraryComesFromTheSystemFolder) {
+  std::wstring program(MAX_PATH, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+  const std::wstring folder = program.substr(0, program.rfind(L'\\') + 1);
+  if (GetFileAttributesW((folder + L"gdiplus.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "runs from a folder with a decoy library, as make test-windows starts it";
+  ShownWin32Windows windows;
+  ASSERT_FALSE(Loaded(L"gdiplus.dll"));
+  const ModalWatcher watcher;
+  PostMessageW(windows.Form1.Handle(), WM_COMMAND, MAKEWPARAM(windows.Form1.About1.Id(), 0), 0);
+  PumpMessages();
+
+  std::wstring library(MAX_PATH, L'\0');
+  library.resize(GetModuleFileNameW(GetModuleHandleW(L"gdiplus.dll"), library.data(), MAX_PATH));
+  std::wstring system(MAX_PATH, L'\0');
+  system.resize(GetSystemDirectoryW(system.data(), MAX_PATH));
+  EXPECT_EQ(CompareStringOrdinal(library.c_str(), -1, (system + L"\\gdiplus.dll").c_str(), -1, TRUE), CSTR_EQUAL)
+      << std::string(library.begin(), library.end());
+}
+
 }  // namespace
