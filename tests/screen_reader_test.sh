@@ -80,10 +80,25 @@ xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
     start_program
     heard "Quorvel frame" || { echo "Orca did not hear the window"; exit 1; }
   fi
+  # Orca falls behind on a busy machine, and with more than 50 events waiting it drops
+  # the ones it needs least, notifications among them: each key goes once Orca has
+  # caught up with the last (its log has stopped growing for a second).
+  settled() {
+    local size=-1 now
+    for _ in $(seq 1 30); do
+      now=$(stat -c %s "$scratch/orca.log")
+      [ "$now" = "$size" ] && return 0
+      size=$now
+      sleep 1
+    done
+    return 1
+  }
   xdotool key ctrl+a
   xdotool type 127.0.0.99
+  settled
   xdotool key Tab
-  sleep 0.5
+  heard "Sync push button" || { echo "Orca did not hear the focus on Sync"; exit 1; }
+  settled
   xdotool key Return
   for _ in $(seq 1 60); do
     grep -q "no reply within the time-out" "$scratch/record" && break
