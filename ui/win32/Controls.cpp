@@ -179,18 +179,8 @@ void TWin32UpDown::Step(int direction) {
   if (OnStep) Dispatch([this, direction] { OnStep(direction); });
 }
 
-TOOLINFOW TWin32Panel::Tool() {
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = GetParent(FHandle);
-  tool.uId = reinterpret_cast<UINT_PTR>(FHandle);
-  tool.lpszText = FHint.data();
-  return tool;
-}
-
 void TWin32Panel::AddTooltip(HWND owner) {
-  FTooltipOwner = owner;
+  FTooltip.Attach(owner, FHandle);
   MarkLiveRegion(FHandle);
 }
 
@@ -199,19 +189,7 @@ void TWin32Panel::SetCaption(const std::string& caption) {
   InvalidateRect(FHandle, nullptr, TRUE);
 }
 
-void TWin32Panel::SetHint(const std::string& hint) {
-  FHint = Utf16(hint);
-  if (FTooltip == nullptr && FHint.empty()) return;
-  TOOLINFOW tool = Tool();
-  if (FTooltip != nullptr) {
-    SendMessageW(FTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    return;
-  }
-  FTooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, FTooltipOwner, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(FTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
+void TWin32Panel::SetHint(const std::string& hint) { FTooltip.SetHint(hint); }
 
 void TWin32Panel::Announce() { AnnounceChange(FHandle); }
 

@@ -12,6 +12,7 @@
 #include "ui/Controls.h"
 #include "ui/ErrorBox.h"
 #include "ui/Unit1Design.h"
+#include "ui/win32/Tooltip.h"
 
 // A child window and its place in the design.
 class TWin32Child {
@@ -126,19 +127,14 @@ public:
   // shows in a tooltip owned by `owner`, made when the first hint comes.
   void AddTooltip(HWND owner);
   // Nothing before the first hint.
-  HWND Tooltip() const { return FTooltip; }
+  HWND Tooltip() const { return FTooltip.Handle(); }
   void SetCaption(const std::string& caption) override;
   void SetHint(const std::string& hint) override;
   void Announce() override;
   void DrawItem(const DRAWITEMSTRUCT& item) override;
 
 private:
-  // The panel as the tooltip's tool, showing FHint.
-  TOOLINFOW Tool();
-
-  HWND FTooltipOwner = nullptr;
-  HWND FTooltip = nullptr;
-  std::wstring FHint;
+  TWin32Tooltip FTooltip;
 };
 
 // A label whose caption the handlers set, and which reports clicks.
