@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
 #include <stdexcept>
 
 namespace {
@@ -93,4 +94,13 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
     QTest::qWait(5);
   }
   return true;
+}
+
+std::string ShownTooltip(const QWidget* widget) {
+  QTextDocument shown;
+  if (Qt::mightBeRichText(widget->toolTip()))
+    shown.setHtml(widget->toolTip());
+  else
+    shown.setPlainText(widget->toolTip());
+  return shown.toPlainText().toStdString();
 }

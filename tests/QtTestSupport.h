@@ -5,6 +5,7 @@
 // until the test runner's time-out.
 
 #include <QObject>
+#include <QWidget>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -68,3 +69,6 @@ std::unique_ptr<FakeNtpServer> ServeOnPort123(FakeResponder responder);
 
 // Waits, processing events, until `done` or the time runs out.
 bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000);
+
+// A widget's tooltip as the user sees it: Qt shows what looks like markup as markup.
+std::string ShownTooltip(const QWidget* widget);

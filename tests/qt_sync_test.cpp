@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -18,16 +17,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A tooltip's text as the user sees it: Qt shows what looks like markup as markup.
-std::string ShownTooltip(const QWidget* widget) {
-  QTextDocument shown;
-  if (Qt::mightBeRichText(widget->toolTip()))
-    shown.setHtml(widget->toolTip());
-  else
-    shown.setPlainText(widget->toolTip());
-  return shown.toPlainText().toStdString();
-}
 
 // The local clock stands still at a time whose NTP form reads back exactly.
 const TUtcTime LocalNow = UtcAt(2020, 7, 19, 12, 0, 0, 0);
