@@ -100,6 +100,7 @@ public:
   }
   void SetFocus() override { ++FocusTaken; }
   void SelectAll() override { FAllSelected = true; }
+  void SetHint(const std::string& hint) override { Hint = hint; }
   bool AllSelected() const { return FAllSelected; }
 
   // Each character pressed and released, as typed: the press passes OnKeyPress (a
@@ -115,6 +116,7 @@ public:
   void Leave();
 
   int FocusTaken = 0;
+  std::string Hint;
 
 private:
   void Changed();

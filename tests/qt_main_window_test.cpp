@@ -41,6 +41,17 @@ TEST(MainWindowTest, StartsWithTimerOffIntervalGreyedAndTheServerNameSelected) {
   EXPECT_EQ(form.Edit1->selectedText(), form.Edit1->text());
 }
 
+// The server field scrolls; its tooltip shows the whole text, a server a line, as it
+// stands: markup typed in it shows as typed.
+TEST(MainWindowTest, ServerFieldsTooltipShowsEveryServerOfItsText) {
+  ShownWindows windows;
+  TMainWindow& form = windows.Form1;
+  QTest::keyClick(form.Edit1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form.Edit1, "a.example, <b>b.example</b>  nts://c.example:4461");
+
+  EXPECT_EQ(ShownTooltip(form.Edit1), "a.example\n<b>b.example</b>\nnts://c.example:4461");
+}
+
 std::vector<QString> TabRound(int presses) {
   std::vector<QString> visited{QApplication::focusWidget()->objectName()};
   for (int i = 0; i < presses; ++i) {

@@ -225,17 +225,31 @@ TEST_F(Win32WindowTest, FieldsAreNamedByTheirLabels) {
   EXPECT_EQ(AccessibleName(Form().Edit2.Handle()), L"Sync Interval:");
 }
 
-// The status line's tooltip: the record's line of the last sync.
-std::wstring StatusTooltip(TWin32MainWindow& form) {
+// What a control's tooltip shows.
+std::wstring TooltipText(TWin32MainWindow& form, HWND tooltip, HWND control) {
   std::wstring tip(4096, L'\0');
   TOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.hwnd = form.Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(form.Panel1.Handle());
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = tip.data();
-  SendMessageW(form.Panel1.Tooltip(), TTM_GETTEXTW, static_cast<WPARAM>(tip.size()), reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip, TTM_GETTEXTW, static_cast<WPARAM>(tip.size()), reinterpret_cast<LPARAM>(&tool));
   tip.resize(std::wcslen(tip.c_str()));
   return tip;
+}
+
+// The status line's tooltip: the record's line of the last sync.
+std::wstring StatusTooltip(TWin32MainWindow& form) {
+  return TooltipText(form, form.Panel1.Tooltip(), form.Panel1.Handle());
+}
+
+// The server field scrolls; its tooltip shows the whole text, a server a line, and
+// follows the text as it changes.
+TEST_F(Win32WindowTest, ServerFieldsTooltipShowsEveryServerOfItsText) {
+  SetWindowTextW(Form().Edit1.Handle(), L"a.example, nts://b.example:4461  c.example");
+  PumpMessages();
+  EXPECT_EQ(TooltipText(Form(), Form().Edit1.Tooltip(), Form().Edit1.Handle()),
+            L"a.example\nnts://b.example:4461\nc.example");
 }
 
 // The whole sync from a click: the clock call reaches this program's SetSystemTime,

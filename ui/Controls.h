@@ -39,6 +39,8 @@ public:
   virtual void SetText(const std::string& text) = 0;
   virtual void SetFocus() = 0;
   virtual void SelectAll() = 0;
+  // The text shown when the pointer rests on it; lines are kept.
+  virtual void SetHint(const std::string& hint) = 0;
 
   // A typed character, before it reaches the field; setting it to 0 discards it. Text
   // that an input method commits or a drop brings passes it character by character;

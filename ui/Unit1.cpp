@@ -43,11 +43,13 @@ TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
   Edit2.OnKeyPress = [this](char32_t& key) { Edit2KeyPress(key); };
   Edit2.OnKeyUp = [this](TKeyCode key) { Edit2KeyReleased(key); };
   Edit2.OnExit = [this] { Edit2Exit(); };
+  Edit1.OnChange = [this] { FollowServerText(); };
   Edit2.OnChange = [this] { FollowInterval(); };
   UpDown1.OnStep = [this](int direction) { UpDown1Step(direction); };
   Timer1.OnTimer = [this] { Timer1Timer(); };
 
   FollowInterval();
+  FollowServerText();
   FormCreate();
 }
 
@@ -117,6 +119,12 @@ void TForm1::SyncFromList(const std::string& text, TSyncTrigger trigger) {
 }
 
 void TForm1::CheckBox1Click() { FollowCheckBox(); }
+
+void TForm1::FollowServerText() {
+  std::string hint;
+  for (const std::string& server : ServerList(Edit1.Text())) hint += (hint.empty() ? "" : "\n") + server;
+  Edit1.SetHint(hint);
+}
 
 void TForm1::Edit2KeyPress(char32_t& key) {
   if (!IntervalKeyAllowed(key)) key = 0;

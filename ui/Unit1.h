@@ -68,6 +68,8 @@ private:
   void Edit2KeyReleased(TKeyCode key);
   void WindowDialogKey(TDialogKey key);
   void FollowInterval();
+  // The field scrolls: its hint shows the whole text, a server a line.
+  void FollowServerText();
   void UpDown1Step(int direction);
   void FollowCheckBox();
   void RearmTimer();

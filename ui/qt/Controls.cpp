@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QTextDocument>
 
 #include "ui/ErrorBox.h"
 
@@ -69,11 +70,11 @@ void TQtPanel::resizeEvent(QResizeEvent* event) {
   for (QWidget* notification : FNotifications) notification->setGeometry(rect());
 }
 
-void TQtPanel::SetHint(const std::string& hint) {
-  // A tooltip has no plain-text setting: it takes anything that looks like markup as
-  // markup, so the text goes in escaped, as rich text that shows it unchanged.
-  setToolTip(QStringLiteral("<qt>") + QString::fromStdString(hint).toHtmlEscaped() + QStringLiteral("</qt>"));
+QString PlainTextTooltip(const std::string& text) {
+  return text.empty() ? QString() : Qt::convertFromPlainText(QString::fromStdString(text), Qt::WhiteSpaceNormal);
 }
+
+void TQtPanel::SetHint(const std::string& hint) { setToolTip(PlainTextTooltip(hint)); }
 
 void TQtPanel::Announce() {
   QWidget* const notification = FNotifications[FNextNotification];

@@ -15,6 +15,10 @@
 
 class QKeyEvent;
 
+// A tooltip that shows `text` as it is, line by line: a tooltip has no plain-text
+// setting and takes anything that looks like markup as markup.
+QString PlainTextTooltip(const std::string& text);
+
 // Reports Enter (either key) or Escape, which no control took, to the window's
 // handlers; false, and nothing done, for any other key.
 bool ReportDialogKey(const TWindowControl& window, QKeyEvent* event);

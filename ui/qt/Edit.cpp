@@ -7,12 +7,15 @@
 #include <QMimeData>
 
 #include "ui/ErrorBox.h"
+#include "ui/qt/Controls.h"
 
 TQtEdit::TQtEdit(const QString& text, QWidget* parent) : TQtControl(text, parent) {
   connect(this, &QLineEdit::textChanged, this, [this] {
     if (OnChange) Dispatch(OnChange);
   });
 }
+
+void TQtEdit::SetHint(const std::string& hint) { setToolTip(PlainTextTooltip(hint)); }
 
 void TQtEdit::keyPressEvent(QKeyEvent* event) {
   // Delete carries a DEL character on X11 but is an editing key, not a typed character.

@@ -17,6 +17,7 @@ public:
   void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }
   void SelectAll() override { selectAll(); }
+  void SetHint(const std::string& hint) override;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

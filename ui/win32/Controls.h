@@ -91,11 +91,16 @@ public:
   // Call once the window exists.
   void Subclass();
   void SetArrows(TWin32UpDown* arrows) { FArrows = arrows; }
+  // Call once the window exists: the hint shows in a tooltip owned by `owner`.
+  void AddTooltip(HWND owner) { FTooltip.Attach(owner, FHandle); }
+  // Nothing before the first hint.
+  HWND Tooltip() const { return FTooltip.Handle(); }
 
   std::string Text() const override;
   void SetText(const std::string& text) override;
   void SetFocus() override;
   void SelectAll() override;
+  void SetHint(const std::string& hint) override { FTooltip.SetHint(hint); }
   void Command(WORD code) override;
 
 private:
@@ -104,6 +109,7 @@ private:
 
   TWin32UpDown* FArrows = nullptr;
   bool FSubclassed = false;
+  TWin32Tooltip FTooltip;
 };
 
 // Arrows that report steps and leave the number to the handler: the native control

@@ -57,6 +57,7 @@ void TWin32MainWindow::BuildDesign() {
   Edit2.Subclass();
   Edit2.SetArrows(&UpDown1);
   UpDown1.Bind(Edit2.Handle());
+  Edit1.AddTooltip(FHandle);
   Panel1.AddTooltip(FHandle);
   SetAccessibleName(CheckBox1.Handle(), CHILDID_SELF, Wide(CheckBox1Name));
   SetAccessibleName(UpDown1.Handle(), 1, Wide(UpArrowName));
