@@ -29,7 +29,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 all: build
 
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 \
+# g++ builds the tests' resolver that Wine's lookups reach on Linux's side.
+WINDOWS_PACKAGES := cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 \
                     nsis xvfb xauth xdotool perl make $(NTS_SERVER_PACKAGES)
 
 # Installs, with apt-get, those of the packages given that are missing.

@@ -25,9 +25,10 @@ long ReceiveFrom(TFakeSocket socket, std::uint8_t* buffer, std::size_t capacity,
 void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, const TFakePeer& to);
 void CloseSocket(TFakeSocket socket);
 
-// A TCP socket listening on 127.0.0.1 at a port the system chooses; connections
-// complete (in its backlog) whether or not anyone takes them. -1 when it can't be.
-TFakeSocket ListenTcp();
+// A TCP socket listening on an IPv4 address:port (port 0: the system chooses);
+// connections complete (in its backlog) whether or not anyone takes them. -1 when it
+// can't be.
+TFakeSocket ListenTcp(const std::string& address = "127.0.0.1", std::uint16_t port = 0);
 // A connection the listening socket has, blocking; -1 when there is none.
 TFakeSocket AcceptTcp(TFakeSocket listening);
 

@@ -53,11 +53,13 @@ void SendTo(TFakeSocket socket, const std::uint8_t* data, std::size_t length, co
 
 void CloseSocket(TFakeSocket socket) { close(static_cast<int>(socket)); }
 
-TFakeSocket ListenTcp() {
+TFakeSocket ListenTcp(const std::string& address, std::uint16_t port) {
+  TIdPeer local{{}, port};
+  if (inet_pton(AF_INET, address.c_str(), local.Address.Bytes.data()) != 1) return -1;
   const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (descriptor < 0) return -1;
   sockaddr_storage record{};
-  const socklen_t length = ToSocketAddress(TIdPeer{TIdAddress::IPv4(0x7F000001), 0}, record);
+  const socklen_t length = ToSocketAddress(local, record);
   if (bind(descriptor, reinterpret_cast<const sockaddr*>(&record), length) != 0 || listen(descriptor, 8) != 0) {
     close(descriptor);
     return -1;

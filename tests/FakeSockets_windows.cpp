@@ -40,12 +40,14 @@ TFakeSocket BindUdp(const std::string& address, std::uint16_t port) {
   return static_cast<TFakeSocket>(created);
 }
 
-TFakeSocket ListenTcp() {
+TFakeSocket ListenTcp(const std::string& address, std::uint16_t port) {
   StartWinsock();
+  TIdPeer local{{}, port};
+  if (inet_pton(AF_INET, address.c_str(), local.Address.Bytes.data()) != 1) return -1;
   const SOCKET created = socket(AF_INET, SOCK_STREAM, 0);
   if (created == INVALID_SOCKET) return -1;
   sockaddr_storage record{};
-  const socklen_t length = ToSocketAddress(TIdPeer{TIdAddress::IPv4(0x7F000001), 0}, record);
+  const socklen_t length = ToSocketAddress(local, record);
   if (bind(created, reinterpret_cast<const sockaddr*>(&record), length) != 0 || listen(created, 8) != 0) {
     closesocket(created);
     return -1;

@@ -5,9 +5,14 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -21,6 +26,9 @@ bool logging = false;
 std::vector<std::string> names;
 int movingLookups = 0;
 
+// The names a test gave an address (ScopedNamedAddresses).
+std::map<std::string, std::string> named;
+
 // A name as asked, with or without its final dot.
 bool Is(const char* node, const char* name) {
   if (node == nullptr) return false;
@@ -33,6 +41,24 @@ bool NoteLookup(const char* node) {
   const std::lock_guard guard(logLock);
   if (logging && node != nullptr) names.emplace_back(node);
   return Is(node, MovingHost) && movingLookups++ > 0;
+}
+
+// The address of a name given one, if it is.
+std::optional<std::string> NamedAddress(const char* node) {
+  if (node == nullptr) return std::nullopt;
+  {
+    const std::lock_guard guard(logLock);
+    for (const auto& [name, address] : named)
+      if (Is(node, name.c_str())) return address;
+  }
+  const char* const fromEnvironment = std::getenv("QUORVEL_TEST_ADDRESSES");
+  std::istringstream pairs(fromEnvironment != nullptr ? fromEnvironment : "");
+  std::string pair;
+  while (pairs >> pair) {
+    const std::size_t equals = pair.find('=');
+    if (equals != std::string::npos && Is(node, pair.substr(0, equals).c_str())) return pair.substr(equals + 1);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -61,6 +87,16 @@ std::vector<std::string> ScopedLookupLog::Names() const {
 ScopedAnswerEveryName::ScopedAnswerEveryName() { answerEveryName = true; }
 ScopedAnswerEveryName::~ScopedAnswerEveryName() { answerEveryName = false; }
 
+ScopedNamedAddresses::ScopedNamedAddresses(std::map<std::string, std::string> addresses) {
+  const std::lock_guard guard(logLock);
+  named = std::move(addresses);
+}
+
+ScopedNamedAddresses::~ScopedNamedAddresses() {
+  const std::lock_guard guard(logLock);
+  named.clear();
+}
+
 ScopedNameTakenAway::ScopedNameTakenAway() { vanished = true; }
 ScopedNameTakenAway::~ScopedNameTakenAway() { vanished = false; }
 
@@ -72,7 +108,11 @@ extern "C" int getaddrinfo(const char* __restrict node, const char* __restrict s
   static const auto next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "getaddrinfo"));
   const int family = hints != nullptr ? hints->ai_family : AF_UNSPEC;
   const bool movedOn = NoteLookup(node);
-  if (Is(node, MovingHost)) {
+  const std::optional<std::string> address = NamedAddress(node);
+  if (address) {
+    if (family == AF_INET6) return EAI_NODATA;
+    node = address->c_str();
+  } else if (Is(node, MovingHost)) {
     node = movedOn ? "127.0.0.2" : "127.0.0.1";
   } else if (Is(node, SlowLookupHost) || Is(node, SilentResolverHost)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));

@@ -4,6 +4,7 @@
 // query for these names leaves the machine.
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,18 @@ public:
   ~ScopedAnswerEveryName();
   ScopedAnswerEveryName(const ScopedAnswerEveryName&) = delete;
   ScopedAnswerEveryName& operator=(const ScopedAnswerEveryName&) = delete;
+};
+
+// While it lives, each name given has the IPv4 address given and no IPv6 one, as a
+// resolver that knows them answers. So have the names QUORVEL_TEST_ADDRESSES gives,
+// "NAME=ADDRESS" separated by spaces, for a program that carries this getaddrinfo
+// without calling it (Wine, whose Windows programs ask it through the system's).
+class ScopedNamedAddresses {
+public:
+  explicit ScopedNamedAddresses(std::map<std::string, std::string> addresses);
+  ~ScopedNamedAddresses();
+  ScopedNamedAddresses(const ScopedNamedAddresses&) = delete;
+  ScopedNamedAddresses& operator=(const ScopedNamedAddresses&) = delete;
 };
 
 // While it lives, VanishingHost has no address.

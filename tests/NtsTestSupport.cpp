@@ -65,6 +65,20 @@ std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& pl
   return ports;
 }
 
+std::optional<TDefaultTextServers> RunningDefaultTextServers(const TNtsServerPlace& place) {
+  TDefaultTextServers servers;
+  std::ifstream names(place.Dir + "/names");
+  std::string role;
+  std::string name;
+  std::string address;
+  while (names >> role >> name >> address) {
+    if (role == "default") servers.Addresses[name] = address;
+    if (role == "ahead") servers.AheadName = name, servers.AheadAddress = address;
+  }
+  if (servers.Addresses.size() != 4 || servers.AheadAddress.empty()) return std::nullopt;
+  return servers;
+}
+
 NtsReplyShape NtsReplyShape::Flip(std::size_t at) const {
   return Changed(*this, [&](NtsReplyShape& s) { s.FlipByte = at; });
 }

@@ -39,6 +39,16 @@ std::optional<TNtsServerPlace> RunningNtsServer();
 // "expired" (its certificate expired yesterday).
 std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& place);
 
+// The run's servers of the window's default text, each on port 4460 at an address of
+// its own with a certificate for its name, for the tests' resolver to give: the four
+// honest ones, by name; and one 10 s ahead with a certificate for one of the names.
+struct TDefaultTextServers {
+  std::map<std::string, std::string> Addresses;  // name: address
+  std::string AheadName;
+  std::string AheadAddress;
+};
+std::optional<TDefaultTextServers> RunningDefaultTextServers(const TNtsServerPlace& place);
+
 // While it lives, the one CA of a file (PEM) is trusted beside the system's own, as on
 // each system one is: on Linux named by the TLS library's variable (SSL_CERT_FILE), on
 // Windows added to the machine's root store. A file that can't be read trusts no CA of

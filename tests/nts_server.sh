@@ -13,7 +13,12 @@
 #                                   ahead and future-1..3 400 days ahead, with genuine
 #                                   keys (libfaketime); stranger, whose certificate for
 #                                   localhost the other CA made; and expired, whose
-#                                   certificate expired yesterday
+#                                   certificate expired yesterday; and the servers of
+#                                   the window's default text, each at an address of
+#                                   its own on port 4460 with a certificate for its
+#                                   name, "ROLE NAME ADDRESS" in BUILD_DIR/nts-server/names
+#                                   for the tests' resolver: "default" for the four
+#                                   honest ones, "ahead" for one 10 s ahead
 #   nts_server.sh stop BUILD_DIR    stops it, and its key-exchange helper, and returns
 #                                   once they are gone
 set -eu
@@ -88,6 +93,12 @@ certificate stranger localhost other-ca -1d 2
 # trusted CA, the last for three servers together.
 certificate expired localhost ca -3d 2
 for name in old-1 old-2 old-3 old-shared; do certificate "$name" localhost ca -540d 30; done
+# The window's default servers, under their own names; and one 10 s ahead that holds a
+# certificate for the third name.
+default_names="time.cloudflare.com any.time.nl nts.netnod.se ptbtime1.ptb.de"
+for host in $default_names; do certificate "default-$host" "$host" ca -1d 2; done
+ahead_name=nts.netnod.se
+certificate ahead "$ahead_name" ca -1d 2
 
 # Sets $port to a free high port that no server of this run has taken yet (a server
 # just started may not listen yet). Not in a subshell, so that $taken grows.
@@ -101,17 +112,20 @@ free_port() {
 }
 
 # Starts a chronyd serving NTS in FOLDER with the certificate NAME.pem; any further
-# words are the environment it runs with (libfaketime's). Writes FOLDER/ports.
+# words are the environment it runs with (libfaketime's). It listens at $bind, its key
+# exchange on $ke_port_wanted when set, else on a free port. Writes FOLDER/ports.
+bind=127.0.0.1
+ke_port_wanted=
 serve() {
   folder=$1 certificate=$2
   shift 2
   mkdir -p "$folder/dump"
   free_port
-  ke_port=$port
+  ke_port=${ke_port_wanted:-$port}
   free_port
   ntp_port=$port
   cat > "$folder/chrony.conf" <<CONF
-bindaddress 127.0.0.1
+bindaddress $bind
 bindcmdaddress /
 cmdport 0
 port $ntp_port
@@ -119,13 +133,13 @@ ntsport $ke_port
 ntsserverkey $dir/$certificate.key
 ntsservercert $dir/$certificate.pem
 ntsdumpdir $folder/dump
-allow 127.0.0.1
+allow 127.0.0.0/8
 local stratum 10
 pidfile $folder/chronyd.pid
 CONF
   env "$@" setpriv --bounding-set -sys_time --inh-caps -sys_time -- "$chronyd" -x -u root -f "$folder/chrony.conf" \
     >"$folder/chronyd.log" 2>&1
-  echo "$ke_port $ntp_port" > "$folder/ports.wanted"
+  echo "$ke_port $ntp_port $bind" > "$folder/ports.wanted"
   folders="$folders $folder"
 }
 
@@ -139,20 +153,39 @@ serve "$dir/stranger" stranger
 serve "$dir/expired" expired
 for name in old-1 old-2 old-3; do serve "$dir/$name" "$name" LD_PRELOAD="$faketime_library" FAKETIME=-536d; done
 for name in shared-1 shared-2 shared-3; do serve "$dir/$name" old-shared LD_PRELOAD="$faketime_library" FAKETIME=-536d; done
+# The default text names no port: these listen on 4460, each at an address of its own,
+# in a block of loopback addresses where no other run's servers listen.
+while :; do
+  block=127.$(shuf -i 1-254 -n 1).$(shuf -i 1-254 -n 1)
+  ss -Htln "sport = :4460" | grep -qF " $block." || break
+done
+ke_port_wanted=4460
+last=10
+for host in $default_names; do
+  last=$((last + 1))
+  bind=$block.$last
+  serve "$dir/default-$host" "default-$host"
+  echo "default $host $bind" >> names
+done
+bind=$block.$((last + 1))
+serve "$dir/ahead" ahead LD_PRELOAD="$faketime_library" FAKETIME=+10s
+echo "ahead $ahead_name $bind" >> names
+bind=127.0.0.1
+ke_port_wanted=
 
 # They listen after a few hundred milliseconds.
 for folder in $folders; do
-  read -r ke_port ntp_port < "$folder/ports.wanted"
+  read -r ke_port ntp_port address < "$folder/ports.wanted"
   for _ in $(seq 100); do
-    ss -Htln "sport = :$ke_port" | grep -q . && break
+    ss -Htln "src = $address and sport = :$ke_port" | grep -q . && break
     sleep 0.05
   done
-  if ! ss -Htln "sport = :$ke_port" | grep -q .; then
+  if ! ss -Htln "src = $address and sport = :$ke_port" | grep -q .; then
     echo "chronyd did not start in $folder:" >&2
     cat "$folder/chronyd.log" >&2
     stop
     exit 1
   fi
-  [ "$folder" = "$dir" ] || echo "$(basename "$folder") $ke_port $ntp_port" >> servers
+  [ "$folder" = "$dir" ] || [ "$ke_port" = 4460 ] || echo "$(basename "$folder") $ke_port $ntp_port" >> servers
 done
 mv ports.wanted ports
