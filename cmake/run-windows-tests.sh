@@ -64,6 +64,11 @@ for zone in Europe/Berlin America/New_York Asia/Kolkata Australia/Sydney; do
     --gtest_filter='WindowsZoneTest.*'
 done
 
+# The names of the window's default text are given their test servers' addresses by
+# the tests' resolver, a getaddrinfo that Wine's own lookups reach on Linux's side.
+g++ -std=c++20 -O2 -shared -fPIC -o "$scratch/test-resolver.so" "$here/../tests/LookupInterceptor.cpp" -ldl
+default_addresses=$(awk '$1 == "default" { printf "%s=%s ", $2, $3 }' "$build/nts-server/names")
+
 # Wine draws the windows' frames itself, as no window manager runs on the virtual
 # display (it would otherwise wait for one at every window hidden). Wine reads the
 # pixel density from the prefix when it starts: the run at 144 dpi has a prefix of its
@@ -79,7 +84,8 @@ for dpi in 96 144; do
   done
   wineserver -w
   echo "windows at $dpi dpi"
-  QUORVEL_WINE_PREFIX=$prefix QUORVEL_EXPECTED_DPI=$dpi limited 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  LD_PRELOAD=$scratch/test-resolver.so QUORVEL_TEST_ADDRESSES=$default_addresses \
+    QUORVEL_WINE_PREFIX=$prefix QUORVEL_EXPECTED_DPI=$dpi limited 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
     sh -c 'QUORVEL_WINE_DISPLAY=$DISPLAY exec "$0" "$1" --gtest_brief=1 --gtest_filter=-Win32FirstUseTest.*:Win32FirstQuestionTest.*:Win32DecoyLibraryTest.*' \
     "$here/wine-run.sh" "$build/quorvel_win32_tests.exe"
 done

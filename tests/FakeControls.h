@@ -20,6 +20,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/SyncRecord.h"
 #include "ui/Unit1.h"
+#include "ui/Unit1Design.h"
 #include "ui/UnitAbout.h"
 
 struct ShownBox {
@@ -241,7 +242,7 @@ struct FakeWindows {
   explicit FakeWindows(std::uint16_t serverPort = NTPPort);
   FakeApplication Application;
   FakeWindow Window{Application};
-  FakeEdit Edit1{"time.cloudflare.com"};
+  FakeEdit Edit1{Form1Design::DefaultServer};
   FakeCheckBox CheckBox1;
   FakeEdit Edit2{"5000"};
   FakeUpDown UpDown1;

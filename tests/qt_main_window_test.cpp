@@ -36,7 +36,10 @@ TEST(MainWindowTest, StartsWithTimerOffIntervalGreyedAndTheServerNameSelected) {
   EXPECT_EQ(form.Edit2->text(), QStringLiteral("5000"));
   EXPECT_TRUE(form.Panel1->text().isEmpty());
   EXPECT_FALSE(form.Form().closingFlag);
-  EXPECT_EQ(form.Edit1->text(), QStringLiteral("time.cloudflare.com"));
+  EXPECT_EQ(form.Edit1->text(),
+            QStringLiteral("nts://time.cloudflare.com nts://any.time.nl nts://nts.netnod.se nts://ptbtime1.ptb.de"));
+  EXPECT_EQ(ShownTooltip(form.Edit1),
+            "nts://time.cloudflare.com\nnts://any.time.nl\nnts://nts.netnod.se\nnts://ptbtime1.ptb.de");
   EXPECT_EQ(QApplication::focusWidget(), form.Edit1);
   EXPECT_EQ(form.Edit1->selectedText(), form.Edit1->text());
 }

@@ -5,13 +5,20 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "FakeNtpServer.h"
+#include "FakeSockets.h"
+#include "LookupInterceptor.h"
+#include "NtsTestSupport.h"
 #include "QtTestSupport.h"
 #include "TestSupport.h"
 #include "ui/qt/Controls.h"
+#include "ui/Unit1Design.h"
 #include "ui/qt/Edit.h"
 
 namespace {
@@ -176,6 +183,95 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                                "Sync time fail!",
                                "1 of 3 servers agree; a time is set when 2 do: "}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct DefaultTextCase {
+  const char* Name;
+  // What the tests' resolver gives the default text's names: the four honest
+  // servers', or one of them another's.
+  enum { FourHonest, OneAhead, OneSilent } Servers;
+  std::chrono::milliseconds ClockWrongBy;  // this computer's clock, from the true time
+  std::string Agreement;                   // in the record
+  // The question the sync asks, answered Yes; empty when none may come.
+  std::string Asked = {};
+  friend void PrintTo(const DefaultTextCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class QtDefaultTextTest : public testing::TestWithParam<DefaultTextCase> {};
+
+// A click on Sync with the window's text as it starts, against chronyd servers that the
+// tests' resolver gives the four names, each with a certificate for its name: the time
+// is authenticated and agreed on, a liar is outvoted and a silent server left out, and a
+// clock far off is set at the user's word.
+TEST_P(QtDefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime) {
+  const DefaultTextCase& c = GetParam();
+  const std::optional<TNtsServerPlace> place = RunningNtsServer();
+  if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test`";
+  std::optional<TDefaultTextServers> servers = RunningDefaultTextServers(*place);
+  ASSERT_TRUE(servers) << "the servers of the default text did not start";
+  std::map<std::string, std::string> addresses = servers->Addresses;
+  const std::string changed = servers->AheadName;
+  // An address of the servers' block where a key exchange is taken and never answered.
+  const std::string silentAddress = servers->AheadAddress.substr(0, servers->AheadAddress.rfind('.')) + ".20";
+  const TFakeSocket silent = c.Servers == DefaultTextCase::OneSilent ? ListenTcp(silentAddress, 4460) : -1;
+  if (c.Servers == DefaultTextCase::OneSilent) {
+    ASSERT_NE(silent, -1);
+    addresses[changed] = silentAddress;
+  }
+  if (c.Servers == DefaultTextCase::OneAhead) addresses[changed] = servers->AheadAddress;
+  const LookupInterceptor::ScopedNamedAddresses resolver(addresses);
+  const ScopedTrust trust(place->Dir + "/ca.pem");
+  ShiftedRealClock clock(c.ClockWrongBy);
+  ShownWindows windows;
+  windows.Form1.Form().IdSNTP1.SetKeyExchangeTimeout(1500);
+  std::vector<std::string> asked;
+  ModalWatcher watcher([&](QWidget* modal) {
+    auto* box = static_cast<QMessageBox*>(modal);
+    asked.push_back(box->text().toStdString());
+    box->button(QMessageBox::Yes)->click();
+  });
+
+  QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+  if (silent != -1) CloseSocket(silent);
+
+  const std::string tip = ShownTooltip(windows.Form1.Panel1);
+  EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Sync time successfully!")) << tip;
+  EXPECT_EQ(tip.rfind(std::string(Form1Design::DefaultServer) + ": " + c.Agreement + ": ", 0), 0u) << tip;
+  for (const auto& [name, address] : addresses) {
+    const std::string entry = "nts://" + name + " (" + address + "): ";
+    if (c.Servers != DefaultTextCase::FourHonest && name == changed) {
+      // 10 s ahead of the true time, 15 s of this clock.
+      if (c.Servers == DefaultTextCase::OneAhead) {
+        EXPECT_NE(tip.find(entry + "stratum 10, offset +15."), std::string::npos) << tip;
+      }
+      EXPECT_NE(tip.find(c.Servers == DefaultTextCase::OneAhead ? ", outvoted" : "no answer within 1500 ms"),
+                std::string::npos)
+          << tip;
+      continue;
+    }
+    const std::size_t at = tip.find(entry);
+    ASSERT_NE(at, std::string::npos) << tip;
+    EXPECT_NE(tip.find("authenticated by NTS (certificate CN=" + name + ")", at), std::string::npos) << tip;
+  }
+  if (c.Asked.empty()) {
+    EXPECT_TRUE(asked.empty());
+  } else {
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(c.Asked), std::string::npos) << asked[0];
+  }
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LT(std::chrono::abs(clock.Settings[0].Error()), 100ms) << clock.Settings[0].Error().count();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, QtDefaultTextTest,
+    testing::Values(DefaultTextCase{"fourAgree", DefaultTextCase::FourHonest, -5s, "4 of 4 servers agree"},
+                    DefaultTextCase{"oneTenSecondsAheadOutvoted", DefaultTextCase::OneAhead, -5s,
+                                    "3 of 4 servers agree"},
+                    DefaultTextCase{"oneSilentLeftOut", DefaultTextCase::OneSilent, -5s, "3 of 4 servers agree"},
+                    DefaultTextCase{"clockFourHundredDaysAhead", DefaultTextCase::FourHonest,
+                                    std::chrono::days(400), "4 of 4 servers agree",
+                                    "This computer's clock is 400 days ahead."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Asks an address where nothing answers, so it runs for every account: a close

@@ -19,6 +19,7 @@
 #include "WindowsClockInterceptor.h"
 #include "Win32TestSupport.h"
 #include "sntp/os/IdUtf16.h"
+#include "ui/Unit1Design.h"
 #include "ui/UnitConst.h"
 #include "ui/win32/Dpi.h"
 
@@ -97,7 +98,8 @@ TEST_F(Win32WindowTest, ControlsStartInTheirPlacesWithTheTimerOffAndTheServerNam
   EXPECT_EQ(Edges(ClientPlace(Form().Button1.Handle())), Edges(Form1Design::Button1, Dpi()));
   EXPECT_EQ(Edges(ClientPlace(Form().Panel1.Handle())), Edges(TDesignPlace{0, 274, 441, 41}, Dpi()));
   EXPECT_EQ(TextOf(Form().Label3.Handle()), L"NTP Server:");
-  EXPECT_EQ(TextOf(Form().Edit1.Handle()), L"time.cloudflare.com");
+  EXPECT_EQ(TextOf(Form().Edit1.Handle()),
+            L"nts://time.cloudflare.com nts://any.time.nl nts://nts.netnod.se nts://ptbtime1.ptb.de");
   EXPECT_EQ(TextOf(Form().Label1.Handle()), L"Sync Interval:");
   EXPECT_EQ(TextOf(Form().Edit2.Handle()), L"5000");
   EXPECT_EQ(TextOf(Form().Label2.Handle()), L"ms");
@@ -120,7 +122,7 @@ TEST_F(Win32WindowTest, ControlsStartInTheirPlacesWithTheTimerOffAndTheServerNam
   DWORD end = 0;
   SendMessageW(Form().Edit1.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, 0u);
-  EXPECT_EQ(end, 19u);
+  EXPECT_EQ(end, TextOf(Form().Edit1.Handle()).size());
 }
 
 // Tab, through the loop, visits the controls in the design's order and selects a
@@ -285,6 +287,37 @@ struct Win32ListCase {
   const wchar_t* Said;  // what the record's line (set) or the box (failed) holds
   friend void PrintTo(const Win32ListCase& c, std::ostream* os) { *os << c.Name; }
 };
+
+// A click on Sync with the window's text as it starts, through the window's own loop,
+// against chronyd servers that the tests' resolver gives the four names (on Linux's
+// side of Wine), each with a certificate for its name: the time of all four,
+// authenticated, sets the clock.
+TEST(Win32DefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime) {
+  const std::optional<TNtsServerPlace> place = RunningNtsServer();
+  if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test-windows`";
+  const std::optional<TDefaultTextServers> servers = RunningDefaultTextServers(*place);
+  ASSERT_TRUE(servers) << "the servers of the default text did not start";
+  if (std::getenv("QUORVEL_TEST_ADDRESSES") == nullptr)
+    GTEST_SKIP() << "runs where the tests' resolver gives the default text's names, as `make test-windows` does";
+  const ScopedTrust trust(place->Dir + "/ca.pem");
+  ShiftedRealClock clock(-5s);
+  ShownWin32Windows windows;
+  TWin32MainWindow& form = windows.Form1;
+  ModalWatcher watcher;
+
+  PostClick(form.Button1.Handle());
+
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) == L"Sync time successfully!"; }, 10000))
+      << TextOf(form.Panel1.Handle());
+  const std::wstring tip = StatusTooltip(form);
+  EXPECT_EQ(tip.rfind(Utf16(Form1Design::DefaultServer) + L": 4 of 4 servers agree: ", 0), 0u) << tip;
+  for (const auto& [name, address] : servers->Addresses)
+    EXPECT_NE(tip.find(Utf16("nts://" + name + " (" + address + "): stratum 10")), std::wstring::npos) << tip;
+  EXPECT_NE(tip.find(L"authenticated by NTS (certificate CN=ptbtime1.ptb.de)"), std::wstring::npos) << tip;
+  EXPECT_TRUE(watcher.Seen.empty());
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LT(std::chrono::abs(clock.Settings[0].Error()), 100ms) << clock.Settings[0].Error().count();
+}
 
 class Win32ListTest : public testing::TestWithParam<Win32ListCase> {};
 

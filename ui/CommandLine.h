@@ -9,8 +9,15 @@
 inline constexpr char ProgramDescription[] = "Sets the computer's clock from a network time server.";
 inline constexpr int UsageErrorStatus = 2;
 
-// What the help says after the options: how to have authenticated time.
+// What the help says after the options: the servers the window starts with, and how
+// to have authenticated time.
 inline constexpr char NtsHelp[] =
+    "\nThe servers the window starts with:\n"
+    "  nts://time.cloudflare.com nts://any.time.nl nts://nts.netnod.se\n"
+    "  nts://ptbtime1.ptb.de: four operators' NTS services for public use. A first\n"
+    "  sync so takes authenticated time that more than half of them agree on: one\n"
+    "  that lies or is down is outvoted, and a clock far off is set when three\n"
+    "  agree. Type a single plain server to sync from it alone, unauthenticated.\n"
     "\nAuthenticated time (Network Time Security, RFC 8915):\n"
     "  Type the server as nts://HOST or nts://HOST:PORT (PORT: the key exchange's,\n"
     "  4460 when not given), e.g. nts://time.cloudflare.com. The time is then taken\n"

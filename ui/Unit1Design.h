@@ -23,8 +23,12 @@ inline constexpr int ClientHeight = 315;
 inline constexpr char FontFace[] = "Tahoma";
 inline constexpr int FontPixels = 11;
 
-// The server asked unless the user types another: a public service open to everyone.
-inline constexpr char DefaultServer[] = "time.cloudflare.com";
+// The servers asked unless the user types others: four NTS services of four operators
+// that offer them for public use (not the pool's names, whose project asks vendors not
+// to ship them). Their time is authenticated, one that lies or is down is outvoted, and
+// a clock far off is set when three agree.
+inline constexpr char DefaultServer[] =
+    "nts://time.cloudflare.com nts://any.time.nl nts://nts.netnod.se nts://ptbtime1.ptb.de";
 
 inline constexpr char Label3Caption[] = "NTP Server:";
 inline constexpr TDesignPlace Label3{61, 35, 58, 13};
