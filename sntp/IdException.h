@@ -77,6 +77,19 @@ public:
   using EIdException::EIdException;
 };
 
+// An NTS key exchange that got no answer within its time limit.
+class EIdNtsTimedOut : public EIdNtsError {
+public:
+  using EIdNtsError::EIdNtsError;
+};
+
+// No server of the text could be reached, all alike (offline, or NTS blocked): the
+// message says what it seems to be and what to do, then what failed.
+class EIdNotReached : public EIdException {
+public:
+  using EIdException::EIdException;
+};
+
 // A list of servers gave no time that more than half of them agree on; the message
 // says how many agreed, and what each said.
 class EIdNoAgreement : public EIdException {

@@ -51,6 +51,7 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client) {
   } catch (const Exception& error) {
     answer.State = TServerState::Failed;
     answer.Detail = MessageOnOneLine(error);
+    answer.Reach = ReachOf(error, client.LastKeyExchangeFailed());
     return answer;
   }
   answer.Address = AddressText(client.LastPeer().Address);
@@ -91,6 +92,17 @@ std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
     if (!answer.NoVote.empty()) text += " (" + answer.NoVote + ")";
   }
   return text;
+}
+
+// What the box says first when every server asked failed alike (offline, NTS blocked).
+std::string UnreachedAdviceOf(const std::vector<TServerAnswer>& answers) {
+  std::vector<TReach> failures;
+  for (const TServerAnswer& answer : answers) {
+    if (answer.State == TServerState::NotAsked || answer.State == TServerState::HeldBack) continue;
+    if (answer.State != TServerState::Failed) return "";
+    failures.push_back(answer.Reach);
+  }
+  return UnreachedAdvice(failures);
 }
 
 }  // namespace
@@ -347,8 +359,9 @@ TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TS
   decision = Decide(answers);
   report.Agreement = decision.Summary;
   if (!decision.Agreement) {
-    report.Box =
-        decision.Refusal + ": " + WhoSaidWhat(answers) + (decision.Advice.empty() ? "" : ". " + decision.Advice);
+    const std::string unreached = UnreachedAdviceOf(answers);
+    report.Box = (unreached.empty() ? "" : unreached + " ") + decision.Refusal + ": " + WhoSaidWhat(answers) +
+                 (decision.Advice.empty() ? "" : ". " + decision.Advice);
     return finish(TSyncOutcome::Failed, decision.Refusal);
   }
 

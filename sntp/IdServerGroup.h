@@ -21,6 +21,7 @@
 
 #include "sntp/IdAgreement.h"
 #include "sntp/IdKissOfDeath.h"
+#include "sntp/IdReach.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/IdStepRule.h"
 #include "sntp/IdSyncDecision.h"
@@ -60,6 +61,7 @@ struct TServerAnswer {
   // time agreed on, or not at this computer's time where another server's is. Empty
   // while it votes.
   std::string NoVote;
+  TReach Reach = TReach::Further;  // how far its exchange got, when it failed
 };
 
 struct TGroupReport {

@@ -4,6 +4,7 @@
 
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
+#include "sntp/IdReach.h"
 
 namespace {
 
@@ -62,7 +63,16 @@ TSyncReport SyncWhenDifferent(TIdSNTP& client, TKissOfDeathGate& gate, TSyncTrig
   };
 
   const TDateTime localTime = Now();
-  const TDateTime serverTime = exchange([&] { return client.GetDateTime(); });
+  const TDateTime serverTime = exchange([&] {
+    try {
+      return client.GetDateTime();
+    } catch (const Exception& error) {
+      // Offline, or NTS blocked: the box says so first, then what failed.
+      const std::string unreached = UnreachedAdvice({ReachOf(error, client.LastKeyExchangeFailed())});
+      if (unreached.empty()) throw;
+      throw EIdNotReached(unreached + " " + MessageOnOneLine(error));
+    }
+  });
   heard(serverTime != 0);
   if (client.LastWasNak()) {
     gate.NakReceived(host, TKissOfDeathGate::TClock::now());

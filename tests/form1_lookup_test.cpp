@@ -35,7 +35,7 @@ protected:
   std::chrono::steady_clock::duration FTook{};
 };
 
-// The outcome is the one it ever was: the resolver's error in a box.
+// The box says the computer seems offline, then gives the resolver's error.
 TEST_F(Form1LookupTest, SilentResolverLeavesTheWindowAnswering) {
   FWindows.Edit1.SetText(SilentResolverHost);
   FWindows.Application.AllowErrorBoxes = true;
@@ -46,7 +46,8 @@ TEST_F(Form1LookupTest, SilentResolverLeavesTheWindowAnswering) {
   EXPECT_GE(FTook, 1500ms);
   ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
   EXPECT_EQ(FWindows.Application.Boxes[0].Text,
-            "Socket Error # 11002\r\nNon-authoritative response (try again or check DNS setup).");
+            "This computer seems to be offline: no server's name could be looked up (the resolver gave no answer). "
+            "Socket Error # 11002: Non-authoritative response (try again or check DNS setup).");
   EXPECT_EQ(FWindows.Panel1.Caption(), "Start to sync time");
 }
 

@@ -208,8 +208,20 @@ TEST_P(RaisingServerTest, OnlyAFailedKeyExchangeHoldsTheAutomaticSyncBack) {
   // Another text for a server that fails the same way.
   const std::string changed = c.Nts ? "nts://localhost:" + port : "b" + UnresolvableHost;
   TKissOfDeathGate gate;
+  // A refused key exchange raises with the words that NTS may be blocked; a name that
+  // doesn't resolve raises the resolver's error.
+  const auto raises = [&](TSyncTrigger trigger) {
+    try {
+      SyncWhenDifferent(client, gate, trigger, NoQuestion);
+    } catch (const EIdNotReached&) {
+      return c.Nts;
+    } catch (const EIdSocketError&) {
+      return !c.Nts;
+    }
+    return false;
+  };
 
-  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion), EIdSocketError);
+  EXPECT_TRUE(raises(TSyncTrigger::Automatic));
   EXPECT_EQ(client.LastKeyExchangeFailed(), c.Nts);
   if (c.AutomaticSyncWaits) {
     const TSyncReport held = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion);
@@ -218,11 +230,11 @@ TEST_P(RaisingServerTest, OnlyAFailedKeyExchangeHoldsTheAutomaticSyncBack) {
               "automatic requests held back: the NTS key exchange failed, at most one every 64 s; click Sync or change "
               "the server to try at once");
   } else {
-    EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion), EIdSocketError);
+    EXPECT_TRUE(raises(TSyncTrigger::Automatic));
   }
-  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion), EIdSocketError);
+  EXPECT_TRUE(raises(TSyncTrigger::User));
   client.SetHost(changed);
-  EXPECT_THROW(SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion), EIdSocketError);
+  EXPECT_TRUE(raises(TSyncTrigger::Automatic));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RaisingServerTest,

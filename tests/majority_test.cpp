@@ -380,6 +380,64 @@ TEST_F(ServerListTest, TickHoldsBackOnlyTheServerWhoseKeyExchangeFailed) {
     EXPECT_TRUE(report->Outcome == TSyncOutcome::NotNeeded || report->Outcome == TSyncOutcome::Set) << report->Reason;
 }
 
+struct UnreachedCase {
+  const char* Name;
+  std::vector<std::string> Servers;  // "closed": a key-exchange port nobody listens on
+  bool Advised;                      // the box begins with the words that NTS may be blocked
+  friend void PrintTo(const UnreachedCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class UnreachedListTest : public ServerListTest, public testing::WithParamInterface<UnreachedCase> {};
+
+constexpr char NtsBlocked[] =
+    "No NTS server could be reached: this network may block NTS (TCP port 4460). Plain time, which anyone on the "
+    "network path can forge, is had by typing a plain server such as time.cloudflare.com. ";
+
+// When no NTS server of the text can be reached at its key exchange, refused or silent,
+// the box says that the network may block NTS and how to have plain time, then what
+// each said; one server is the case of a list of one. A server that was reached, even
+// one that failed otherwise, says nothing of the kind. Plain time is never taken.
+TEST_P(UnreachedListTest, BoxSaysWhenNoNtsServerCouldBeReached) {
+  const UnreachedCase& c = GetParam();
+  const TFakeSocket closed = ListenTcp();
+  FPorts["closed"] = LocalPort(closed);
+  CloseSocket(closed);
+  ShiftedRealClock clock(-5s);
+  const std::string text = List(c.Servers);
+
+  std::string box;
+  if (c.Servers.size() == 1) {
+    FLike.SetHost(text);
+    TKissOfDeathGate gate;
+    try {
+      SyncWhenDifferent(FLike, gate, TSyncTrigger::User, NoQuestion);
+    } catch (const Exception& error) {
+      box = MessageOnOneLine(error);
+    }
+  } else {
+    box = FGroup.Sync(text, FLike, TSyncTrigger::User, NoQuestion).Box;
+  }
+
+  EXPECT_EQ(box.rfind(NtsBlocked, 0) == 0, c.Advised) << box;
+  // What failed follows: a list's box names each server; one server's, its error.
+  if (c.Servers.size() > 1) {
+    EXPECT_NE(box.find(Server(c.Servers.back()) + " "), std::string::npos) << box;
+  } else {
+    EXPECT_NE(box.find(c.Servers[0] == "closed" ? "Connection refused" : "no answer within 1500 ms"), std::string::npos)
+        << box;
+  }
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, UnreachedListTest,
+    testing::Values(UnreachedCase{"oneRefused", {"closed"}, true},
+                    UnreachedCase{"oneSilent", {"silent"}, true},
+                    UnreachedCase{"refusedAndSilent", {"closed", "silent", "closed"}, true},
+                    UnreachedCase{"oneReachedButUntrusted", {"closed", "stranger"}, false},
+                    UnreachedCase{"oneAnswered", {"closed", "silent", "honest-1"}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // A click asks every server of a list at once, a key exchange that failed at a tick
 // included: only ticks heed the back-off.
 TEST_F(ServerListTest, ClickAsksAgainTheServerWhoseKeyExchangeFailedAtATick) {

@@ -274,6 +274,29 @@ INSTANTIATE_TEST_SUITE_P(
                                     "This computer's clock is 400 days ahead."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A network that lets no NTS through, as a click meets it: every key exchange refused,
+// the box says so and how to have plain time, then what each server said.
+TEST(QtUnreachedTest, ClickWhereNoNtsServerCanBeReachedSaysSoInTheBox) {
+  std::string text;
+  for (int i = 0; i < 2; ++i) {
+    const TFakeSocket closed = ListenTcp();
+    text += (text.empty() ? "" : " ") + std::string("nts://127.0.0.1:") + std::to_string(LocalPort(closed));
+    CloseSocket(closed);
+  }
+  ShownWindows windows;
+  QTest::keyClick(windows.Form1.Edit1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(windows.Form1.Edit1, QString::fromStdString(text));
+  ModalWatcher watcher;
+
+  QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  const std::string box = watcher.Seen[0].Text.toStdString();
+  EXPECT_EQ(box.rfind("No NTS server could be reached: this network may block NTS (TCP port 4460).", 0), 0u) << box;
+  EXPECT_NE(box.find(text.substr(text.find(' ') + 1) + " Socket Error # 10061"), std::string::npos) << box;
+  EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Sync time fail!"));
+}
+
 // Asks an address where nothing answers, so it runs for every account: a close
 // request during the run leaves the window shown until the run has ended.
 TEST(SyncCommandCloseTest, CloseDuringARunWaitsForItsEndWithTheWindowShown) {

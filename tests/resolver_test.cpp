@@ -152,4 +152,23 @@ TEST(ServerListLookupTest, NameGoneSinceTheLastSyncIsNoOtherEntrysServer) {
   EXPECT_EQ(report.Agreement, "2 of 3 servers agree") << report.Box;
 }
 
+// A list whose every name the resolver gives no answer for says the computer seems
+// offline, then what each said; one name that resolves says nothing of the kind.
+TEST(ServerListLookupTest, NoNameLookedUpSaysTheComputerSeemsOffline) {
+  const FakeNtpServer server(AnswerAhead(5s));
+  ShiftedRealClock clock(0s);
+  TIdSNTP like;
+  like.SetPort(server.Port());
+  TServerGroup group;
+  const std::string offline = "This computer seems to be offline: no server's name could be looked up";
+
+  const std::string silent = std::string(SilentResolverHost) + " " + SilentResolverHost + ".";
+  const TGroupReport none = group.Sync(silent, like, TSyncTrigger::User, NoQuestion);
+  const TGroupReport one = group.Sync(silent + " 127.0.0.1", like, TSyncTrigger::User, NoQuestion);
+
+  EXPECT_EQ(none.Box.rfind(offline, 0), 0u) << none.Box;
+  EXPECT_NE(none.Box.find(std::string(SilentResolverHost) + ". Socket Error # 11002"), std::string::npos) << none.Box;
+  EXPECT_EQ(one.Box.find(offline), std::string::npos) << one.Box;
+}
+
 }  // namespace

@@ -319,6 +319,30 @@ TEST(Win32DefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime)
   EXPECT_LT(std::chrono::abs(clock.Settings[0].Error()), 100ms) << clock.Settings[0].Error().count();
 }
 
+// A network that lets no NTS through, as a click meets it through the window's own
+// loop: every key exchange refused, the box says so and how to have plain time, then
+// what each server said.
+TEST(Win32UnreachedTest, ClickWhereNoNtsServerCanBeReachedSaysSoInTheBox) {
+  std::wstring text;
+  for (int i = 0; i < 2; ++i) {
+    const TFakeSocket closed = ListenTcp();
+    text += (text.empty() ? L"" : L" ") + Utf16("nts://127.0.0.1:" + std::to_string(LocalPort(closed)));
+    CloseSocket(closed);
+  }
+  ShownWin32Windows windows;
+  TWin32MainWindow& form = windows.Form1;
+  SetWindowTextW(form.Edit1.Handle(), text.c_str());
+  ModalWatcher watcher;
+
+  PostClick(form.Button1.Handle());
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Text.rfind(L"No NTS server could be reached: this network may block NTS (TCP port 4460).", 0),
+            0u)
+      << watcher.Seen[0].Text;
+  EXPECT_EQ(TextOf(form.Panel1.Handle()), L"Sync time fail!");
+}
+
 class Win32ListTest : public testing::TestWithParam<Win32ListCase> {};
 
 // A list of NTS servers typed in the field and synced by a click, through the window's

@@ -221,7 +221,9 @@ private:
     return static_cast<int>(std::max<decltype(left)>(left, 0));
   }
 
-  [[noreturn]] void TimedOut() const { Fail("no answer within " + std::to_string(FTimeLimit.count()) + " ms"); }
+  [[noreturn]] void TimedOut() const {
+    throw EIdNtsTimedOut("no answer within " + std::to_string(FTimeLimit.count()) + " ms");
+  }
 
   // An SSL call made again, after a wait for the socket, while it wants one.
   template <class Call>

@@ -83,6 +83,8 @@ TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds t
     const TIdPeer keyExchange{ResolveHost(server.Host), server.Port};
     try {
       session = TlsLibrary().KeyExchange(server, keyExchange, timeLimit);
+    } catch (const EIdNtsTimedOut& error) {
+      throw EIdNtsTimedOut("NTS key exchange with " + where + " failed: " + error.Message());
     } catch (const EIdNtsError& error) {
       throw EIdNtsError("NTS key exchange with " + where + " failed: " + error.Message());
     }
