@@ -31,7 +31,7 @@ all: build
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # g++ builds the tests' resolver that Wine's lookups reach on Linux's side.
 WINDOWS_PACKAGES := cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 \
-                    nsis xvfb xauth xdotool perl make $(NTS_SERVER_PACKAGES)
+                    nsis osslsigncode xvfb xauth xdotool perl make $(NTS_SERVER_PACKAGES)
 
 # Installs, with apt-get, those of the packages given that are missing.
 define install_missing
@@ -155,10 +155,15 @@ WINDOWS_DIR ?= build-windows
 configure-windows = openssl=$$(cmake/build-openssl-mingw.sh) && \
   $(call configure,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=ON \
   -DQUORVEL_OPENSSL_DIR=$$openssl
+# The package is signed with a throwaway code-signing certificate, made in a folder of
+# its own outside the build folder and gone after, and its signatures are checked.
 test-windows: deps-windows
 	$(configure-windows)
-	cmake --build $(WINDOWS_DIR) --target quorvel_tests quorvel_win32_tests package_windows
-	$(NO_CLOCK) cmake/run-windows-tests.sh $(WINDOWS_DIR)
+	signing=$$(mktemp -d) && trap 'rm -rf "$$signing"' EXIT && cmake/make-test-signing.sh "$$signing" && \
+	  rm -f $(WINDOWS_DIR)/quorvel-*-setup.exe && \
+	  SIGN_PKCS12=$$signing/code.p12 SIGN_PASSWORD_FILE=$$signing/password SIGN_TIMESTAMP_URL= \
+	    cmake --build $(WINDOWS_DIR) --target quorvel_tests quorvel_win32_tests package_windows && \
+	  QUORVEL_SIGNING_CA=$$signing/ca.pem $(NO_CLOCK) cmake/run-windows-tests.sh $(WINDOWS_DIR)
 
 # Start-up under Wine beside a bare Win32 dialog program, and the sizes of what ships.
 bench-windows: deps-windows
@@ -166,9 +171,14 @@ bench-windows: deps-windows
 	cmake --build $(WINDOWS_DIR) --target startup_probe_win32_floor startup_probe_win32_quorvel package_windows
 	$(NO_CLOCK) bench/startup_windows.sh $(WINDOWS_DIR)
 
-# The Windows installer, quorvel-<version>-setup.exe, in the Windows build folder.
+# The Windows installer, quorvel-<version>-setup.exe, in the Windows build folder;
+# signed, the program and its TLS module and uninstaller with it, when given
+# SIGN_PKCS12=FILE and SIGN_PASSWORD_FILE=FILE (and SIGN_TIMESTAMP_URL=URL), and made
+# anew each time, since the certificate may have changed.
+export SIGN_PKCS12 SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
 package-windows: deps-windows
 	$(configure-windows)
+	rm -f $(WINDOWS_DIR)/quorvel-*-setup.exe
 	cmake --build $(WINDOWS_DIR) --target package_windows
 
 # Installs under /usr/local (PREFIX=... to choose); as root the program gets cap_sys_time

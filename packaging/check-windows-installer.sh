@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine, in a throwaway Wine prefix: an earlier version
+# The Windows installer under Wine, in a throwaway Wine prefix: its signatures, when
+# QUORVEL_SIGNING_CA names the CA of the certificate it was signed with; an earlier version
 # installs silently and this one replaces it in place; the program, its shortcut, its
 # Event Log source and its Apps & features entry are there; the installed program
 # asks for elevation, answers --version, starts, shows its window, where Enter in the
@@ -46,6 +47,16 @@ wineserver -w
 value "$eventlog_key" EventMessageFile | grep -qi 'quorvel.exe' || fail "no Event Log source"
 [ "$(find "$WINEPREFIX/drive_c/Program Files" -maxdepth 1 -iname 'quorvel*' | wc -l)" = 1 ] ||
   fail "the upgrade did not take the earlier installation's place"
+
+# Every file that ships, and the uninstaller the installer wrote, carries a signature
+# that the signing CA vouches for, when the build was signed with one.
+if [ -n "${QUORVEL_SIGNING_CA:-}" ]; then
+  for signed in "$setup" "$build/package/quorvel.exe" "$build/package/quorvel-tls.dll" "$folder/quorvel.exe" \
+    "$folder/quorvel-tls.dll" "$folder/uninstall.exe"; do
+    osslsigncode verify -CAfile "$QUORVEL_SIGNING_CA" -in "$signed" > "$scratch/verify" 2>&1 ||
+      fail "$(basename "$signed") carries no valid signature: $(tail -n 3 "$scratch/verify" | tr '\n' ' ')"
+  done
+fi
 
 grep -qa 'level="requireAdministrator"' "$folder/quorvel.exe" || fail "the program does not ask for elevation"
 grep -qa '>PerMonitorV2, PerMonitor</dpiAwareness>' "$folder/quorvel.exe" || fail "the program is not per-monitor V2 aware"

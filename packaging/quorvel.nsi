@@ -3,7 +3,10 @@
 ; Event Log source, an uninstaller and its entry in Apps & features. It installs
 ; silently with /S, and an installation over an earlier one takes its place. Built by
 ; `make package-windows`, which defines VERSION (four numbers), PROGRAM (the
-; quorvel.exe to ship), TLSMODULE (the quorvel-tls.dll to ship), ICON and OUTFILE.
+; quorvel.exe to ship), TLSMODULE (the quorvel-tls.dll to ship), ICON and OUTFILE, and
+; SIGN, the command that signs a file when the build is given a certificate (and
+; leaves it alone when not): it signs the uninstaller before it goes in, and the
+; installer once written.
 
 Unicode true
 Target amd64-unicode
@@ -12,6 +15,11 @@ RequestExecutionLevel admin
 ManifestDPIAware true
 
 !include "FileFunc.nsh"
+
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
 
 !define PRODUCT "Quorvel"
 !define PUBLISHER "The Quorvel developers"
