@@ -34,21 +34,29 @@ LRESULT CALLBACK AnswerAnnotated(HWND window, UINT message, WPARAM wParam, LPARA
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-// Keeps the names given, and answers for each window it annotated.
-class TStandInServices final : public IAccPropServices {
+// A COM object that lives as long as the test: it answers for IUnknown and its one
+// interface, and counts no references.
+template <class Interface>
+class TTestComObject : public Interface {
 public:
-  std::vector<std::pair<HWND, std::wstring>> Names;
-
+  explicit TTestComObject(const IID& id) : FId(id) {}
   HRESULT WINAPI QueryInterface(REFIID id, void** object) override {
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, AccPropServicesInterface)) {
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    const bool ours = IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, FId);
+    *object = ours ? this : nullptr;
+    return ours ? S_OK : E_NOINTERFACE;
   }
   ULONG WINAPI AddRef() override { return 2; }
   ULONG WINAPI Release() override { return 1; }
+
+private:
+  IID FId;
+};
+
+// Keeps the names given, and answers for each window it annotated.
+class TStandInServices final : public TTestComObject<IAccPropServices> {
+public:
+  TStandInServices() : TTestComObject(AccPropServicesInterface) {}
+  std::vector<std::pair<HWND, std::wstring>> Names;
 
   HRESULT WINAPI SetHwndPropStr(HWND window, DWORD, DWORD, MSAAPROPID, LPCWSTR text) override {
     Names.emplace_back(window, text);
@@ -79,20 +87,10 @@ public:
 };
 
 // Makes the one stand-in for whoever asks for the service.
-class TStandInFactory final : public IClassFactory {
+class TStandInFactory final : public TTestComObject<IClassFactory> {
 public:
-  explicit TStandInFactory(TStandInServices& services) : FServices(services) {}
+  explicit TStandInFactory(TStandInServices& services) : TTestComObject(IID_IClassFactory), FServices(services) {}
 
-  HRESULT WINAPI QueryInterface(REFIID id, void** object) override {
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IClassFactory)) {
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG WINAPI AddRef() override { return 2; }
-  ULONG WINAPI Release() override { return 1; }
   HRESULT WINAPI CreateInstance(IUnknown* outer, REFIID id, void** object) override {
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
     return FServices.QueryInterface(id, object);
