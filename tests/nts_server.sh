@@ -188,4 +188,4 @@ for folder in $folders; do
   fi
   [ "$folder" = "$dir" ] || [ "$ke_port" = 4460 ] || echo "$(basename "$folder") $ke_port $ntp_port" >> servers
 done
-mv ports.wanted ports
+cut -d " " -f 1,2 ports.wanted > ports && rm ports.wanted
