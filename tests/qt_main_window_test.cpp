@@ -45,14 +45,19 @@ TEST(MainWindowTest, StartsWithTimerOffIntervalGreyedAndTheServerNameSelected) {
 }
 
 // The server field scrolls; its tooltip shows the whole text, a server a line, as it
-// stands: markup typed in it shows as typed.
+// stands: markup typed in it shows as typed. A screen reader reads the same text as
+// the field's description, not the tooltip's markup.
 TEST(MainWindowTest, ServerFieldsTooltipShowsEveryServerOfItsText) {
   ShownWindows windows;
   TMainWindow& form = windows.Form1;
   QTest::keyClick(form.Edit1, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(form.Edit1, "a.example, <b>b.example</b>  nts://c.example:4461");
 
-  EXPECT_EQ(ShownTooltip(form.Edit1), "a.example\n<b>b.example</b>\nnts://c.example:4461");
+  const std::string servers = "a.example\n<b>b.example</b>\nnts://c.example:4461";
+  EXPECT_EQ(ShownTooltip(form.Edit1), servers);
+  QAccessibleInterface* const field = QAccessible::queryAccessibleInterface(form.Edit1);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(QAccessible::Description).toStdString(), servers);
 }
 
 std::vector<QString> TabRound(int presses) {

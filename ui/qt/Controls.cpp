@@ -70,11 +70,13 @@ void TQtPanel::resizeEvent(QResizeEvent* event) {
   for (QWidget* notification : FNotifications) notification->setGeometry(rect());
 }
 
-QString PlainTextTooltip(const std::string& text) {
-  return text.empty() ? QString() : Qt::convertFromPlainText(QString::fromStdString(text), Qt::WhiteSpaceNormal);
+void SetPlainTextHint(QWidget& widget, const std::string& text) {
+  const QString plain = QString::fromStdString(text);
+  widget.setToolTip(plain.isEmpty() ? QString() : Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal));
+  widget.setAccessibleDescription(plain);
 }
 
-void TQtPanel::SetHint(const std::string& hint) { setToolTip(PlainTextTooltip(hint)); }
+void TQtPanel::SetHint(const std::string& hint) { SetPlainTextHint(*this, hint); }
 
 void TQtPanel::Announce() {
   QWidget* const notification = FNotifications[FNextNotification];

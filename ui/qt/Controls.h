@@ -15,9 +15,10 @@
 
 class QKeyEvent;
 
-// A tooltip that shows `text` as it is, line by line: a tooltip has no plain-text
-// setting and takes anything that looks like markup as markup.
-QString PlainTextTooltip(const std::string& text);
+// Gives `widget` the hint `text`, shown as it is, line by line: as its tooltip (which
+// has no plain-text setting and takes anything that looks like markup as markup), and
+// as the description screen readers read, which would otherwise be the tooltip's markup.
+void SetPlainTextHint(QWidget& widget, const std::string& text);
 
 // Reports Enter (either key) or Escape, which no control took, to the window's
 // handlers; false, and nothing done, for any other key.

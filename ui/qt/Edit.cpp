@@ -15,7 +15,7 @@ TQtEdit::TQtEdit(const QString& text, QWidget* parent) : TQtControl(text, parent
   });
 }
 
-void TQtEdit::SetHint(const std::string& hint) { setToolTip(PlainTextTooltip(hint)); }
+void TQtEdit::SetHint(const std::string& hint) { SetPlainTextHint(*this, hint); }
 
 void TQtEdit::keyPressEvent(QKeyEvent* event) {
   // Delete carries a DEL character on X11 but is an editing key, not a typed character.
