@@ -8,7 +8,19 @@
 #
 # Everything runs in a scratch HOME and ends with the test, speech-dispatcher too, a
 # daemon that outlives the session bus.
+#
+# Orca runs once for an account: started with --replace it kills every other Orca of
+# the account, and without it refuses to start beside one. Runs of this test (of other
+# build folders, say) therefore take turns, by a lock of the machine's; and a run never
+# ends an Orca that isn't its own: beside another (a user's own screen reader) it skips.
 set -uo pipefail
+if [ -z "${QUORVEL_SCREEN_READER_TURN:-}" ]; then
+  QUORVEL_SCREEN_READER_TURN=1 exec flock --close /tmp/quorvel-screen-reader.lock bash "$0" "$@"
+fi
+if pgrep -u "$(id -u)" -x orca > /dev/null; then
+  echo "screen reader: skipped, another Orca runs for this account"
+  exit 77
+fi
 program=$1
 . "$(dirname "$0")/scratch.sh"
 enter_scratch_folder
@@ -49,7 +61,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
   sleep 1
   # Orca writes its log line by line only to a terminal: it gets one of its own.
-  script --quiet --flush --command "orca --replace --debug-file /dev/tty" "$scratch/orca.log" < /dev/null > /dev/null 2>&1 &
+  script --quiet --flush --command "orca --debug-file /dev/tty" "$scratch/orca.log" < /dev/null > /dev/null 2>&1 &
   # Waits up to $2 s (30 when not given) until Orca has said $1.
   heard() {
     for _ in $(seq 1 $((2 * ${2:-30}))); do
