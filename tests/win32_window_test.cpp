@@ -288,11 +288,22 @@ struct Win32ListCase {
   friend void PrintTo(const Win32ListCase& c, std::ostream* os) { *os << c.Name; }
 };
 
+struct Win32DefaultTextCase {
+  const char* Name;
+  std::chrono::milliseconds ClockWrongBy;  // this computer's clock, from the true time
+  // The question the sync asks, answered Yes; empty when none may come.
+  std::wstring Asked = {};
+  friend void PrintTo(const Win32DefaultTextCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class Win32DefaultTextTest : public testing::TestWithParam<Win32DefaultTextCase> {};
+
 // A click on Sync with the window's text as it starts, through the window's own loop,
 // against chronyd servers that the tests' resolver gives the four names (on Linux's
 // side of Wine), each with a certificate for its name: the time of all four,
-// authenticated, sets the clock.
-TEST(Win32DefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime) {
+// authenticated, sets the clock; far off, at the user's word.
+TEST_P(Win32DefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime) {
+  const Win32DefaultTextCase& c = GetParam();
   const std::optional<TNtsServerPlace> place = RunningNtsServer();
   if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test-windows`";
   const std::optional<TDefaultTextServers> servers = RunningDefaultTextServers(*place);
@@ -300,10 +311,10 @@ TEST(Win32DefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime)
   if (std::getenv("QUORVEL_TEST_ADDRESSES") == nullptr)
     GTEST_SKIP() << "runs where the tests' resolver gives the default text's names, as `make test-windows` does";
   const ScopedTrust trust(place->Dir + "/ca.pem");
-  ShiftedRealClock clock(-5s);
+  ShiftedRealClock clock(c.ClockWrongBy);
   ShownWin32Windows windows;
   TWin32MainWindow& form = windows.Form1;
-  ModalWatcher watcher;
+  ModalWatcher watcher([](HWND box) { PostClick(GetDlgItem(box, IDYES)); });
 
   PostClick(form.Button1.Handle());
 
@@ -314,10 +325,21 @@ TEST(Win32DefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime)
   for (const auto& [name, address] : servers->Addresses)
     EXPECT_NE(tip.find(Utf16("nts://" + name + " (" + address + "): stratum 10")), std::wstring::npos) << tip;
   EXPECT_NE(tip.find(L"authenticated by NTS (certificate CN=ptbtime1.ptb.de)"), std::wstring::npos) << tip;
-  EXPECT_TRUE(watcher.Seen.empty());
+  if (c.Asked.empty()) {
+    EXPECT_TRUE(watcher.Seen.empty());
+  } else {
+    ASSERT_EQ(watcher.Seen.size(), 1u);
+    EXPECT_EQ(watcher.Seen[0].Text.rfind(c.Asked, 0), 0u) << watcher.Seen[0].Text;
+  }
   ASSERT_EQ(clock.Settings.size(), 1u);
   EXPECT_LT(std::chrono::abs(clock.Settings[0].Error()), 100ms) << clock.Settings[0].Error().count();
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, Win32DefaultTextTest,
+                         testing::Values(Win32DefaultTextCase{"fiveSecondsBehind", -5s},
+                                         Win32DefaultTextCase{"fourHundredDaysAhead", std::chrono::days(400),
+                                                              L"This computer's clock is 400 days ahead."}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A network that lets no NTS through, as a click meets it through the window's own
 // loop: every key exchange refused, the box says so and how to have plain time, then
