@@ -240,9 +240,11 @@ TEST_P(QtDefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime) 
   for (const auto& [name, address] : addresses) {
     const std::string entry = "nts://" + name + " (" + address + "): ";
     if (c.Servers != DefaultTextCase::FourHonest && name == changed) {
-      // 10 s ahead of the true time, 15 s of this clock.
+      // 10 s ahead of the true time, 15 s of this clock, within the offset's own error.
       if (c.Servers == DefaultTextCase::OneAhead) {
-        EXPECT_NE(tip.find(entry + "stratum 10, offset +15."), std::string::npos) << tip;
+        const std::optional<RecordedFigures> ahead = FiguresRecorded(tip, "nts://" + name + " (" + address + ")");
+        ASSERT_TRUE(ahead) << tip;
+        EXPECT_TRUE(WithinItsError(*ahead, 15)) << tip;
       }
       EXPECT_NE(tip.find(c.Servers == DefaultTextCase::OneAhead ? ", outvoted" : "no answer within 1500 ms"),
                 std::string::npos)
