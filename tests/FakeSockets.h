@@ -29,6 +29,14 @@ void CloseSocket(TFakeSocket socket);
 // connections complete (in its backlog) whether or not anyone takes them. -1 when it
 // can't be.
 TFakeSocket ListenTcp(const std::string& address = "127.0.0.1", std::uint16_t port = 0);
+// A TCP port of 127.0.0.1 that nobody listens on: one the system just gave and took back.
+inline std::uint16_t ClosedTcpPort() {
+  const TFakeSocket closed = ListenTcp();
+  const std::uint16_t port = LocalPort(closed);
+  CloseSocket(closed);
+  return port;
+}
+
 // A connection the listening socket has, blocking; -1 when there is none.
 TFakeSocket AcceptTcp(TFakeSocket listening);
 

@@ -200,9 +200,7 @@ class RaisingServerTest : public testing::TestWithParam<RaisingServerCase> {};
 // failure of another kind holds nothing back.
 TEST_P(RaisingServerTest, OnlyAFailedKeyExchangeHoldsTheAutomaticSyncBack) {
   const RaisingServerCase& c = GetParam();
-  const TFakeSocket closed = ListenTcp();
-  const std::string port = std::to_string(LocalPort(closed));
-  CloseSocket(closed);
+  const std::string port = std::to_string(ClosedTcpPort());
   TIdSNTP client;
   client.SetHost(c.Nts ? "nts://127.0.0.1:" + port : UnresolvableHost);
   // Another text for a server that fails the same way.

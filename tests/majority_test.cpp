@@ -365,9 +365,7 @@ TEST_F(ServerListTest, PlainServersBesideNtsServersAreAskedNothing) {
 // A tick of a list holds back the server whose key exchange failed, and asks the rest.
 TEST_F(ServerListTest, TickHoldsBackOnlyTheServerWhoseKeyExchangeFailed) {
   ShiftedRealClock clock(0s);
-  const TFakeSocket closed = ListenTcp();
-  const std::string closedServer = "nts://localhost:" + std::to_string(LocalPort(closed));
-  CloseSocket(closed);
+  const std::string closedServer = "nts://localhost:" + std::to_string(ClosedTcpPort());
   const std::string list = List({"honest-1", "honest-2"}) + " " + closedServer;
 
   const TGroupReport first = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
@@ -399,9 +397,7 @@ constexpr char NtsBlocked[] =
 // one that failed otherwise, says nothing of the kind. Plain time is never taken.
 TEST_P(UnreachedListTest, BoxSaysWhenNoNtsServerCouldBeReached) {
   const UnreachedCase& c = GetParam();
-  const TFakeSocket closed = ListenTcp();
-  FPorts["closed"] = LocalPort(closed);
-  CloseSocket(closed);
+  FPorts["closed"] = ClosedTcpPort();
   ShiftedRealClock clock(-5s);
   const std::string text = List(c.Servers);
 
@@ -442,9 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
 // included: only ticks heed the back-off.
 TEST_F(ServerListTest, ClickAsksAgainTheServerWhoseKeyExchangeFailedAtATick) {
   ShiftedRealClock clock(0s);
-  const TFakeSocket closed = ListenTcp();
-  const std::string closedServer = "nts://localhost:" + std::to_string(LocalPort(closed));
-  CloseSocket(closed);
+  const std::string closedServer = "nts://localhost:" + std::to_string(ClosedTcpPort());
   const std::string list = List({"honest-1", "honest-2"}) + " " + closedServer;
 
   const TGroupReport tick = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);

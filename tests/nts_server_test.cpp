@@ -247,9 +247,7 @@ TEST_F(NtsTest, AnswerThatTricklesInRunsOutTheTimeLimit) {
 TEST_F(NtsTest, ClosedOrSilentKeyExchangePortFailsWithoutAPlainRequest) {
   const TFakeSocket silent = ListenTcp();
   const std::uint16_t silentPort = LocalPort(silent);
-  const TFakeSocket closed = ListenTcp();
-  const std::uint16_t closedPort = LocalPort(closed);
-  CloseSocket(closed);
+  const std::uint16_t closedPort = ClosedTcpPort();
   TIdAntiFreeze antiFreeze;
   antiFreeze.SetIdleTimeOut(50);
   int turns = 0;

@@ -280,11 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the box says so and how to have plain time, then what each server said.
 TEST(QtUnreachedTest, ClickWhereNoNtsServerCanBeReachedSaysSoInTheBox) {
   std::string text;
-  for (int i = 0; i < 2; ++i) {
-    const TFakeSocket closed = ListenTcp();
-    text += (text.empty() ? "" : " ") + std::string("nts://127.0.0.1:") + std::to_string(LocalPort(closed));
-    CloseSocket(closed);
-  }
+  for (int i = 0; i < 2; ++i)
+    text += (text.empty() ? "" : " ") + std::string("nts://127.0.0.1:") + std::to_string(ClosedTcpPort());
   ShownWindows windows;
   QTest::keyClick(windows.Form1.Edit1, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(windows.Form1.Edit1, QString::fromStdString(text));

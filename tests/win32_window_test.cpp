@@ -346,11 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Clocks, Win32DefaultTextTest,
 // what each server said.
 TEST(Win32UnreachedTest, ClickWhereNoNtsServerCanBeReachedSaysSoInTheBox) {
   std::wstring text;
-  for (int i = 0; i < 2; ++i) {
-    const TFakeSocket closed = ListenTcp();
-    text += (text.empty() ? L"" : L" ") + Utf16("nts://127.0.0.1:" + std::to_string(LocalPort(closed)));
-    CloseSocket(closed);
-  }
+  for (int i = 0; i < 2; ++i)
+    text += (text.empty() ? L"" : L" ") + Utf16("nts://127.0.0.1:" + std::to_string(ClosedTcpPort()));
   ShownWin32Windows windows;
   TWin32MainWindow& form = windows.Form1;
   SetWindowTextW(form.Edit1.Handle(), text.c_str());
