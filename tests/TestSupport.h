@@ -69,9 +69,8 @@ public:
   ~FakeClock() override { SetLocalClock(nullptr); }
 
   TUtcTime Read() override {
-    const TUtcTime time = FReadings.at(FNext < FReadings.size() ? FNext : FReadings.size() - 1);
-    ++FNext;
-    return time;
+    // The servers of a list are asked on threads of their own, each reading the clock.
+    return FReadings.at(std::min<std::size_t>(FNext++, FReadings.size() - 1));
   }
   TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
                       std::optional<std::chrono::system_clock::time_point> readAt) override {
@@ -93,7 +92,7 @@ public:
 
 private:
   std::vector<TUtcTime> FReadings;
-  std::size_t FNext = 0;
+  std::atomic<std::size_t> FNext{0};
 };
 
 // The real clock, read as the program reads it; what it is asked to be set to is
