@@ -99,30 +99,6 @@ double SecondsEach(std::chrono::steady_clock::time_point start, const benchmark:
          static_cast<double>(state.iterations());
 }
 
-void BM_SyncOneNtsServer(benchmark::State& state) {
-  const auto place = Place(state);
-  if (!place) return;
-  const bool warm = state.range(0) != 0;
-  const ScopedTrust trust(place->Dir + "/ca.pem");
-  const std::string server = NtsList(*place, 1);
-  auto client = std::make_unique<TIdSNTP>();
-  TKissOfDeathGate gate;
-  client->SetHost(server);
-  if (warm) client->GetDateTime();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (!warm) {
-      state.PauseTiming();
-      client = std::make_unique<TIdSNTP>();
-      client->SetHost(server);
-      state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(SyncWhenDifferent(*client, gate, TSyncTrigger::User, {}));
-  }
-  if (warm) OneServerWarmSeconds = SecondsEach(start, state);
-}
-BENCHMARK(BM_SyncOneNtsServer)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
 void BM_SyncNtsList(benchmark::State& state) {
   const auto place = Place(state);
   if (!place) return;
@@ -141,10 +117,16 @@ void BM_SyncNtsList(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(group->Sync(list, like, TSyncTrigger::User, {}));
   }
-  if (warm && OneServerWarmSeconds > 0)
+  const bool alone = state.range(0) == 1;
+  if (warm && alone) OneServerWarmSeconds = SecondsEach(start, state);
+  if (warm && !alone && OneServerWarmSeconds > 0)
     state.counters["of_one_warm"] = SecondsEach(start, state) / OneServerWarmSeconds;
 }
-BENCHMARK(BM_SyncNtsList)->ArgNames({"servers", "warm"})->ArgsProduct({{3, 5}, {0, 1}})->Unit(benchmark::kMicrosecond);
+// One server first, which the lists' warm syncs are measured against.
+BENCHMARK(BM_SyncNtsList)
+    ->ArgNames({"servers", "warm"})
+    ->ArgsProduct({{1, 3, 5}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,46 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <future>
 
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdException.h"
 #include "sntp/IdHost.h"
+#include "sntp/IdLocalClock.h"
 #include "sntp/IdServerList.h"
 #include "sntp/IdStepRule.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 
 namespace {
 
-// The fewest servers whose agreement may set a clock that their certificates' dates
-// say is wrong: one stolen key of an expired certificate must not be enough, nor two.
-constexpr std::size_t FewestForDatesLeftForLater = 3;
-
 // The millisecond the conversions of one exchange can lose.
 constexpr double ArithmeticError = 0.001;
 
-std::string Seconds(double seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%+.3f s", seconds);
-  return text;
-}
-
-std::string CertificateHost(const std::string& server) {
-  const std::optional<TNtsServer> nts = ParseNtsServer(server);
-  return nts ? Unbracketed(nts->Host) : server;
-}
-
-// One server's exchange, on a thread of its own.
-TServerAnswer AskOne(const std::string& server, TIdSNTP& client) {
+// One server's exchange, on a thread of its own: what it gave, and what it raised.
+TServerAnswer AskOne(const std::string& server, TIdSNTP& client, TDateTime& time, std::exception_ptr& raised) {
   TServerAnswer answer;
   answer.Server = server;
   answer.State = TServerState::NoTime;
-  TDateTime time = 0;
+  time = 0;
+  raised = nullptr;
   try {
     time = client.GetDateTime();
   } catch (const EIdNtsCertificateDates& error) {
+    raised = std::current_exception();
     // The advice, with the dates, is given once for the whole list.
     answer.State = TServerState::Failed;
     answer.Detail = error.Failure();
@@ -49,6 +37,7 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client) {
     answer.DatesRefused = true;
     return answer;
   } catch (const Exception& error) {
+    raised = std::current_exception();
     answer.State = TServerState::Failed;
     answer.Detail = MessageOnOneLine(error);
     answer.Reach = ReachOf(error, client.LastKeyExchangeFailed());
@@ -79,48 +68,15 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client) {
   return answer;
 }
 
-// "A +0.002 s, B no reply within the time-out" of the servers that vote.
-std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
-  std::string text;
-  for (const TServerAnswer& answer : answers) {
-    if (answer.State == TServerState::NotAsked) continue;
-    if (!text.empty()) text += ", ";
-    text += answer.Server + " " + (answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail);
-    if (!answer.SameServerAs.empty())
-      text += std::string(answer.SameKey ? " (the same certificate key as " : " (the same server as ") +
-              answer.SameServerAs + ")";
-    if (!answer.NoVote.empty()) text += " (" + answer.NoVote + ")";
-  }
-  return text;
-}
-
-// What the box says first when every server asked failed alike (offline, NTS blocked).
-std::string UnreachedAdviceOf(const std::vector<TServerAnswer>& answers) {
-  std::vector<TReach> failures;
-  for (const TServerAnswer& answer : answers) {
-    if (answer.State == TServerState::NotAsked || answer.State == TServerState::HeldBack) continue;
-    if (answer.State != TServerState::Failed) return "";
-    failures.push_back(answer.Reach);
-  }
-  return UnreachedAdvice(failures);
-}
-
 }  // namespace
-
-struct TServerGroup::TDecision {
-  std::optional<TAgreement> Agreement;  // the one the clock may be set by
-  std::string Summary;                  // "2 of 3 servers agree"
-  std::string Refusal;                  // why no time may be set; empty when one may
-  std::string Advice;                   // what the user may do about it, where there is something
-  bool DatesLeftForLater = false;       // the agreement stands on certificates not valid by this clock
-  std::size_t Voters = 0;               // the servers that vote
-};
 
 EIdServerListTooLong::EIdServerListTooLong(std::size_t servers)
     : EIdException("A list of " + std::to_string(servers) + " servers is too long: a list may name at most " +
                    std::to_string(MostServersInAList) + "; public lists of NTS servers advise four to ten") {}
 
 TServerGroup::TServerGroup(TWorkerMaker makeWorker) : FMakeWorker(std::move(makeWorker)) {}
+
+const TIdSNTP* TServerGroup::ServerAlone() const { return Alone() ? FMembers.front().Client.get() : nullptr; }
 
 TIdSNTP* TServerGroup::Client(const std::string& server) {
   for (TMember& member : FMembers)
@@ -133,7 +89,8 @@ void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
     // Another text starts afresh, as another server name does. The members are made
     // aside and taken only when every one exists, so a worker that can't start leaves
     // the group as it was.
-    const std::vector<std::string> servers = ServerList(text);
+    std::vector<std::string> servers = ServerList(text);
+    if (servers.size() <= 1) servers = {text};
     if (servers.size() > MostServersInAList) throw EIdServerListTooLong(servers.size());
     std::size_t nts = 0;
     for (const std::string& server : servers) nts += MeantAsNtsServer(server) ? 1 : 0;
@@ -164,8 +121,10 @@ void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bo
   std::vector<std::future<void>> exchanges;
   for (std::size_t i = 0; i < FMembers.size(); ++i)
     if (ask[i])
-      exchanges.push_back(
-          FMembers[i].Worker->Run([&, i] { answers[i] = AskOne(FMembers[i].Server, *FMembers[i].Client); }));
+      exchanges.push_back(FMembers[i].Worker->Run([&, i] {
+        TMember& member = FMembers[i];
+        answers[i] = AskOne(member.Server, *member.Client, member.Time, member.Raised);
+      }));
   // Every exchange has ended when this goes on, whatever one of them raised.
   std::exception_ptr raised;
   for (std::future<void>& exchange : exchanges) {
@@ -191,134 +150,27 @@ void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bo
   }
 }
 
-TServerGroup::TDecision TServerGroup::Decide(std::vector<TServerAnswer>& answers) const {
-  std::size_t voters = 0;
-  std::vector<std::optional<TOffsetInterval>> intervals;
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    answers[i].Used = answers[i].Outvoted = answers[i].SameKey = false;
-    answers[i].SameServerAs.clear();
-    answers[i].NoVote.clear();
-    // One server typed twice (by its name and its address, say) is one voice; so is one
-    // key behind several names (a certificate for them all, or a key they share).
-    for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier) {
-      if (!FMembers[earlier].Votes || answers[earlier].Address.empty() || !answers[earlier].SameServerAs.empty())
-        continue;
-      const bool samePeer = FMembers[earlier].Client->LastPeer() == FMembers[i].Client->LastPeer();
-      const bool sameKey = !answers[i].PublicKey.empty() && answers[earlier].PublicKey == answers[i].PublicKey;
-      if (samePeer || sameKey) {
-        answers[i].SameServerAs = answers[earlier].Server;
-        answers[i].SameKey = !samePeer;
-        break;
-      }
-    }
-    const bool votes = FMembers[i].Votes && answers[i].SameServerAs.empty();
-    voters += votes ? 1 : 0;
-    intervals.push_back(votes ? answers[i].Interval : std::nullopt);
-  }
-  // More than half of the servers typed, not of those that answered: a server kept
-  // silent can't hand the vote to the rest.
-  const std::size_t needed = voters / 2 + 1;
-  TDecision decision;
-  decision.Voters = voters;
-  const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
-  // A server whose certificate is valid at this computer's time is evidence that this
-  // clock is right: then certificates valid only at other times (old keys of expired
-  // certificates, say, which are kept the least carefully) have no vote.
-  const bool someValidNow = std::any_of(answers.begin(), answers.end(), [&](const TServerAnswer& answer) {
-    return answer.State == TServerState::Answered && answer.Validity && answer.Validity->Holds(clock);
-  });
-  for (std::size_t i = 0; i < answers.size() && someValidNow; ++i) {
-    if (!answers[i].DatesLeftForLater || !intervals[i]) continue;
-    answers[i].NoVote =
-        "its certificate is not valid at this computer's time, " + UtcMinuteText(clock) + ", where another server's is";
-    intervals[i].reset();
-  }
-  // Certificates not valid by this clock, and none that is, say it may be the one that is wrong.
-  std::vector<TCertificateDatesOf> outOfDate;
-  for (const TServerAnswer& answer : answers)
-    if (answer.DatesLeftForLater || answer.DatesRefused)
-      outOfDate.push_back({CertificateHost(answer.Server), *answer.Validity});
-  if (!outOfDate.empty() && !someValidNow) decision.Advice = CertificateDatesAdvice(clock, outOfDate);
-  // NTS servers whose certificates are not valid at the time they agree on (keys of
-  // expired certificates, say) don't vote, whatever this clock says; the others agree anew.
-  std::optional<TAgreement> agreement = LargestAgreement(intervals);
-  while (agreement) {
-    const auto agreed = clock + std::chrono::seconds(std::llround(agreement->Middle()));
-    bool dropped = false;
-    for (const std::size_t member : agreement->Members) {
-      if (!answers[member].Validity || answers[member].Validity->Holds(agreed)) continue;
-      answers[member].NoVote = "its certificate is not valid at " + UtcMinuteText(agreed) + ", the time agreed on";
-      intervals[member].reset();
-      dropped = true;
-    }
-    if (!dropped) break;
-    agreement = LargestAgreement(intervals);
-  }
-  const std::size_t agreeing = agreement ? agreement->Members.size() : 0;
-  decision.Summary = std::to_string(agreeing) + " of " + std::to_string(voters) + " servers agree";
-  if (agreeing < needed) {
-    decision.Refusal = decision.Summary + "; a time is set when " + std::to_string(needed) + " do";
-    return decision;
-  }
-  if (!agreement->Unique) {
-    decision.Refusal = decision.Summary + " on one time, and as many on another; a time is set when " +
-                       std::to_string(needed) + " agree on one alone";
-    return decision;
-  }
-  decision.DatesLeftForLater = std::any_of(agreement->Members.begin(), agreement->Members.end(),
-                                           [&](std::size_t member) { return answers[member].DatesLeftForLater; });
-  if (decision.DatesLeftForLater) {
-    if (agreeing < FewestForDatesLeftForLater) {
-      decision.Refusal = decision.Summary + "; with certificates valid at other dates than this computer's clock, " +
-                         "a time is set when " + std::to_string(FewestForDatesLeftForLater) + " do";
-      return decision;
-    }
-  }
-  decision.Agreement = agreement;
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    answers[i].Used = FMembers[i].Votes &&
-                      std::find(agreement->Members.begin(), agreement->Members.end(), i) != agreement->Members.end();
-    answers[i].Outvoted = intervals[i].has_value() && !answers[i].Used;
-  }
-  return decision;
+TVote TServerGroup::Vote(std::vector<TServerAnswer>& answers, TUtcTime clock) const {
+  std::vector<TVoter> voters;
+  for (const TMember& member : FMembers) voters.push_back({member.Votes, member.Client->LastPeer()});
+  return CountVotes(answers, voters, clock);
 }
 
-TStepWarrant TServerGroup::StepWarrantOf(const TDecision& decision, const std::vector<TServerAnswer>& answers) {
-  if (decision.DatesLeftForLater) return TStepWarrant::CertificateDatesLeftForLater;
-  const std::vector<std::size_t>& members = decision.Agreement->Members;
-  const bool authenticated =
-      std::all_of(members.begin(), members.end(), [&](std::size_t member) { return answers[member].Authenticated; });
-  return authenticated && members.size() >= FewestForTrustedMajority ? TStepWarrant::TrustedMajority
-                                                                     : TStepWarrant::Ordinary;
+// The question of a change that needs a person's word: who gives the time, and how far.
+TStepQuestion TServerGroup::StepQuestion(const TVote& vote, const std::vector<TServerAnswer>& answers) const {
+  if (Alone()) {
+    const TIdSNTP& client = *FMembers.front().Client;
+    return StepQuestionNow(client.UsesNts() ? client.Host() + ", one NTS server, authenticated (certificate " +
+                                                  client.CertificateSubject() + "), but alone: it may still be wrong"
+                                            : client.Host() +
+                                                  ", plain SNTP, not authenticated: anyone on the network path can "
+                                                  "send such an answer",
+                           client.GetAdjustmentTime() * 86400);
+  }
+  return StepQuestionOf(vote, answers);
 }
 
-TStepQuestion TServerGroup::StepQuestionOf(const TDecision& decision, const std::vector<TServerAnswer>& answers) {
-  const std::vector<std::size_t>& members = decision.Agreement->Members;
-  const std::string agree = std::to_string(members.size()) + " of " + std::to_string(decision.Voters);
-  std::string source;
-  if (!answers[members.front()].Authenticated)
-    source = agree + " plain servers agree, not authenticated: anyone on the network path can send such answers";
-  else if (decision.DatesLeftForLater)
-    source = agree + " NTS servers agree, with certificates valid at that time but not at this computer's";
-  else
-    source = agree + " NTS servers agree, authenticated" +
-             (members.size() < FewestForTrustedMajority ? ", but fewer than three" : "");
-  return StepQuestionNow(std::move(source), decision.Agreement->Middle());
-}
-
-TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger,
-                                const TStepAsker& askUser) {
-  Follow(text, like);
-  TGroupReport report;
-  // Keys made without their certificate's dates serve this sync alone.
-  const auto finish = [&](TSyncOutcome outcome, std::string reason) {
-    for (TMember& member : FMembers) member.Client->ForgetKeysWithDatesLeftForLater();
-    report.Outcome = outcome;
-    report.Reason = std::move(reason);
-    return report;
-  };
-
-  std::vector<TServerAnswer>& answers = report.Answers;
+std::vector<bool> TServerGroup::Admit(std::vector<TServerAnswer>& answers, TSyncTrigger trigger) {
   answers.resize(FMembers.size());
   std::vector<bool> ask(FMembers.size(), false);
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
@@ -338,44 +190,105 @@ TGroupReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TS
     }
     ask[i] = true;
   }
-  if (std::find(ask.begin(), ask.end(), true) == ask.end())
-    return finish(TSyncOutcome::Withheld, "automatic requests held back for every server");
+  return ask;
+}
 
+void TServerGroup::RaiseTheFirstError(const TServerAnswer& answer) const {
+  try {
+    std::rethrow_exception(FMembers.front().Raised);
+  } catch (const Exception& error) {
+    // Offline, or NTS blocked: the box says so first, then what failed.
+    const std::string unreached = UnreachedAdvice({answer.Reach});
+    if (unreached.empty()) throw;
+    throw EIdNotReached(unreached + " " + MessageOnOneLine(error));
+  }
+}
+
+// The clock needs no setting when it agrees with the time to the millisecond. A server
+// alone is compared as the window's design has it: the time its first reply gave,
+// uncorrected, against the clock read before the request, each in whole milliseconds.
+// A list is compared by the offset its majority agrees on.
+bool TServerGroup::ClocksAgree(const TVote& first, TUtcTime before) const {
+  if (Alone())
+    return std::llabs(DateTimeToMilliseconds(FMembers.front().Time) -
+                      DateTimeToMilliseconds(SystemTimeToDateTime(SysLocalTime(before)))) < 1;
+  return first.Agreement && std::fabs(first.Agreement->Middle()) < 0.001;
+}
+
+// A server alone sets the clock from the same reading of the clock as its exchange, or
+// after a Yes by its offset, the time the box was open counted in; a list by the offset
+// its majority agrees on.
+TClockSetting TServerGroup::SetClock(const TVote& vote, TStepVerdict verdict) {
+  if (Alone()) {
+    TIdSNTP& client = *FMembers.front().Client;
+    return verdict == TStepVerdict::AtUsersWord
+               ? client.SetClockByOffset(client.GetAdjustmentTime(), client.ErrorBound())
+               : client.SetClockFromLastExchange();
+  }
+  const TAgreement& agreement = *vote.Agreement;
+  const std::chrono::duration<double> halfWidth((agreement.High - agreement.Low) / 2);
+  return FMembers[agreement.Members.front()].Client->SetClockByOffset(
+      agreement.Middle() / 86400, std::chrono::ceil<std::chrono::microseconds>(halfWidth));
+}
+
+TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger,
+                               const TStepAsker& askUser) {
+  Follow(text, like);
+  TSyncReport report;
+  // Keys made without their certificate's dates serve this sync alone.
+  const auto finish = [&](TSyncOutcome outcome, std::string reason) {
+    for (TMember& member : FMembers) member.Client->ForgetKeysWithDatesLeftForLater();
+    report.Outcome = outcome;
+    report.Reason = std::move(reason);
+    return report;
+  };
+  std::vector<TServerAnswer>& answers = report.Answers;
+
+  std::vector<bool> ask = Admit(answers, trigger);
+  if (std::find(ask.begin(), ask.end(), true) == ask.end())
+    return finish(TSyncOutcome::Withheld,
+                  Alone() ? answers.front().Detail : "automatic requests held back for every server");
+
+  const TUtcTime before = LocalClock().Read();
   Ask(answers, ask);
-  TDecision decision = Decide(answers);
-  // The clock is set when it differs by a millisecond or more.
-  if (decision.Agreement && std::fabs(decision.Agreement->Middle()) < 0.001) {
-    report.Agreement = decision.Summary;
+  if (Alone() && answers.front().State == TServerState::Failed) RaiseTheFirstError(answers.front());
+  TVote vote = Vote(answers, before);
+  if (ClocksAgree(vote, before)) {
+    report.Agreement = vote.Summary;
     return finish(TSyncOutcome::NotNeeded, "no need, the clocks agree to the millisecond");
   }
-  // A second round, as a sync of one server makes a second exchange to set the clock
-  // by; a server that raised, sent a NAK, or asked to be asked less is not asked again.
+
+  // The second round, whose exchanges set the clock; a server that raised, sent a NAK,
+  // or asked to be asked less is not asked again.
+  std::string notAskedAgain;
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
-    const TIdSNTP& client = *FMembers[i].Client;
-    const bool kissed = client.LastReply() && HeededKissCode(*client.LastReply());
-    ask[i] = ask[i] && answers[i].State != TServerState::Failed && !client.LastWasNak() && !kissed;
+    if (!ask[i]) continue;
+    const std::optional<std::string> why = NotAskedAgainReason(*FMembers[i].Client);
+    ask[i] = answers[i].State != TServerState::Failed && !why;
+    if (why) notAskedAgain = *why;
   }
+  if (Alone() && !ask.front()) return finish(TSyncOutcome::NotSet, notAskedAgain);
   Ask(answers, ask);
-  decision = Decide(answers);
-  report.Agreement = decision.Summary;
-  if (!decision.Agreement) {
-    const std::string unreached = UnreachedAdviceOf(answers);
-    report.Box = (unreached.empty() ? "" : unreached + " ") + decision.Refusal + ": " + WhoSaidWhat(answers) +
-                 (decision.Advice.empty() ? "" : ". " + decision.Advice);
-    return finish(TSyncOutcome::Failed, decision.Refusal);
+  vote = Vote(answers, before);
+  report.Agreement = vote.Summary;
+  if (!vote.Agreement) {
+    // A server alone that gave no time says why itself, without a box.
+    if (Alone())
+      return finish(answers.front().State == TServerState::Failed ? TSyncOutcome::Failed : TSyncOutcome::NotSet,
+                    answers.front().Detail);
+    report.Box = RefusalBox(vote, answers);
+    return finish(TSyncOutcome::Failed, vote.Refusal);
   }
 
-  const TAgreement& agreement = *decision.Agreement;
-  const TStepDecision step = WeighStep(StepQuestionOf(decision, answers), StepWarrantOf(decision, answers),
-                                       trigger == TSyncTrigger::User, askUser);
+  const TAgreement& agreement = *vote.Agreement;
+  const TStepDecision step =
+      WeighStep(StepQuestion(vote, answers), StepWarrantOf(vote, answers), trigger == TSyncTrigger::User, askUser);
   if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason);
-  const std::chrono::duration<double> halfWidth((agreement.High - agreement.Low) / 2);
-  const TClockSetting setting = FMembers[agreement.Members.front()].Client->SetClockByOffset(
-      agreement.Middle() / 86400, std::chrono::ceil<std::chrono::microseconds>(halfWidth));
+  const TClockSetting setting = SetClock(vote, step.Verdict);
   if (!setting.Set) return finish(TSyncOutcome::NotSet, NotAllowedReason);
   report.ClockChange = agreement.Middle();
   std::string reason = ClockSetReason(setting, step.Verdict);
-  if (decision.DatesLeftForLater)
+  if (vote.DatesLeftForLater)
     reason = "clock was " + ClockStanding(agreement.Middle()) + "; set from " +
              std::to_string(agreement.Members.size()) +
              " NTS servers whose certificates are valid at the time they agree on: " + reason;

@@ -10,7 +10,7 @@
 #include "FakeNtpServer.h"
 #include "SntpProbe.h"
 #include "TestSupport.h"
-#include "sntp/IdSyncDecision.h"
+#include "sntp/IdServerGroup.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ TEST_P(HardwareClockTest, KernelIsToldTheClockIsSynchronisedOnlyAfterItWasSet) {
     return std::vector<FakeDatagram>{{NtpReply(request, c.ServerTime, c.ServerTime, 1, c.Leap)}};
   });
   SntpProbe client(server);
-  TKissOfDeathGate gate;
+  TServerGroup group;
 
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = group.Sync(client.Host(), client, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(report.Reason, c.Reason);
   EXPECT_EQ(static_cast<int>(ClockSetInterceptor::Calls().size()), c.ClockCalls);

@@ -8,7 +8,7 @@
 #include "SntpProbe.h"
 #include "TestSupport.h"
 #include "sntp/IdKissOfDeath.h"
-#include "sntp/IdSyncDecision.h"
+#include "sntp/IdServerGroup.h"
 
 namespace {
 
@@ -143,14 +143,14 @@ TEST_P(KissOfDeathSyncTest, AutomaticSyncsHeedTheKissAndAClickAlwaysAsks) {
     return std::vector<FakeDatagram>{{NtpKiss(request, c.Code)}};
   });
   SntpProbe client(server, 200);
-  TKissOfDeathGate gate;
+  TServerGroup group;
 
   TSyncReport last{};
-  for (int i = 0; i < 4; ++i) last = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion);
+  for (int i = 0; i < 4; ++i) last = group.Sync(client.Host(), client, TSyncTrigger::Automatic, NoQuestion);
   EXPECT_EQ(server.Requests(), c.RequestsAfterFourAutomaticSyncs);
   EXPECT_EQ(last.Outcome, c.AutomaticOutcome) << last.Reason;
 
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::NotSet);
+  EXPECT_EQ(group.Sync(client.Host(), client, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::NotSet);
   EXPECT_EQ(server.Requests(), c.RequestsAfterAClick);
   EXPECT_TRUE(clock.Written.empty());
 }
@@ -172,9 +172,9 @@ protected:
     return std::vector<FakeDatagram>{{n == 0 ? NtpKiss(request, "DENY") : NtpReply(request, SameTime, SameTime)}};
   })};
   SntpProbe FClient{FServer, 200};
-  TKissOfDeathGate FGate;
+  TServerGroup FGroup;
 
-  TSyncOutcome Sync(TSyncTrigger trigger) { return SyncWhenDifferent(FClient, FGate, trigger, NoQuestion).Outcome; }
+  TSyncOutcome Sync(TSyncTrigger trigger) { return FGroup.Sync(FClient.Host(), FClient, trigger, NoQuestion).Outcome; }
 };
 
 TEST_F(DenyingServerTest, TheUsersSyncWithATimeResumesTheAutomaticOnes) {
@@ -205,12 +205,12 @@ TEST_P(RaisingServerTest, OnlyAFailedKeyExchangeHoldsTheAutomaticSyncBack) {
   client.SetHost(c.Nts ? "nts://127.0.0.1:" + port : UnresolvableHost);
   // Another text for a server that fails the same way.
   const std::string changed = c.Nts ? "nts://localhost:" + port : "b" + UnresolvableHost;
-  TKissOfDeathGate gate;
+  TServerGroup group;
   // A refused key exchange raises with the words that NTS may be blocked; a name that
   // doesn't resolve raises the resolver's error.
   const auto raises = [&](TSyncTrigger trigger) {
     try {
-      SyncWhenDifferent(client, gate, trigger, NoQuestion);
+      group.Sync(client.Host(), client, trigger, NoQuestion);
     } catch (const EIdNotReached&) {
       return c.Nts;
     } catch (const EIdSocketError&) {
@@ -220,9 +220,9 @@ TEST_P(RaisingServerTest, OnlyAFailedKeyExchangeHoldsTheAutomaticSyncBack) {
   };
 
   EXPECT_TRUE(raises(TSyncTrigger::Automatic));
-  EXPECT_EQ(client.LastKeyExchangeFailed(), c.Nts);
+  EXPECT_EQ(group.ServerAlone()->LastKeyExchangeFailed(), c.Nts);
   if (c.AutomaticSyncWaits) {
-    const TSyncReport held = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion);
+    const TSyncReport held = group.Sync(client.Host(), client, TSyncTrigger::Automatic, NoQuestion);
     EXPECT_EQ(held.Outcome, TSyncOutcome::Withheld);
     EXPECT_EQ(held.Reason,
               "automatic requests held back: the NTS key exchange failed, at most one every 64 s; click Sync or change "

@@ -24,6 +24,7 @@
 #include "sntp/IdBigEndian.h"
 #include "sntp/IdException.h"
 #include "sntp/IdServerGroup.h"
+#include "ui/SyncRecord.h"
 #include "ui/SyncStatus.h"
 
 namespace {
@@ -35,7 +36,7 @@ constexpr auto Days = [](int count) { return std::chrono::milliseconds(std::chro
 // How close a set clock must come to the time the agreeing servers tell.
 constexpr std::chrono::milliseconds Tolerance(100);
 
-std::vector<std::string> Names(const TGroupReport& report, bool TServerAnswer::*mark) {
+std::vector<std::string> Names(const TSyncReport& report, bool TServerAnswer::*mark) {
   std::vector<std::string> names;
   for (const TServerAnswer& answer : report.Answers)
     if (answer.*mark) names.push_back(answer.Server);
@@ -107,7 +108,7 @@ TEST_P(NtsListTest, SetsOnlyTheTimeMoreThanHalfAgreeOn) {
     return *c.Answer;
   };
 
-  const TGroupReport report = FGroup.Sync(List(c.Servers), FLike, c.Trigger, c.Answer ? answer : NoQuestion);
+  const TSyncReport report = FGroup.Sync(List(c.Servers), FLike, c.Trigger, c.Answer ? answer : NoQuestion);
 
   ASSERT_EQ(report.Outcome, c.Outcome) << report.Reason << "\n" << report.Box;
   if (c.Answer) {
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The stranger's chain is from a CA nobody trusts: it never votes, however the clock stands.
 TEST_F(ServerListTest, ServerOfAnUntrustedChainNeverVotes) {
   ShiftedRealClock clock(Days(400));
-  const TGroupReport report = FGroup.Sync(List({"honest-1", "stranger", "honest-2"}), FLike, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = FGroup.Sync(List({"honest-1", "stranger", "honest-2"}), FLike, TSyncTrigger::User, NoQuestion);
   EXPECT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Box;
   ASSERT_EQ(report.Answers.size(), 3u);
   EXPECT_EQ(report.Answers[1].State, TServerState::Failed);
@@ -222,7 +223,7 @@ TEST_F(ServerListTest, AfterAClockFarOffIsSetTheNextSyncMakesEveryCheck) {
   for (const char* name : {"honest-1", "honest-2", "honest-3"})
     EXPECT_EQ(FGroup.Client(Server(name))->NtsSession(), nullptr) << name;
 
-  const TGroupReport next = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
+  const TSyncReport next = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
 
   EXPECT_TRUE(next.Outcome == TSyncOutcome::NotNeeded || next.Outcome == TSyncOutcome::Set) << next.Reason;
   EXPECT_EQ(next.Reason.find("clock was"), std::string::npos) << next.Reason;
@@ -301,7 +302,7 @@ TEST_F(ServerListTest, ExpiredCertificateAloneGetsTheDatesAdviceWithItsOwnDates)
 // A list that can't agree while this clock is far off says which clock may be wrong.
 TEST_F(ServerListTest, ListThatCantAgreeWithAClockFarOffGivesTheAdvice) {
   ShiftedRealClock clock(Days(400));
-  const TGroupReport report =
+  const TSyncReport report =
       FGroup.Sync(List({"honest-1", "honest-2", "silent"}), FLike, TSyncTrigger::User, NoQuestion);
   ASSERT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Reason;
   const std::string clockReads = UtcMinuteText(std::chrono::floor<std::chrono::seconds>(clock.Read()));
@@ -318,7 +319,7 @@ TEST_F(ServerListTest, ListThatCantAgreeWithAClockFarOffGivesTheAdvice) {
 TEST_F(ServerListTest, ClockOfTheWholeProcessFarOffIsSetByThreeAgreeingServers) {
   if (std::getenv("FAKETIME") == nullptr) GTEST_SKIP() << "runs with the process's clock moved: sync_of_a_moved_clock";
   ShiftedRealClock clock(0s);  // this process's clock, which libfaketime moves
-  const TGroupReport report = FGroup.Sync(List({"honest-1", "honest-2", "honest-3"}), FLike, TSyncTrigger::User,
+  const TSyncReport report = FGroup.Sync(List({"honest-1", "honest-2", "honest-3"}), FLike, TSyncTrigger::User,
                                           [](const TStepQuestion&) { return true; });
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason << "\n" << report.Box;
   EXPECT_EQ(report.Reason.rfind("clock was 400 days ahead; set from 3 NTS servers", 0), 0u) << report.Reason;
@@ -331,7 +332,7 @@ TEST_F(ServerListTest, NtsServerTypedTwiceIsOneVoice) {
   const std::string again = "nts://LOCALHOST:" + std::to_string(FPorts.at("liar-1"));
   const std::string list = Server("liar-1") + " " + again + " " + Server("honest-1");
 
-  const TGroupReport report = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
 
   ASSERT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Reason;
   EXPECT_EQ(report.Reason, "1 of 2 servers agree; a time is set when 2 do");
@@ -349,13 +350,13 @@ TEST_F(ServerListTest, PlainServersBesideNtsServersAreAskedNothing) {
   FLike.SetPort(plain.Port());
   const std::string list = List({"honest-1", "honest-2"}) + ", 127.0.0.1, " + Server("honest-3");
 
-  const TGroupReport report = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
 
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Box;
   EXPECT_EQ(plain.Requests(), 0);
   EXPECT_EQ(report.Agreement, "3 of 3 servers agree");
   EXPECT_EQ(report.Answers[2].State, TServerState::NotAsked);
-  EXPECT_NE(GroupRecordEntry(list, report, TLogLevel::Notice)
+  EXPECT_NE(SyncRecordEntry(list, report, nullptr, TLogLevel::Notice)
                 .Line.find("127.0.0.1: not asked: beside NTS servers a plain server has no vote"),
             std::string::npos);
   ASSERT_EQ(clock.Settings.size(), 1u);
@@ -368,13 +369,13 @@ TEST_F(ServerListTest, TickHoldsBackOnlyTheServerWhoseKeyExchangeFailed) {
   const std::string closedServer = "nts://localhost:" + std::to_string(ClosedTcpPort());
   const std::string list = List({"honest-1", "honest-2"}) + " " + closedServer;
 
-  const TGroupReport first = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
-  const TGroupReport second = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
+  const TSyncReport first = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
+  const TSyncReport second = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
 
   EXPECT_EQ(first.Answers[2].State, TServerState::Failed);
   EXPECT_EQ(second.Answers[2].State, TServerState::HeldBack);
   EXPECT_NE(second.Answers[2].Detail.find("the NTS key exchange failed, at most one every 64 s"), std::string::npos);
-  for (const TGroupReport* report : {&first, &second})
+  for (const TSyncReport* report : {&first, &second})
     EXPECT_TRUE(report->Outcome == TSyncOutcome::NotNeeded || report->Outcome == TSyncOutcome::Set) << report->Reason;
 }
 
@@ -401,17 +402,12 @@ TEST_P(UnreachedListTest, BoxSaysWhenNoNtsServerCouldBeReached) {
   ShiftedRealClock clock(-5s);
   const std::string text = List(c.Servers);
 
+  // One server's first exchange raises for its box; a list's report holds its box.
   std::string box;
-  if (c.Servers.size() == 1) {
-    FLike.SetHost(text);
-    TKissOfDeathGate gate;
-    try {
-      SyncWhenDifferent(FLike, gate, TSyncTrigger::User, NoQuestion);
-    } catch (const Exception& error) {
-      box = MessageOnOneLine(error);
-    }
-  } else {
+  try {
     box = FGroup.Sync(text, FLike, TSyncTrigger::User, NoQuestion).Box;
+  } catch (const Exception& error) {
+    box = MessageOnOneLine(error);
   }
 
   EXPECT_EQ(box.rfind(NtsBlocked, 0) == 0, c.Advised) << box;
@@ -441,8 +437,8 @@ TEST_F(ServerListTest, ClickAsksAgainTheServerWhoseKeyExchangeFailedAtATick) {
   const std::string closedServer = "nts://localhost:" + std::to_string(ClosedTcpPort());
   const std::string list = List({"honest-1", "honest-2"}) + " " + closedServer;
 
-  const TGroupReport tick = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
-  const TGroupReport click = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
+  const TSyncReport tick = FGroup.Sync(list, FLike, TSyncTrigger::Automatic, NoQuestion);
+  const TSyncReport click = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(tick.Answers[2].State, TServerState::Failed);
   EXPECT_EQ(click.Answers[2].State, TServerState::Failed) << click.Answers[2].Detail;
@@ -594,7 +590,7 @@ TEST(ServerListKissTest, SecondRoundDoesNotAskAgainAServerThatSentAKissOfDeath) 
   like.SetPort(servers[0]->Port());
   TServerGroup group;
 
-  const TGroupReport report = group.Sync("127.0.0.1 127.0.0.2 127.0.0.3", like, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = group.Sync("127.0.0.1 127.0.0.2 127.0.0.3", like, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Box;
   EXPECT_EQ(servers[0]->Requests(), 2);
@@ -629,7 +625,7 @@ TEST(ServerListWaitTest, AsksEveryServerAtOnceWhileTheWindowKeepsItsTurns) {
   TServerGroup group;
 
   const auto start = std::chrono::steady_clock::now();
-  const TGroupReport report = group.Sync("127.0.0.1 127.0.0.2 127.0.0.3 127.0.0.4", like, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = group.Sync("127.0.0.1 127.0.0.2 127.0.0.3 127.0.0.4", like, TSyncTrigger::User, NoQuestion);
   const auto end = std::chrono::steady_clock::now();
 
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Box;
@@ -691,7 +687,7 @@ TEST(ServerListLengthTest, WorkerThatFailsToStartLeavesTheGroupAsItWas) {
   EXPECT_EQ(group.Client("127.0.0.3"), nullptr);
 
   failAt = 0;
-  const TGroupReport report = group.Sync(three, like, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = group.Sync(three, like, TSyncTrigger::User, NoQuestion);
   EXPECT_TRUE(report.Outcome == TSyncOutcome::NotNeeded || report.Outcome == TSyncOutcome::Set) << report.Box;
   EXPECT_EQ(report.Agreement, "3 of 3 servers agree");
 }

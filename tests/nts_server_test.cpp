@@ -17,7 +17,7 @@
 #include "sntp/IdException.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/IdServerGroup.h"
-#include "sntp/IdSyncDecision.h"
+#include "sntp/IdServerGroup.h"
 
 namespace {
 
@@ -60,16 +60,16 @@ TEST_F(NtsTest, SyncWithChronydSetsTheClockAndSaysItWasAuthenticated) {
   FakeClock clock({TenMinutesAhead()});
   TIdSNTP client;
   client.SetHost(Chronyd());
-  TKissOfDeathGate gate;
+  TServerGroup group;
 
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = group.Sync(client.Host(), client, TSyncTrigger::User, NoQuestion);
 
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
   ASSERT_EQ(clock.Written.size(), 1u);
   const auto error = std::chrono::system_clock::now() - std::chrono::system_clock::time_point(clock.Written[0]);
   EXPECT_LT(std::chrono::abs(error), 100ms);
-  EXPECT_EQ(client.CertificateSubject(), "CN=localhost");
-  EXPECT_EQ(client.LastPeer().Port, FPlace.NtpPort);
+  EXPECT_EQ(group.ServerAlone()->CertificateSubject(), "CN=localhost");
+  EXPECT_EQ(group.ServerAlone()->LastPeer().Port, FPlace.NtpPort);
 }
 
 // One key exchange serves: every exchange spends a cookie and gets new ones back.
@@ -117,20 +117,21 @@ INSTANTIATE_TEST_SUITE_P(Departures, NtsDepartureTest, testing::Bool(),
 
 TEST_F(NtsTest, DamagedCookieGetsANakAndTheNextSyncANewKeyExchange) {
   FakeClock clock({TenMinutesAhead()});
-  TIdSNTP client;
-  client.SetHost(Chronyd());
-  ASSERT_NE(client.GetDateTime(), 0);
+  TIdSNTP like;
+  like.SetHost(Chronyd());
+  TServerGroup group;
+  ASSERT_EQ(group.Sync(like.Host(), like, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::Set);
+  TIdSNTP& client = *group.Client(like.Host());
   for (auto& cookie : client.NtsSession()->Cookies) cookie[cookie.size() / 2] ^= 0xFF;
-  TKissOfDeathGate gate;
 
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = group.Sync(like.Host(), like, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(report.Outcome, TSyncOutcome::NotSet);
   EXPECT_EQ(report.Reason,
             "NTS NAK: the server takes this program's cookies no more; the next sync starts with a new key exchange");
   EXPECT_TRUE(client.LastWasNak());
   EXPECT_EQ(client.NtsSession(), nullptr);
-  EXPECT_TRUE(clock.Written.empty());
+  EXPECT_EQ(clock.Written.size(), 1u);
   EXPECT_NE(client.GetDateTime(), 0);
   EXPECT_EQ(client.NtsSession()->Cookies.size(), 8u);
 }

@@ -143,7 +143,7 @@ TEST(ServerListLookupTest, NameGoneSinceTheLastSyncIsNoOtherEntrysServer) {
   clock.Settings.clear();
 
   const LookupInterceptor::ScopedNameTakenAway gone;
-  const TGroupReport report = group.Sync(list, like, TSyncTrigger::User, NoQuestion);
+  const TSyncReport report = group.Sync(list, like, TSyncTrigger::User, NoQuestion);
 
   ASSERT_EQ(report.Answers.size(), 3u);
   EXPECT_EQ(report.Answers[0].State, TServerState::Failed);
@@ -163,8 +163,8 @@ TEST(ServerListLookupTest, NoNameLookedUpSaysTheComputerSeemsOffline) {
   const std::string offline = "This computer seems to be offline: no server's name could be looked up";
 
   const std::string silent = std::string(SilentResolverHost) + " " + SilentResolverHost + ".";
-  const TGroupReport none = group.Sync(silent, like, TSyncTrigger::User, NoQuestion);
-  const TGroupReport one = group.Sync(silent + " 127.0.0.1", like, TSyncTrigger::User, NoQuestion);
+  const TSyncReport none = group.Sync(silent, like, TSyncTrigger::User, NoQuestion);
+  const TSyncReport one = group.Sync(silent + " 127.0.0.1", like, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(none.Box.rfind(offline, 0), 0u) << none.Box;
   EXPECT_NE(none.Box.find(std::string(SilentResolverHost) + ". Socket Error # 11002"), std::string::npos) << none.Box;

@@ -10,7 +10,7 @@
 #include "SntpProbe.h"
 #include "TestSupport.h"
 #include "sntp/IdStepRule.h"
-#include "sntp/IdSyncDecision.h"
+#include "sntp/IdServerGroup.h"
 
 namespace {
 
@@ -115,9 +115,9 @@ TEST_P(StepEdgeTest, TickMakesAThousandSecondsAndNoMore) {
   const NtpTimestamp serverTime = NtpAt(now + c.ServerAhead);
   const FakeNtpServer server(AnswerWith(serverTime, serverTime));
   SntpProbe client(server, 200);
-  TKissOfDeathGate gate;
+  TServerGroup group;
 
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion);
+  const TSyncReport report = group.Sync(client.Host(), client, TSyncTrigger::Automatic, NoQuestion);
 
   EXPECT_EQ(report.Outcome, c.Outcome) << report.Reason;
   EXPECT_EQ(clock.Written.size(), c.Outcome == TSyncOutcome::Set ? 1u : 0u);

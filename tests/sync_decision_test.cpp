@@ -7,7 +7,7 @@
 #include "SntpProbe.h"
 #include "TestSupport.h"
 #include "sntp/IdException.h"
-#include "sntp/IdSyncDecision.h"
+#include "sntp/IdServerGroup.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST_P(SyncDecisionTest, SetsTheClockOnlyWhenItDiffersAndReportsTheOutcome) {
   const FakeNtpServer server(Numbered(c.Answer));
   SntpProbe client(server, 200);
 
-  TKissOfDeathGate gate;
-  const TSyncReport report = SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion);
+  TServerGroup group;
+  const TSyncReport report = group.Sync(client.Host(), client, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(report.Outcome, c.Outcome);
   EXPECT_EQ(report.Reason, c.Reason);
@@ -113,9 +113,9 @@ TEST_P(SyncBoundaryTest, SetsTheClockFromADifferenceOfOneMillisecondEitherWay) {
   const NtpTimestamp serverTime = NtpAt(LocalNow + c.ServerAhead);
   const FakeNtpServer server(AnswerWith(serverTime, serverTime));
   SntpProbe client(server, 200);
-  TKissOfDeathGate gate;
+  TServerGroup group;
 
-  EXPECT_EQ(SyncWhenDifferent(client, gate, TSyncTrigger::User, NoQuestion).Outcome, c.Outcome);
+  EXPECT_EQ(group.Sync(client.Host(), client, TSyncTrigger::User, NoQuestion).Outcome, c.Outcome);
 
   const std::vector<TUtcTime> expected =
       c.Outcome == TSyncOutcome::Set ? std::vector<TUtcTime>{LocalNow + c.ServerAhead} : std::vector<TUtcTime>{};
@@ -133,12 +133,29 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundaryCase{"aSecondBehind", std::chrono::milliseconds(-1000), TSyncOutcome::Set}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// One server's "no need" is the window's own measure: the time its reply gives, not
+// corrected for the round trip, against the clock read before the request. A reply
+// 4 ms on its way, from a server 2 ms later than the request, is in step by its offset
+// and yet differs by 2 ms so: the server is asked again and the clock set.
+TEST(SyncDecisionMeasureTest, OneServerComparesItsTimeWithTheClockReadBeforeTheRequest) {
+  FakeClock clock({LocalNow, LocalNow, LocalNow + std::chrono::milliseconds(4)});
+  const NtpTimestamp serverTime = NtpAt(LocalNow + std::chrono::milliseconds(2));
+  const FakeNtpServer server(AnswerWith(serverTime, serverTime));
+  SntpProbe client(server, 200);
+  TServerGroup group;
+
+  const TSyncReport report = group.Sync(client.Host(), client, TSyncTrigger::User, NoQuestion);
+
+  EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+  EXPECT_EQ(server.Requests(), 2);
+}
+
 TEST(SyncDecisionErrorTest, ErrorOfTheFirstExchangeReachesTheCaller) {
   FakeClock clock({LocalNow});
   TIdSNTP client;
   client.SetHost(UnresolvableHost);
-  TKissOfDeathGate gate;
-  ExpectSocketError([&] { SyncWhenDifferent(client, gate, TSyncTrigger::Automatic, NoQuestion); }, 11001, "Socket Error # 11001\r\nHost not found.");
+  TServerGroup group;
+  ExpectSocketError([&] { group.Sync(client.Host(), client, TSyncTrigger::Automatic, NoQuestion); }, 11001, "Socket Error # 11001\r\nHost not found.");
   EXPECT_TRUE(clock.Written.empty());
 }
 

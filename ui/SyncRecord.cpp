@@ -56,10 +56,8 @@ std::string ServerLine(const TServerAnswer& answer) {
 
 bool IsFailure(TSyncOutcome outcome) { return outcome != TSyncOutcome::Set && outcome != TSyncOutcome::NotNeeded; }
 
-}  // namespace
-
-TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
-                                 TLogLevel level) {
+TSyncRecordEntry OneServerEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
+                                TLogLevel level) {
   TSyncRecordEntry entry{host, {}, {}, IsFailure(report.Outcome), report.Reason, 0, level, {}};
   // Nothing was asked, so the last exchange's figures don't belong here.
   if (report.Outcome == TSyncOutcome::Withheld) {
@@ -85,7 +83,7 @@ TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client,
   return entry;
 }
 
-TSyncRecordEntry GroupRecordEntry(const std::string& text, const TGroupReport& report, TLogLevel level) {
+TSyncRecordEntry ListEntry(const std::string& text, const TSyncReport& report, TLogLevel level) {
   TSyncRecordEntry entry{text, {}, {}, IsFailure(report.Outcome), report.Reason, report.ClockChange, level, {}};
   std::string servers;
   for (const TServerAnswer& answer : report.Answers) {
@@ -100,6 +98,13 @@ TSyncRecordEntry GroupRecordEntry(const std::string& text, const TGroupReport& r
   const bool agreementSaid = report.Agreement.empty() || report.Reason.rfind(report.Agreement, 0) == 0;
   entry.Line = text + ": " + (agreementSaid ? "" : report.Agreement + ": ") + servers + ": " + report.Reason;
   return entry;
+}
+
+}  // namespace
+
+TSyncRecordEntry SyncRecordEntry(const std::string& text, const TSyncReport& report, const TIdSNTP* alone,
+                                 TLogLevel level) {
+  return alone ? OneServerEntry(text, *alone, report, level) : ListEntry(text, report, level);
 }
 
 TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error) {

@@ -27,15 +27,15 @@ struct TSyncRecordEntry {
   std::string Line;
 };
 
-// The entry of a sync that ended with `report`.
-TSyncRecordEntry SyncRecordEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
-                                 TLogLevel level);
-
-// The entry of a sync from the list of servers `text`: how many agreed, and each
-// server with its figures and whether it was used or outvoted.
+// The entry of a sync that ended with `report`. A server alone (`alone`, its client) is
+// written with the figures of its last exchange:
+// "time.example.org (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s: clock set, hardware clock follows"
+// a list (`alone` null) with how many agreed, and each server with its figures and
+// whether it was used or outvoted:
 // "a b c: 2 of 3 servers agree: a (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s,
 // used; b (...): ..., outvoted; c: no reply within the time-out: clock set, hardware clock follows"
-TSyncRecordEntry GroupRecordEntry(const std::string& text, const TGroupReport& report, TLogLevel level);
+TSyncRecordEntry SyncRecordEntry(const std::string& text, const TSyncReport& report, const TIdSNTP* alone,
+                                 TLogLevel level);
 
 // The entry of a sync whose first exchange failed with `error`.
 TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error);

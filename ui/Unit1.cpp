@@ -81,40 +81,25 @@ void TForm1::Button1Click(const TControl* Sender) {
   IdSNTP1.SetPort(FServerPort);
   PauseAndProcessMessages();
 
-  // A click always asks the server; a tick heeds its Kiss-o'-Death.
+  // A click always asks the servers; a tick heeds their Kiss-o'-Death.
   const TSyncTrigger trigger = Sender == nullptr ? TSyncTrigger::Automatic : TSyncTrigger::User;
-  if (ServerList(sHost).size() > 1) return SyncFromList(sHost, trigger);
   TSyncReport report;
   try {
-    report = SyncWhenDifferent(IdSNTP1, FKissOfDeathGate, trigger, AskAboutStep);
+    report = FServerGroup.Sync(sHost, IdSNTP1, trigger, AskAboutStep);
   } catch (const Exception& error) {
     WriteRecord(SyncErrorEntry(sHost, error));
-    // An NTS server that can't be had authenticated is a failed sync, besides the box.
-    if (IdSNTP1.UsesNts()) SetStatus(Shown(TSyncOutcome::Failed).Status);
+    // A plain server's error leaves the status as it stands; an NTS server that can't be
+    // had authenticated, or a list refused as it stands (too long, say), is a failed
+    // sync besides the box.
+    if (IdSNTP1.UsesNts() || ServerList(sHost).size() > 1) SetStatus(Shown(TSyncOutcome::Failed).Status);
     throw;
   }
   const TOutcomeShown& shown = Shown(report.Outcome);
-  WriteRecord(SyncRecordEntry(sHost, IdSNTP1, report, shown.Level));
+  WriteRecord(SyncRecordEntry(sHost, report, FServerGroup.ServerAlone(), shown.Level));
   SetStatus(shown.Status);
-  for (int pause = 0; pause < shown.Pauses; ++pause) PauseAndProcessMessages();
-}
-
-// A list is synced only by a time that more than half of its servers agree on; without
-// one the sync fails, and the box says who said what.
-void TForm1::SyncFromList(const std::string& text, TSyncTrigger trigger) {
-  TGroupReport report;
-  try {
-    report = FServerGroup.Sync(text, IdSNTP1, trigger, AskAboutStep);
-  } catch (const Exception& error) {
-    // A list refused as it stands (too long, say) is a failed sync, besides the box.
-    WriteRecord(SyncErrorEntry(text, error));
-    SetStatus(Shown(TSyncOutcome::Failed).Status);
-    throw;
-  }
-  const TOutcomeShown& shown = Shown(report.Outcome);
-  WriteRecord(GroupRecordEntry(text, report, shown.Level));
-  SetStatus(shown.Status);
-  if (report.Outcome == TSyncOutcome::Failed) throw EIdNoAgreement(report.Box);
+  // A list is synced only by a time that more than half of its servers agree on;
+  // without one the box says who said what.
+  if (!report.Box.empty()) throw EIdNoAgreement(report.Box);
   for (int pause = 0; pause < shown.Pauses; ++pause) PauseAndProcessMessages();
 }
 

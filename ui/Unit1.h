@@ -7,7 +7,6 @@
 #include <string>
 
 #include "sntp/IdAntiFreeze.h"
-#include "sntp/IdKissOfDeath.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/IdServerGroup.h"
 #include "ui/Controls.h"
@@ -75,7 +74,6 @@ private:
   void RearmTimer();
   void EndSyncRun();
   void PauseAndProcessMessages();
-  void SyncFromList(const std::string& text, TSyncTrigger trigger);
   void SetStatus(const char* text);
   void WriteRecord(const TSyncRecordEntry& entry);
 
@@ -84,6 +82,5 @@ private:
   bool FSyncRunning = false;
   bool FCloseAfterSync = false;
   TSyncRecordDamper FRecordDamper;
-  TKissOfDeathGate FKissOfDeathGate;
-  TServerGroup FServerGroup;  // a server text that lists several servers
+  TServerGroup FServerGroup;  // the servers the server text names
 };

@@ -1,0 +1,171 @@
+#include "sntp/IdVote.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "sntp/IdHost.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
+
+namespace {
+
+std::string Seconds(double seconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%+.3f s", seconds);
+  return text;
+}
+
+std::string CertificateHost(const std::string& server) {
+  const std::optional<TNtsServer> nts = ParseNtsServer(server);
+  return nts ? Unbracketed(nts->Host) : server;
+}
+
+// "A +0.002 s, B no reply within the time-out" of the servers that vote.
+std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
+  std::string text;
+  for (const TServerAnswer& answer : answers) {
+    if (answer.State == TServerState::NotAsked) continue;
+    if (!text.empty()) text += ", ";
+    text += answer.Server + " " + (answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail);
+    if (!answer.SameServerAs.empty())
+      text += std::string(answer.SameKey ? " (the same certificate key as " : " (the same server as ") +
+              answer.SameServerAs + ")";
+    if (!answer.NoVote.empty()) text += " (" + answer.NoVote + ")";
+  }
+  return text;
+}
+
+// What the box says first when every server asked failed alike (offline, NTS blocked).
+std::string UnreachedAdviceOf(const std::vector<TServerAnswer>& answers) {
+  std::vector<TReach> failures;
+  for (const TServerAnswer& answer : answers) {
+    if (answer.State == TServerState::NotAsked || answer.State == TServerState::HeldBack) continue;
+    if (answer.State != TServerState::Failed) return "";
+    failures.push_back(answer.Reach);
+  }
+  return UnreachedAdvice(failures);
+}
+
+}  // namespace
+
+TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>& of, TUtcTime reading) {
+  std::size_t voters = 0;
+  std::vector<std::optional<TOffsetInterval>> intervals;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    answers[i].Used = answers[i].Outvoted = answers[i].SameKey = false;
+    answers[i].SameServerAs.clear();
+    answers[i].NoVote.clear();
+    // One server typed twice (by its name and its address, say) is one voice; so is one
+    // key behind several names (a certificate for them all, or a key they share).
+    for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier) {
+      if (!of[earlier].Votes || answers[earlier].Address.empty() || !answers[earlier].SameServerAs.empty()) continue;
+      const bool samePeer = of[earlier].Peer == of[i].Peer;
+      const bool sameKey = !answers[i].PublicKey.empty() && answers[earlier].PublicKey == answers[i].PublicKey;
+      if (samePeer || sameKey) {
+        answers[i].SameServerAs = answers[earlier].Server;
+        answers[i].SameKey = !samePeer;
+        break;
+      }
+    }
+    const bool votes = of[i].Votes && answers[i].SameServerAs.empty();
+    voters += votes ? 1 : 0;
+    intervals.push_back(votes ? answers[i].Interval : std::nullopt);
+  }
+  // More than half of the servers typed, not of those that answered: a server kept
+  // silent can't hand the vote to the rest.
+  const std::size_t needed = voters / 2 + 1;
+  TVote decision;
+  decision.Voters = voters;
+  const auto clock = std::chrono::floor<std::chrono::seconds>(reading);
+  // A server whose certificate is valid at this computer's time is evidence that this
+  // clock is right: then certificates valid only at other times (old keys of expired
+  // certificates, say, which are kept the least carefully) have no vote.
+  const bool someValidNow = std::any_of(answers.begin(), answers.end(), [&](const TServerAnswer& answer) {
+    return answer.State == TServerState::Answered && answer.Validity && answer.Validity->Holds(clock);
+  });
+  for (std::size_t i = 0; i < answers.size() && someValidNow; ++i) {
+    if (!answers[i].DatesLeftForLater || !intervals[i]) continue;
+    answers[i].NoVote =
+        "its certificate is not valid at this computer's time, " + UtcMinuteText(clock) + ", where another server's is";
+    intervals[i].reset();
+  }
+  // Certificates not valid by this clock, and none that is, say it may be the one that is wrong.
+  std::vector<TCertificateDatesOf> outOfDate;
+  for (const TServerAnswer& answer : answers)
+    if (answer.DatesLeftForLater || answer.DatesRefused)
+      outOfDate.push_back({CertificateHost(answer.Server), *answer.Validity});
+  if (!outOfDate.empty() && !someValidNow) decision.Advice = CertificateDatesAdvice(clock, outOfDate);
+  // NTS servers whose certificates are not valid at the time they agree on (keys of
+  // expired certificates, say) don't vote, whatever this clock says; the others agree
+  // anew. A server alone has no vote to lose: its time goes to the step rule.
+  std::optional<TAgreement> agreement = LargestAgreement(intervals);
+  while (agreement && answers.size() > 1) {
+    const auto agreed = clock + std::chrono::seconds(std::llround(agreement->Middle()));
+    bool dropped = false;
+    for (const std::size_t member : agreement->Members) {
+      if (!answers[member].Validity || answers[member].Validity->Holds(agreed)) continue;
+      answers[member].NoVote = "its certificate is not valid at " + UtcMinuteText(agreed) + ", the time agreed on";
+      intervals[member].reset();
+      dropped = true;
+    }
+    if (!dropped) break;
+    agreement = LargestAgreement(intervals);
+  }
+  const std::size_t agreeing = agreement ? agreement->Members.size() : 0;
+  decision.Summary = std::to_string(agreeing) + " of " + std::to_string(voters) + " servers agree";
+  if (agreeing < needed) {
+    decision.Refusal = decision.Summary + "; a time is set when " + std::to_string(needed) + " do";
+    return decision;
+  }
+  if (!agreement->Unique) {
+    decision.Refusal = decision.Summary + " on one time, and as many on another; a time is set when " +
+                       std::to_string(needed) + " agree on one alone";
+    return decision;
+  }
+  decision.DatesLeftForLater = std::any_of(agreement->Members.begin(), agreement->Members.end(),
+                                           [&](std::size_t member) { return answers[member].DatesLeftForLater; });
+  if (decision.DatesLeftForLater) {
+    if (agreeing < FewestForDatesLeftForLater) {
+      decision.Refusal = decision.Summary + "; with certificates valid at other dates than this computer's clock, " +
+                         "a time is set when " + std::to_string(FewestForDatesLeftForLater) + " do";
+      return decision;
+    }
+  }
+  decision.Agreement = agreement;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    answers[i].Used =
+        of[i].Votes && std::find(agreement->Members.begin(), agreement->Members.end(), i) != agreement->Members.end();
+    answers[i].Outvoted = intervals[i].has_value() && !answers[i].Used;
+  }
+  return decision;
+}
+
+TStepWarrant StepWarrantOf(const TVote& decision, const std::vector<TServerAnswer>& answers) {
+  if (decision.DatesLeftForLater) return TStepWarrant::CertificateDatesLeftForLater;
+  const std::vector<std::size_t>& members = decision.Agreement->Members;
+  const bool authenticated =
+      std::all_of(members.begin(), members.end(), [&](std::size_t member) { return answers[member].Authenticated; });
+  return authenticated && members.size() >= FewestForTrustedMajority ? TStepWarrant::TrustedMajority
+                                                                     : TStepWarrant::Ordinary;
+}
+
+TStepQuestion StepQuestionOf(const TVote& decision, const std::vector<TServerAnswer>& answers) {
+  const std::vector<std::size_t>& members = decision.Agreement->Members;
+  const std::string agree = std::to_string(members.size()) + " of " + std::to_string(decision.Voters);
+  std::string source;
+  if (!answers[members.front()].Authenticated)
+    source = agree + " plain servers agree, not authenticated: anyone on the network path can send such answers";
+  else if (decision.DatesLeftForLater)
+    source = agree + " NTS servers agree, with certificates valid at that time but not at this computer's";
+  else
+    source = agree + " NTS servers agree, authenticated" +
+             (members.size() < FewestForTrustedMajority ? ", but fewer than three" : "");
+  return StepQuestionNow(std::move(source), decision.Agreement->Middle());
+}
+
+std::string RefusalBox(const TVote& vote, const std::vector<TServerAnswer>& answers) {
+  const std::string unreached = UnreachedAdviceOf(answers);
+  return (unreached.empty() ? "" : unreached + " ") + vote.Refusal + ": " + WhoSaidWhat(answers) +
+         (vote.Advice.empty() ? "" : ". " + vote.Advice);
+}

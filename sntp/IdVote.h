@@ -1,0 +1,93 @@
+#pragma once
+// The vote of a list: the clock is set only when more than half of the servers that
+// vote have replies whose intervals share a point, to the middle of what they share.
+// One server typed twice is one voice, and so are servers whose certificates have one
+// key. Where the list holds NTS servers only they vote and the plain ones are asked
+// nothing, so such a list never takes unauthenticated time, and an NTS server whose
+// certificate chain isn't valid at the time agreed on has no vote. In a list of three
+// or more NTS servers, a certificate that is good but for its dates still votes (the
+// local clock may be what is wrong) while no server's certificate is valid at this
+// computer's time: the time agreed on then needs three servers or more.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sntp/IdAgreement.h"
+#include "sntp/IdDateTime.h"
+#include "sntp/IdReach.h"
+#include "sntp/IdStepRule.h"
+#include "sntp/IdUDPClient.h"
+#include "sntp/nts/IdCertificateDates.h"
+
+// The fewest servers whose agreement may set a clock that their certificates' dates
+// say is wrong: one stolen key of an expired certificate must not be enough, nor two.
+inline constexpr std::size_t FewestForDatesLeftForLater = 3;
+
+enum class TServerState {
+  Answered,  // gave a time
+  NoTime,    // was asked and gave no time (no reply, an unusable one, a NAK)
+  Failed,    // its exchange raised (a lookup, the key exchange)
+  HeldBack,  // an automatic sync sent it nothing (a Kiss-o'-Death, a failed key exchange)
+  NotAsked,  // a plain server in a list with NTS servers
+};
+
+// What one server of the list said in a sync.
+struct TServerAnswer {
+  std::string Server;  // as typed
+  TServerState State = TServerState::NotAsked;
+  std::string Address;  // the address asked; empty when nothing was sent
+  std::string Detail;   // why it gave no time, in words
+  int Stratum = 0;
+  double Offset = 0;  // seconds: the local clock's offset from it
+  double Delay = 0;   // seconds: the round trip
+  bool Authenticated = false;
+  std::string Certificate;                       // who its NTS certificate named
+  std::vector<std::uint8_t> PublicKey;           // its NTS certificate's key
+  std::optional<TCertificateValidity> Validity;  // when its NTS certificate chain is valid
+  bool DatesLeftForLater = false;                // this computer's clock was outside Validity...
+  bool DatesRefused = false;                     // ... and the key exchange failed for it
+  std::optional<TOffsetInterval> Interval;       // where its reply says the true offset lies
+  bool Used = false;                             // in the agreement the clock was set by
+  bool Outvoted = false;                         // gave a time outside the agreement of the majority
+  // An earlier server of the list asked at the same address, or whose certificate has
+  // the same key (SameKey): one voice.
+  std::string SameServerAs;
+  bool SameKey = false;
+  // Why the time it gave has no vote, in words: its certificate is not valid at the
+  // time agreed on, or not at this computer's time where another server's is. Empty
+  // while it votes.
+  std::string NoVote;
+  TReach Reach = TReach::Further;  // how far its exchange got, when it failed
+};
+
+// What the vote weighs of each server besides its answer.
+struct TVoter {
+  bool Votes = true;  // false for a plain server beside NTS servers
+  TIdPeer Peer;       // where its last exchange went
+};
+
+// What the servers' answers decide.
+struct TVote {
+  std::optional<TAgreement> Agreement;  // the one the clock may be set by
+  std::string Summary;                  // "2 of 3 servers agree"
+  std::string Refusal;                  // why no time may be set; empty when one may
+  std::string Advice;                   // what the user may do about it, where there is something
+  bool DatesLeftForLater = false;       // the agreement stands on certificates not valid by this clock
+  std::size_t Voters = 0;               // the servers that vote
+};
+
+// Counts the votes of `answers`, each server's weighed as `of` says, this computer's
+// clock read at `clock`; marks each answer used, outvoted, one voice with an earlier
+// one, or without a vote. A server alone has no vote to lose: its time is the
+// agreement, for the step rule to weigh.
+TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>& of, TUtcTime clock);
+
+// What stands behind the time a vote agrees on, and what a person weighs of it.
+TStepWarrant StepWarrantOf(const TVote& vote, const std::vector<TServerAnswer>& answers);
+TStepQuestion StepQuestionOf(const TVote& vote, const std::vector<TServerAnswer>& answers);
+
+// The error box of a vote that found no majority: the reason, then who said what.
+std::string RefusalBox(const TVote& vote, const std::vector<TServerAnswer>& answers);

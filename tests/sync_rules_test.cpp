@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeNtpServer.h"
+#include "TestSupport.h"
+#include "sntp/IdServerGroup.h"
+
+// The rules around the exchanges stand once for every sync: each case runs against one
+// server, and against a list of three servers that all behave as that one does.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The local clock stands still at a time whose NTP form reads back exactly.
+const TUtcTime LocalNow = UtcAt(2027, 1, 2, 6, 0, 0, 0);
+
+FakeResponder Silent() {
+  return [](const TIdBytes&) { return std::vector<FakeDatagram>{}; };
+}
+
+FakeResponder Kiss(const char* code) {
+  return [code](const TIdBytes& request) { return std::vector<FakeDatagram>{{NtpKiss(request, code)}}; };
+}
+
+FakeResponder Ahead(std::chrono::milliseconds ahead) {
+  const NtpTimestamp time = NtpAt(LocalNow + ahead);
+  return AnswerWith(time, time);
+}
+
+struct RuleCase {
+  const char* Name;
+  FakeResponder (*Server)();  // how every server answers
+  std::vector<TSyncTrigger> Syncs;
+  std::optional<bool> Yes;  // the user's answer to the step rule's question; none may come without one
+  TSyncOutcome Outcome;     // of the last sync, from one server...
+  TSyncOutcome ListOutcome;  // ... and from the list, which fails without a majority
+  int RequestsEach;         // after every sync
+  const char* SaidAlone;    // the last sync's reason, from one server
+  const char* SaidByList;   // from the list
+  bool Set = false;         // the clock was set to the servers' time
+  friend void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class SyncRulesTest : public testing::TestWithParam<std::tuple<RuleCase, int>> {};
+
+TEST_P(SyncRulesTest, EachRuleHoldsForOneServerAndForAList) {
+  const auto& [c, count] = GetParam();
+#if defined(_WIN32)
+  if (count > 1) GTEST_SKIP() << "Wine binds a port on one loopback address alone (WSAEINVAL for the next)";
+#endif
+  FakeClock clock({LocalNow});
+  const std::vector<std::unique_ptr<FakeNtpServer>> servers =
+      FakeServersOnOnePort(std::vector<FakeResponder>(count, c.Server()));
+  std::string text;
+  for (const auto& server : servers) text += (text.empty() ? "" : " ") + server->Address();
+  TIdSNTP like;
+  like.SetPort(servers[0]->Port());
+  like.SetReceiveTimeout(200);
+  TServerGroup group;
+  int questions = 0;
+  const TStepAsker ask = [&](const TStepQuestion&) {
+    ++questions;
+    return c.Yes.value_or(false);
+  };
+
+  TSyncReport report;
+  for (const TSyncTrigger trigger : c.Syncs) report = group.Sync(text, like, trigger, ask);
+
+  EXPECT_EQ(report.Outcome, count == 1 ? c.Outcome : c.ListOutcome) << report.Reason;
+  EXPECT_EQ(report.Reason, count == 1 ? c.SaidAlone : c.SaidByList);
+  for (const auto& server : servers) EXPECT_EQ(server->Requests(), c.RequestsEach) << server->Address();
+  EXPECT_EQ(questions, c.Yes ? 1 : 0);
+  EXPECT_EQ(clock.Written, c.Set ? std::vector<TUtcTime>{LocalNow + 2000s} : std::vector<TUtcTime>{});
+}
+
+constexpr TSyncTrigger Click = TSyncTrigger::User;
+constexpr TSyncTrigger Tick = TSyncTrigger::Automatic;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SyncRulesTest,
+    testing::Combine(
+        testing::Values(
+            // The gate: a tick heeds a Kiss-o'-Death RATE, a click asks again.
+            RuleCase{"gateHoldsATickBack", [] { return Kiss("RATE"); }, {Tick, Tick}, std::nullopt,
+                     TSyncOutcome::Withheld, TSyncOutcome::Withheld, 1,
+                     "automatic requests held back: the server sent Kiss-o'-Death RATE, at most one every 64 s",
+                     "automatic requests held back for every server"},
+            RuleCase{"gateLetsAClickAsk", [] { return Kiss("RATE"); }, {Tick, Click}, std::nullopt,
+                     TSyncOutcome::NotSet, TSyncOutcome::Failed, 2, "reply not usable: Kiss-o'-Death RATE, not asked again now",
+                     "0 of 3 servers agree; a time is set when 2 do"},
+            // The rounds: a server that gave no time is asked a second time, one that
+            // asked to be asked less is not.
+            RuleCase{"secondRoundAsksASilentServerAgain", Silent, {Click}, std::nullopt, TSyncOutcome::NotSet,
+                     TSyncOutcome::Failed, 2, "no reply within the time-out", "0 of 3 servers agree; a time is set when 2 do"},
+            RuleCase{"secondRoundSkipsAKissOfDeath", [] { return Kiss("DENY"); }, {Click}, std::nullopt,
+                     TSyncOutcome::NotSet, TSyncOutcome::Failed, 1, "reply not usable: Kiss-o'-Death DENY, not asked again now",
+                     "0 of 3 servers agree; a time is set when 2 do"},
+            // No need: a clock in step to the millisecond is asked once and left alone.
+            RuleCase{"noNeedToTheMillisecond", [] { return Ahead(0ms); }, {Click}, std::nullopt,
+                     TSyncOutcome::NotNeeded, TSyncOutcome::NotNeeded, 1, "no need, the clocks agree to the millisecond",
+                     "no need, the clocks agree to the millisecond"},
+            // The step rule: 2000 s needs a person's word, which a tick can't have.
+            RuleCase{"stepRuleRefusesATick", [] { return Ahead(2000s); }, {Tick}, std::nullopt, TSyncOutcome::NotSet,
+                     TSyncOutcome::NotSet, 2,
+                     "a change of the clock by 33 minutes forward (127.0.0.1, plain SNTP, not authenticated: anyone "
+                     "on the network path can send such an answer) needs a person's word: an automatic sync doesn't "
+                     "make it; a click on Sync can",
+                     "a change of the clock by 33 minutes forward (3 of 3 plain servers agree, not authenticated: "
+                     "anyone on the network path can send such answers) needs a person's word: an automatic sync "
+                     "doesn't make it; a click on Sync can"},
+            RuleCase{"stepRuleSetsAtTheUsersWord", [] { return Ahead(2000s); }, {Click}, true, TSyncOutcome::Set,
+                     TSyncOutcome::Set, 2,
+                     "clock set at the user's word, hardware clock follows",
+                     "clock set at the user's word, hardware clock follows", true}),
+        testing::Values(1, 3)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_alone" : "_list");
+    });
+
+}  // namespace
