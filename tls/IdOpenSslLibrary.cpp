@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "sntp/IdException.h"
-#include "sntp/IdHost.h"
+#include "sntp/IdHostText.h"
 #include "sntp/IdSocketErrors.h"
 #include "sntp/nts/IdNtsRecords.h"
 #include "sntp/os/IdStack.h"
