@@ -6,9 +6,10 @@
 //
 // What crosses the boundary: TTlsLibrary's calls, with the types of IdNtsSession.h,
 // IdAesSiv.h and the standard library; and, out of KeyExchange, the exceptions
-// EIdNtsError and EIdSocketError. The module carries its own copy of the core code it
-// uses (sockets, the key exchange's records, the exceptions), built from the same
-// sources by the same compiler, so both sides agree on every type that crosses.
+// EIdNtsError and EIdSocketError. Of the core, the module links only what keeps no
+// state (the sockets, the key exchange's records, the exceptions), built from the same
+// sources by the same compiler, so both sides agree on every type that crosses; it
+// exports its entry alone.
 
 #include <chrono>
 #include <optional>
