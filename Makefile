@@ -24,7 +24,8 @@ NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_tim
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-packaging deps-test deps-fuzz deps-windows build build-tests test test-quick \
-        test-unprivileged test-sanitize test-thread-sanitize test-windows package-windows fuzz run bench bench-windows install uninstall package clean
+        test-unprivileged test-sanitize test-thread-sanitize test-windows package-windows fuzz run bench bench-windows install uninstall package \
+        screenshots clean
 
 all: build
 
@@ -180,6 +181,15 @@ package-windows: deps-windows
 	$(configure-windows)
 	rm -f $(WINDOWS_DIR)/quorvel-*-setup.exe
 	cmake --build $(WINDOWS_DIR) --target package_windows
+
+# The pictures of README, docs/ and the AppStream file, taken from the real program:
+# the Qt window under Xvfb and the Win32 window under Wine, each with its About window.
+SCREENSHOT_PACKAGES := xvfb xauth xdotool openbox imagemagick
+screenshots: build deps-windows
+	$(call install_missing,$(SCREENSHOT_PACKAGES))
+	$(configure-windows)
+	cmake --build $(WINDOWS_DIR) --target quorvel
+	$(NO_CLOCK) docs/screenshots.sh $(BUILD_DIR) $(WINDOWS_DIR) docs
 
 # Installs under /usr/local (PREFIX=... to choose); as root the program gets cap_sys_time
 # and only root and the system group quorvel may start it.
