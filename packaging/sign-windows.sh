@@ -16,7 +16,7 @@ if [ "${1:-}" = --announce ]; then
   shift
 fi
 if [ -z "${SIGN_PKCS12:-}" ]; then
-  if $announce; then echo "Windows package: unsigned (no SIGN_PKCS12 given; README says how to sign)"; fi
+  if $announce; then echo "Windows package: unsigned (no SIGN_PKCS12 given; docs/windows.md says how to sign)"; fi
   exit 0
 fi
 [ -r "$SIGN_PKCS12" ] || { echo "sign-windows: SIGN_PKCS12 ($SIGN_PKCS12) can't be read" >&2; exit 1; }
