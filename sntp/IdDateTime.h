@@ -11,7 +11,14 @@ using TDateTime = double;
 // An instant of UTC to the millisecond: what the system clock is read and set in.
 using TUtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
 
-inline constexpr std::int64_t MSecsPerDay = 86400000;
+inline constexpr std::int64_t SecsPerDay = 86400;
+inline constexpr std::int64_t MSecsPerDay = SecsPerDay * 1000;
+
+// Offsets and delays are kept as date-time days and told in seconds: the one
+// conversion between them, and a span of days as a chrono duration.
+constexpr double DaysToSeconds(TDateTime days) { return days * SecsPerDay; }
+constexpr TDateTime SecondsToDays(double seconds) { return seconds / SecsPerDay; }
+using TDays = std::chrono::duration<double, std::ratio<SecsPerDay>>;
 
 struct TSystemTime {
   std::uint16_t wYear = 0;

@@ -13,7 +13,6 @@ static_assert(std::numeric_limits<long double>::digits >= 64, "long double must 
 
 // Seconds from 1900-01-01 00:00:00 UTC to the start of era 1, 2036-02-07 06:28:16 UTC.
 constexpr long double NTPEra1Start = 4294967296.0L;
-constexpr long double SecsPerDay = 86400;
 // The date-time value of 1900-01-01 00:00.
 constexpr long double NTPEpochDay = 2;
 

@@ -30,9 +30,7 @@ TIdBytes MakeRequest(const TLocalReading& now, std::uint8_t head = ClientRequest
   return request;
 }
 
-TDateTime Days(std::chrono::nanoseconds duration) {
-  return std::chrono::duration<double, std::ratio<86400>>(duration).count();
-}
+TDateTime Days(std::chrono::nanoseconds duration) { return TDays(duration).count(); }
 
 // A reply's age in days; 0 where it isn't known.
 TDateTime Days(const std::optional<TLocalClock::TElapsed>& age) { return age ? Days(age->Age) : 0; }
@@ -140,7 +138,7 @@ std::optional<TLocalClock::TElapsed> TIdSNTP::ReplyAge() const {
 }
 
 std::chrono::microseconds TIdSNTP::ErrorBound() const {
-  const std::chrono::duration<double, std::ratio<86400>> halfRoundTrip(std::max(FExchange.RoundTripDelay, 0.0) / 2);
+  const TDays halfRoundTrip(std::max(FExchange.RoundTripDelay, 0.0) / 2);
   return std::chrono::ceil<std::chrono::microseconds>(halfRoundTrip) + std::chrono::milliseconds(1);
 }
 

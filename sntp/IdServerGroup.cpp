@@ -51,8 +51,8 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client, TDateTime& time
   const TNTPGram& reply = *client.LastReply();
   answer.State = TServerState::Answered;
   answer.Stratum = reply.Head2;
-  answer.Offset = client.GetAdjustmentTime() * 86400;
-  answer.Delay = client.RoundTripDelay() * 86400;
+  answer.Offset = DaysToSeconds(client.GetAdjustmentTime());
+  answer.Delay = DaysToSeconds(client.RoundTripDelay());
   answer.Authenticated = client.UsesNts();
   if (const TNtsSession* session = client.NtsSession(); answer.Authenticated && session) {
     answer.Certificate = session->CertificateSubject;
@@ -165,7 +165,7 @@ TStepQuestion TServerGroup::StepQuestion(const TVote& vote, const std::vector<TS
                                             : client.Host() +
                                                   ", plain SNTP, not authenticated: anyone on the network path can "
                                                   "send such an answer",
-                           client.GetAdjustmentTime() * 86400);
+                           DaysToSeconds(client.GetAdjustmentTime()));
   }
   return StepQuestionOf(vote, answers);
 }
@@ -228,7 +228,7 @@ TClockSetting TServerGroup::SetClock(const TVote& vote, TStepVerdict verdict) {
   const TAgreement& agreement = *vote.Agreement;
   const std::chrono::duration<double> halfWidth((agreement.High - agreement.Low) / 2);
   return FMembers[agreement.Members.front()].Client->SetClockByOffset(
-      agreement.Middle() / 86400, std::chrono::ceil<std::chrono::microseconds>(halfWidth));
+      SecondsToDays(agreement.Middle()), std::chrono::ceil<std::chrono::microseconds>(halfWidth));
 }
 
 TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger,

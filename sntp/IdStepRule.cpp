@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "sntp/IdDateTime.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/nts/IdCertificateDates.h"
 
@@ -13,8 +14,8 @@ std::string Span(double seconds) {
   // A unit is taken from two of it on, the measurement's last half second aside (two
   // hours measured as 7199.999 s are two hours).
   const double rounded = size + 0.5;
-  if (rounded >= 2 * 365.25 * 86400) return whole(size / (365.25 * 86400), "years");
-  if (rounded >= 2 * 86400) return whole(size / 86400, "days");
+  if (rounded >= 2 * 365.25 * SecsPerDay) return whole(size / (365.25 * SecsPerDay), "years");
+  if (rounded >= 2 * SecsPerDay) return whole(size / SecsPerDay, "days");
   if (rounded >= 2 * 3600) return whole(size / 3600, "hours");
   if (rounded >= 2 * 60) return whole(size / 60, "minutes");
   char text[32];

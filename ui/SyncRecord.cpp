@@ -65,10 +65,11 @@ TSyncRecordEntry OneServerEntry(const std::string& host, const TIdSNTP& client, 
     return entry;
   }
   entry.Address = AddressText(client.LastPeer().Address);
-  if (report.Outcome == TSyncOutcome::Set) entry.ClockChange = client.GetAdjustmentTime() * 86400;
+  if (report.Outcome == TSyncOutcome::Set) entry.ClockChange = DaysToSeconds(client.GetAdjustmentTime());
   entry.Line = Who(entry) + ": ";
   if (const std::optional<TNTPGram>& reply = client.LastReply()) {
-    entry.Line += Figures(reply->Head2, client.GetAdjustmentTime() * 86400, client.RoundTripDelay() * 86400);
+    entry.Line +=
+        Figures(reply->Head2, DaysToSeconds(client.GetAdjustmentTime()), DaysToSeconds(client.RoundTripDelay()));
     if (client.UsesNts()) {
       entry.Line += AuthenticatedBy(client.CertificateSubject());
       // The server may warn at the key exchange; the record is where the user can see it.
