@@ -170,6 +170,12 @@ TStepQuestion TServerGroup::StepQuestion(const TVote& vote, const std::vector<TS
   return StepQuestionOf(vote, answers);
 }
 
+std::string TServerGroup::SourceOf(const TVote& vote, const std::vector<TServerAnswer>& answers) const {
+  if (!Alone()) return WhoAgrees(vote, answers);
+  const TIdSNTP& client = *FMembers.front().Client;
+  return client.Host() + (client.UsesNts() ? ", NTS, authenticated" : ", plain SNTP, not authenticated");
+}
+
 std::vector<bool> TServerGroup::Admit(std::vector<TServerAnswer>& answers, TSyncTrigger trigger) {
   answers.resize(FMembers.size());
   std::vector<bool> ask(FMembers.size(), false);
@@ -253,8 +259,14 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   Ask(answers, ask);
   if (Alone() && answers.front().State == TServerState::Failed) RaiseTheFirstError(answers.front());
   TVote vote = Vote(answers, before);
+  // Where a time came, what it says and who gave it.
+  const auto brought = [&] {
+    report.Offset = vote.Agreement->Middle();
+    report.Source = SourceOf(vote, answers);
+  };
   if (ClocksAgree(vote, before)) {
     report.Agreement = vote.Summary;
+    brought();
     return finish(TSyncOutcome::NotNeeded, "no need, the clocks agree to the millisecond");
   }
 
@@ -281,6 +293,7 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   }
 
   const TAgreement& agreement = *vote.Agreement;
+  brought();
   const TStepDecision step =
       WeighStep(StepQuestion(vote, answers), StepWarrantOf(vote, answers), trigger == TSyncTrigger::User, askUser);
   if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason);

@@ -33,6 +33,11 @@ struct TSyncReport {
   std::string Box;
   std::vector<TServerAnswer> Answers;  // in the order typed
   double ClockChange = 0;              // seconds the clock was moved, 0 when it wasn't
+  // Where the sync brought a time (set, in step, or not set by the step rule or the
+  // system): seconds the clock was off by it, and who gave it, in words
+  // ("time.example.com, plain SNTP, not authenticated", "3 of 4 NTS servers agree").
+  std::optional<double> Offset;
+  std::string Source;
 };
 
 // The most servers a list may name: public lists of NTS servers advise four to ten,
@@ -96,6 +101,7 @@ private:
   TVote Vote(std::vector<TServerAnswer>& answers, TUtcTime clock) const;
   bool ClocksAgree(const TVote& first, TUtcTime before) const;
   TStepQuestion StepQuestion(const TVote& vote, const std::vector<TServerAnswer>& answers) const;
+  std::string SourceOf(const TVote& vote, const std::vector<TServerAnswer>& answers) const;
   TClockSetting SetClock(const TVote& vote, TStepVerdict verdict);
 
   TWorkerMaker FMakeWorker;

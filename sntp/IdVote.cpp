@@ -150,17 +150,22 @@ TStepWarrant StepWarrantOf(const TVote& decision, const std::vector<TServerAnswe
                                                                      : TStepWarrant::Ordinary;
 }
 
+std::string WhoAgrees(const TVote& vote, const std::vector<TServerAnswer>& answers) {
+  const std::vector<std::size_t>& members = vote.Agreement->Members;
+  const std::string agree = std::to_string(members.size()) + " of " + std::to_string(vote.Voters);
+  return answers[members.front()].Authenticated ? agree + " NTS servers agree"
+                                                : agree + " plain servers agree, not authenticated";
+}
+
 TStepQuestion StepQuestionOf(const TVote& decision, const std::vector<TServerAnswer>& answers) {
-  const std::vector<std::size_t>& members = decision.Agreement->Members;
-  const std::string agree = std::to_string(members.size()) + " of " + std::to_string(decision.Voters);
-  std::string source;
-  if (!answers[members.front()].Authenticated)
-    source = agree + " plain servers agree, not authenticated: anyone on the network path can send such answers";
+  const std::size_t agreeing = decision.Agreement->Members.size();
+  std::string source = WhoAgrees(decision, answers);
+  if (!answers[decision.Agreement->Members.front()].Authenticated)
+    source += ": anyone on the network path can send such answers";
   else if (decision.DatesLeftForLater)
-    source = agree + " NTS servers agree, with certificates valid at that time but not at this computer's";
+    source += ", with certificates valid at that time but not at this computer's";
   else
-    source = agree + " NTS servers agree, authenticated" +
-             (members.size() < FewestForTrustedMajority ? ", but fewer than three" : "");
+    source += std::string(", authenticated") + (agreeing < FewestForTrustedMajority ? ", but fewer than three" : "");
   return StepQuestionNow(std::move(source), decision.Agreement->Middle());
 }
 

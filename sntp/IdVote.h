@@ -85,6 +85,10 @@ struct TVote {
 // agreement, for the step rule to weigh.
 TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>& of, TUtcTime clock);
 
+// Who gave the time a vote agrees on: "3 of 4 NTS servers agree", "2 of 3 plain servers
+// agree, not authenticated".
+std::string WhoAgrees(const TVote& vote, const std::vector<TServerAnswer>& answers);
+
 // What stands behind the time a vote agrees on, and what a person weighs of it.
 TStepWarrant StepWarrantOf(const TVote& vote, const std::vector<TServerAnswer>& answers);
 TStepQuestion StepQuestionOf(const TVote& vote, const std::vector<TServerAnswer>& answers);

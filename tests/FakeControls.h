@@ -247,6 +247,7 @@ struct FakeWindows {
   FakeEdit Edit2{"5000"};
   FakeUpDown UpDown1;
   FakeButton Button1;
+  FakeLabel Label4;
   FakePanel Panel1;
   FakeTickSource Timer1;
   FakeMenuItem About1;

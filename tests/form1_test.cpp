@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ struct StatusCase {
   bool ClockAcceptsChanges;
   const char* Status;
   TLogLevel Level;
-  const char* Outcome;  // the record line's end
+  const char* Outcome;   // the record line's end
+  const char* LastSync;  // what the line above the status says after the time
   friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -87,16 +89,21 @@ TEST_P(Form1StatusTest, ShowsTheOutcomeInTheStatusLineAndTheRecord) {
   EXPECT_EQ(line.rfind(FServer.Address() + " (" + FServer.Address() + "): stratum 1, offset ", 0), 0u) << line;
   EXPECT_EQ(line.substr(line.size() - std::string(c.Outcome).size()), c.Outcome) << line;
   EXPECT_EQ(FWindows.Panel1.Hint, line);
+  EXPECT_TRUE(std::regex_match(FWindows.Label4.Caption, std::regex("Last sync [0-9]{2}:[0-9]{2}:[0-9]{2}: .*")))
+      << FWindows.Label4.Caption;
+  EXPECT_EQ(FWindows.Label4.Caption.substr(std::string("Last sync 12:00:00: ").size()),
+            std::string(c.LastSync) + "; " + FServer.Address() + ", plain SNTP, not authenticated");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, Form1StatusTest,
     testing::Values(StatusCase{"agrees", SameTime, true, "No needs to sync time", TLogLevel::Info,
-                               "no need, the clocks agree to the millisecond"},
+                               "no need, the clocks agree to the millisecond", "in step (+0.000 s)"},
                     StatusCase{"differs", FiveSecondsAhead, true, "Sync time successfully!", TLogLevel::Notice,
-                               "clock set, hardware clock follows"},
+                               "clock set, hardware clock follows", "clock set +5.000 s"},
                     StatusCase{"refusedClockChange", FiveSecondsAhead, false, "Sync time fail!", TLogLevel::Warning,
-                               "not allowed to set the clock (only root and members of the group quorvel may)"}),
+                               "not allowed to set the clock (only root and members of the group quorvel may)",
+                               "not set (+5.000 s)"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Form1Test, SyncLeavesALineWithTheServerItsAddressAndTheOffset) {
@@ -105,6 +112,21 @@ TEST_F(Form1Test, SyncLeavesALineWithTheServerItsAddressAndTheOffset) {
   ASSERT_EQ(FWindows.Record.Lines.size(), 1u);
   EXPECT_EQ(FWindows.Record.Lines[0].Text,
             FServer.Address() + " (" + FServer.Address() + "): stratum 1, offset +5.000 s, delay 0.000 s: clock set, hardware clock follows");
+}
+
+// A sync that brings no time leaves the last one that did in sight.
+TEST_F(Form1Test, FailedSyncLeavesTheLastSyncThatBroughtATime) {
+  FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
+  FWindows.Form1->IdSNTP1.SetReceiveTimeout(100);
+  Sync();
+  const std::string last = FWindows.Label4.Caption;
+  ASSERT_NE(last.find("clock set +5.000 s"), std::string::npos) << last;
+
+  FRespond = Silent();
+  Sync();
+
+  EXPECT_EQ(Status(), "Sync time fail!");
+  EXPECT_EQ(FWindows.Label4.Caption, last);
 }
 
 TEST_F(Form1Test, ErrorOfTheSecondExchangeIsAFailureWithoutABox) {

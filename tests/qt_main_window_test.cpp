@@ -13,6 +13,7 @@
 #include "QtTestSupport.h"
 #include "sntp/IdException.h"
 #include "ui/ErrorBox.h"
+#include "ui/qt/ClickLabel.h"
 #include "ui/qt/Controls.h"
 #include "ui/qt/Edit.h"
 #include "ui/qt/TerminationSignal.h"

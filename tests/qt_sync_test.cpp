@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include "NtsTestSupport.h"
 #include "QtTestSupport.h"
 #include "TestSupport.h"
+#include "ui/qt/ClickLabel.h"
 #include "ui/qt/Controls.h"
 #include "ui/Unit1Design.h"
 #include "ui/qt/Edit.h"
@@ -86,6 +88,16 @@ TEST_F(SyncCommandTest, SyncLeavesALineOnStandardErrorAndInTheTooltip) {
                            "): stratum 1, offset +5.000 s, delay 0.000 s: clock set, hardware clock follows";
   EXPECT_NE(written.find("quorvel: " + line + "\n"), std::string::npos) << written;
   EXPECT_EQ(ShownTooltip(FWindows.Form1.Panel1), line);
+  // The line above the status says when, by how much and who gave the time; a screen
+  // reader reads it by its name.
+  const QString last = FWindows.Form1.Label4->text();
+  EXPECT_TRUE(last.startsWith(QStringLiteral("Last sync "))) << last.toStdString();
+  EXPECT_TRUE(last.endsWith(QString::fromStdString(": clock set +5.000 s; " + FServer->Address() +
+                                                   ", plain SNTP, not authenticated")))
+      << last.toStdString();
+  QAccessibleInterface* const reader = QAccessible::queryAccessibleInterface(FWindows.Form1.Label4);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->text(QAccessible::Name), last);
 }
 
 // Needs no server, so it runs for every account: the box is Qt's, with the

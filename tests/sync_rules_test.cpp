@@ -44,6 +44,7 @@ struct RuleCase {
   const char* SaidAlone;    // the last sync's reason, from one server
   const char* SaidByList;   // from the list
   bool Set = false;         // the clock was set to the servers' time
+  bool TimeCame = false;    // the last sync brought a time, set or not
   friend void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -77,6 +78,12 @@ TEST_P(SyncRulesTest, EachRuleHoldsForOneServerAndForAList) {
   for (const auto& server : servers) EXPECT_EQ(server->Requests(), c.RequestsEach) << server->Address();
   EXPECT_EQ(questions, c.Yes ? 1 : 0);
   EXPECT_EQ(clock.Written, c.Set ? std::vector<TUtcTime>{LocalNow + 2000s} : std::vector<TUtcTime>{});
+  // What the window shows of the last sync that brought a time.
+  ASSERT_EQ(report.Offset.has_value(), c.TimeCame);
+  if (c.TimeCame) {
+    EXPECT_EQ(report.Source,
+              count == 1 ? "127.0.0.1, plain SNTP, not authenticated" : "3 of 3 plain servers agree, not authenticated");
+  }
 }
 
 constexpr TSyncTrigger Click = TSyncTrigger::User;
@@ -104,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
             // No need: a clock in step to the millisecond is asked once and left alone.
             RuleCase{"noNeedToTheMillisecond", [] { return Ahead(0ms); }, {Click}, std::nullopt,
                      TSyncOutcome::NotNeeded, TSyncOutcome::NotNeeded, 1, "no need, the clocks agree to the millisecond",
-                     "no need, the clocks agree to the millisecond"},
+                     "no need, the clocks agree to the millisecond", false, true},
             // The step rule: 2000 s needs a person's word, which a tick can't have.
             RuleCase{"stepRuleRefusesATick", [] { return Ahead(2000s); }, {Tick}, std::nullopt, TSyncOutcome::NotSet,
                      TSyncOutcome::NotSet, 2,
@@ -113,11 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "make it; a click on Sync can",
                      "a change of the clock by 33 minutes forward (3 of 3 plain servers agree, not authenticated: "
                      "anyone on the network path can send such answers) needs a person's word: an automatic sync "
-                     "doesn't make it; a click on Sync can"},
+                     "doesn't make it; a click on Sync can", false, true},
             RuleCase{"stepRuleSetsAtTheUsersWord", [] { return Ahead(2000s); }, {Click}, true, TSyncOutcome::Set,
                      TSyncOutcome::Set, 2,
                      "clock set at the user's word, hardware clock follows",
-                     "clock set at the user's word, hardware clock follows", true}),
+                     "clock set at the user's word, hardware clock follows", true, true}),
         testing::Values(1, 3)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_alone" : "_list");

@@ -272,12 +272,18 @@ TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
   const std::wstring tip = StatusTooltip(form);
   EXPECT_NE(tip.find(L"127.0.0.1 (127.0.0.1): stratum 1"), std::wstring::npos);
   EXPECT_NE(tip.find(L"clock set, hardware clock follows"), std::wstring::npos);
+  // The line above the status says when and by how much, and who gave the time.
+  const std::wstring last = TextOf(form.Label4.Handle());
+  EXPECT_EQ(last.rfind(L"Last sync ", 0), 0u) << last;
+  EXPECT_NE(last.find(L": clock set +5.0"), std::wstring::npos) << last;
+  EXPECT_NE(last.find(L" s; 127.0.0.1, plain SNTP, not authenticated"), std::wstring::npos) << last;
 
-  // The next sync's own line replaces it.
+  // The next sync's own line replaces the tooltip; the last sync that brought a time stays in sight.
   AimAtSilence(form);
   PostClick(form.Button1.Handle());
   EXPECT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) == L"Sync time fail!"; }));
   EXPECT_EQ(StatusTooltip(form), L"127.0.0.99 (127.0.0.99): no reply within the time-out");
+  EXPECT_EQ(TextOf(form.Label4.Handle()), last);
 }
 
 struct Win32ListCase {

@@ -4,10 +4,12 @@
 #include <thread>
 
 #include "sntp/IdException.h"
+#include "sntp/IdLocalClock.h"
 #include "sntp/IdServerList.h"
 #include "sntp/IdSyncDecision.h"
 #include "ui/Application.h"
 #include "ui/ErrorBox.h"
+#include "ui/LastSync.h"
 #include "ui/SyncStatus.h"
 #include "ui/UnitAbout.h"
 
@@ -96,6 +98,8 @@ void TForm1::Button1Click(const TControl* Sender) {
   }
   const TOutcomeShown& shown = Shown(report.Outcome);
   WriteRecord(SyncRecordEntry(sHost, report, FServerGroup.ServerAlone(), shown.Level));
+  if (const std::optional<std::string> line = LastSyncLine(report, DateTimeToSystemTime(Now())))
+    Label4.SetCaption(*line);
   SetStatus(shown.Status);
   // A list is synced only by a time that more than half of its servers agree on;
   // without one the box says who said what.

@@ -24,6 +24,7 @@ struct TForm1Controls {
   TEditControl& Edit2;
   TUpDownControl& UpDown1;
   TButtonControl& Button1;
+  TLabelControl& Label4;     // the last sync that brought a time, above the status line
   TPanelControl& Panel1;     // the status line
   TTickSource& Timer1Ticks;  // the toolkit's timer, which Timer1 runs
   TMenuItemControl& About1;

@@ -11,6 +11,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Placement.h"
 #include "ui/Unit1Design.h"
+#include "ui/qt/ClickLabel.h"
 #include "ui/qt/Controls.h"
 #include "ui/qt/Edit.h"
 #include "ui/qt/UpDown.h"
@@ -37,9 +38,9 @@ Widget* Place(Widget* widget, const char* name, const TDesignPlace& place) {
 
 TMainWindow::TMainWindow(std::uint16_t serverPort) {
   BuildDesign();
-  FForm = std::make_unique<TForm1>(
-      TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Panel1, *Timer1, *About1, SystemRecord()},
-      serverPort);
+  FForm = std::make_unique<TForm1>(TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Label4,
+                                                  *Panel1, *Timer1, *About1, SystemRecord()},
+                                   serverPort);
 }
 
 TMainWindow::~TMainWindow() = default;
@@ -67,7 +68,8 @@ void TMainWindow::BuildDesign() {
   Label2 = PlaceLabel(new QLabel(QString::fromLatin1(Label2Caption), fixed), "Label2", Form1Design::Label2);
   Button1 = Place(new TQtButton(QString::fromLatin1(Button1Caption), fixed), "Button1", Form1Design::Button1);
 
-  Label4 = new QLabel(client);
+  Label4 = new TQtClickLabel(QString(), false);
+  Label4->setParent(client);
   Label4->setObjectName(QStringLiteral("Label4"));
   Label4->setAlignment(Qt::AlignCenter);
   Label4->setFixedHeight(Label4Height);
@@ -78,7 +80,7 @@ void TMainWindow::BuildDesign() {
   layout->addWidget(Panel1);
   setCentralWidget(client);
 
-  for (QLabel* label : {Label3, Label1, Label2, Label4, static_cast<QLabel*>(Panel1)})
+  for (QLabel* label : {Label3, Label1, Label2, static_cast<QLabel*>(Label4), static_cast<QLabel*>(Panel1)})
     label->setFocusPolicy(Qt::NoFocus);
   // Names for screen readers; nothing visible changes.
   Label3->setBuddy(Edit1);

@@ -12,6 +12,7 @@
 class QLabel;
 class TQtButton;
 class TQtCheckBox;
+class TQtClickLabel;
 class TQtEdit;
 class TQtMenuItem;
 class TQtPanel;
@@ -36,7 +37,7 @@ public:
   TQtUpDown* UpDown1;
   QLabel* Label2;
   TQtButton* Button1;
-  QLabel* Label4;
+  TQtClickLabel* Label4;  // the last sync; it answers no clicks
   TQtPanel* Panel1;
   TQtTickSource* Timer1;
   TQtMenuItem* About1;

@@ -27,7 +27,7 @@ std::wstring Wide(const char* text) { return Utf16(text); }
 TWin32MainWindow::TWin32MainWindow(std::uint16_t serverPort) : Timer1(Timer1Id), About1(About1Id) {
   BuildDesign();
   FForm = std::make_unique<TForm1>(
-      TForm1Controls{*this, Edit1, CheckBox1, Edit2, UpDown1, Button1, Panel1, Timer1, About1, SystemRecord()},
+      TForm1Controls{*this, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1, Timer1, About1, SystemRecord()},
       serverPort);
 }
 

@@ -32,7 +32,7 @@ public:
   TWin32UpDown UpDown1;
   TWin32CheckBox CheckBox1;
   TWin32Static Label2;
-  TWin32Static Label4;
+  TWin32Label Label4;  // the last sync; made without SS_NOTIFY, it reports no clicks
   TWin32Panel Panel1;
   TWin32TickSource Timer1;
   TWin32MenuItem About1;
