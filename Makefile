@@ -11,7 +11,7 @@ NTS_SERVER_PACKAGES := openssl iproute2 libedit2 libgnutls30 libnettle8 libsecco
 # What the tests, the benchmarks and the package check add.
 TEST_PACKAGES := libgtest-dev libbenchmark-dev util-linux tzdata adduser passwd dpkg-dev lintian \
                  desktop-file-utils appstream xvfb xauth xdotool weston qt6-wayland \
-                 orca openbox at-spi2-core dbus $(NTS_SERVER_PACKAGES)
+                 orca openbox at-spi2-core dbus python3 $(NTS_SERVER_PACKAGES)
 
 # Tests, benchmarks and fuzzers are built only for the targets that use them. CI
 # (CI set in the environment) builds with warnings as errors.
@@ -32,7 +32,7 @@ all: build
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # g++ builds the tests' resolver that Wine's lookups reach on Linux's side.
 WINDOWS_PACKAGES := cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 \
-                    nsis osslsigncode xvfb xauth xdotool perl make $(NTS_SERVER_PACKAGES)
+                    nsis osslsigncode xvfb xauth xdotool perl make python3 $(NTS_SERVER_PACKAGES)
 
 # Installs, with apt-get, those of the packages given that are missing.
 define install_missing

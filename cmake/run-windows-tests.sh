@@ -64,6 +64,37 @@ for zone in Europe/Berlin America/New_York Asia/Kolkata Australia/Sydney; do
     --gtest_filter='WindowsZoneTest.*'
 done
 
+# The program's one sync without a window, `quorvel.exe --sync`: its exit status and
+# record line, against plain fake servers on port 123, which the program always asks
+# (binding it needs root). Wine refuses the clock's change, as Windows refuses an
+# account without the right.
+if [ "$(id -u)" = 0 ]; then
+  echo "the program's --sync"
+  fake() {  # fake AHEAD: starts a fake server, and prints its address
+    local out=$scratch/fake-$RANDOM
+    python3 "$here/../tests/fake_ntp_server.py" "$1" > "$out" &
+    for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
+    head -1 "$out"
+  }
+  synced() {  # synced STATUS WHAT ARGUMENTS...: the program ends with STATUS, its line holds WHAT
+    local status=$1 what=$2 out code=0
+    shift 2
+    out=$(WINEPREFIX=${prefixes[0]} WINEDEBUG=-all limited 120 wine "$build/quorvel.exe" "$@" 2> /dev/null) || code=$?
+    [ "$code" = "$status" ] && grep -qF -- "$what" <<< "$out" || {
+      echo "quorvel.exe $* ended with $code (not $status) and wrote '$out' (without '$what')" >&2
+      exit 1
+    }
+  }
+  list="$(fake 0) $(fake 0) $(fake 0)"
+  ahead=$(fake 10) far=$(fake 2000)
+  synced 0 "3 of 3 servers agree" --sync $list
+  synced 1 "not allowed to set the clock" --sync "$ahead"
+  synced 1 "makes it with --allow-big-step" --sync "$far"
+  synced 1 "not allowed to set the clock" --sync --allow-big-step "$far"
+  synced 1 "no reply within the time-out" --sync 127.0.0.1
+  synced 2 "" --allow-big-step
+fi
+
 # The names of the window's default text are given their test servers' addresses by
 # the tests' resolver, a getaddrinfo that Wine's own lookups reach on Linux's side.
 g++ -std=c++20 -O2 -shared -fPIC -o "$scratch/test-resolver.so" "$here/../tests/LookupInterceptor.cpp" -ldl

@@ -186,7 +186,7 @@ std::vector<bool> TServerGroup::Admit(std::vector<TServerAnswer>& answers, TSync
       answers[i].Detail = "not asked: beside NTS servers a plain server has no vote";
       continue;
     }
-    if (trigger == TSyncTrigger::User) {
+    if (trigger != TSyncTrigger::Automatic) {
       member.Gate.UserAsks(member.Server);
     } else if (const std::optional<std::string> held =
                    member.Gate.HoldsBack(member.Server, TKissOfDeathGate::TClock::now())) {
@@ -294,8 +294,7 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
 
   const TAgreement& agreement = *vote.Agreement;
   brought();
-  const TStepDecision step =
-      WeighStep(StepQuestion(vote, answers), StepWarrantOf(vote, answers), trigger == TSyncTrigger::User, askUser);
+  const TStepDecision step = WeighStep(StepQuestion(vote, answers), StepWarrantOf(vote, answers), trigger, askUser);
   if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason);
   const TClockSetting setting = SetClock(vote, step.Verdict);
   if (!setting.Set) return finish(TSyncOutcome::NotSet, NotAllowedReason);

@@ -59,8 +59,8 @@ public:
   // Syncs from the servers of `text`, as ServerList splits it; a text that names no
   // more than one is one server, exactly as typed (blanks and all, as name resolution
   // gets it). Each client is set as `like` is (port, time-outs, the stratum check).
-  // The gate lets each server be asked: a click asks every one, a tick heeds each
-  // one's Kiss-o'-Death and failed key exchange. A first round of exchanges; when the
+  // The gate lets each server be asked: a click (or the command line) asks every one,
+  // a tick heeds each one's Kiss-o'-Death and failed key exchange. A first round of exchanges; when the
   // clock differs from the time by a millisecond or more, a second round, without the
   // servers that raised, sent a NAK or a Kiss-o'-Death; the clock is set by it within
   // the step rule (IdStepRule.h), `askUser` asking the user. The keys, cookies and

@@ -46,14 +46,17 @@ std::string StepQuestionText(const TStepQuestion& question) {
          "certificates are valid at this computer's time agree on it.";
 }
 
-TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, bool userAsked, const TStepAsker& ask) {
+TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, TSyncTrigger trigger,
+                        const TStepAsker& ask) {
   if (warrant == TStepWarrant::TrustedMajority ||
       (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep))
     return {TStepVerdict::Make, {}};
   const std::string change = "a change of the clock by " + Move(question.Change) + " (" + question.Source + ")";
-  if (!userAsked)
+  if (trigger == TSyncTrigger::Automatic)
     return {TStepVerdict::NotAutomatic,
             change + " needs a person's word: an automatic sync doesn't make it; a click on Sync can"};
   if (ask && ask(question)) return {TStepVerdict::AtUsersWord, {}};
+  if (trigger == TSyncTrigger::CommandLine)
+    return {TStepVerdict::Declined, change + " needs a person's word: quorvel --sync makes it with --allow-big-step"};
   return {TStepVerdict::Declined, change + " not made: the user said no"};
 }

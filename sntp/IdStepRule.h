@@ -18,6 +18,10 @@ inline constexpr double LargestUnaskedStep = 1000;
 // The fewest NTS servers whose agreement may make a larger change unasked.
 inline constexpr std::size_t FewestForTrustedMajority = 3;
 
+// What started a sync: a click on Sync, a tick of the automatic sync, or the command
+// line (`quorvel --sync`), which gives its answer to the step rule's question beforehand.
+enum class TSyncTrigger { User, Automatic, CommandLine };
+
 // What the user weighs before a change that needs their word.
 struct TStepQuestion {
   // Who gives the time, and how far it may be trusted: "time.example.com, plain SNTP,
@@ -64,9 +68,11 @@ enum class TStepWarrant {
   CertificateDatesLeftForLater,
 };
 
-// Weighs a change of `question.Change` seconds warranted by `warrant`. The user is
-// asked through `ask` only when `userAsked` (a click on Sync), never at a tick.
-TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, bool userAsked, const TStepAsker& ask);
+// Weighs a change of `question.Change` seconds warranted by `warrant`, for a sync that
+// `trigger` started. `ask` is asked after a click on Sync, and gives the command line's
+// answer for it; never at a tick.
+TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, TSyncTrigger trigger,
+                        const TStepAsker& ask);
 
 // "26 years", "400 days", "3 hours", "25 minutes", "12.500 s": a span of seconds, either way.
 std::string Span(double seconds);

@@ -16,8 +16,6 @@ enum class TSyncOutcome {
   Withheld,   // an automatic sync sent nothing: a Kiss-o'-Death, or a failed key exchange, still holds
 };
 
-enum class TSyncTrigger { User, Automatic };
-
 // Why the last exchange of `client` gave no time, in words ("no reply within the
 // time-out", "reply not usable: Kiss-o'-Death RATE", an NTS NAK); empty when it gave one.
 std::string NoTimeReason(const TIdSNTP& client);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/CommandLine.h"
+#include "ui/Unit1Design.h"
 
 namespace {
 
@@ -37,7 +38,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{"unknownOption", {"--bogus"}, TAction::Refuse, "Unknown option 'bogus'."},
                     ArgumentsCase{"loneDash", {"-"}, TAction::Refuse, "Unknown option '-'."},
                     ArgumentsCase{"argument", {"extra"}, TAction::Refuse, "was given 'extra'"},
-                    ArgumentsCase{"optionThenArgument", {"--version", "extra"}, TAction::Refuse, "Try 'quorvel --help'."}),
+                    ArgumentsCase{"optionThenArgument", {"--version", "extra"}, TAction::Refuse, "Try 'quorvel --help'."},
+                    ArgumentsCase{"helpOfTheSync", {"--sync", "--help"}, TAction::Help, "--allow-big-step"},
+                    ArgumentsCase{"bigStepWithoutTheSync", {"--allow-big-step"}, TAction::Refuse, "goes with --sync"},
+                    ArgumentsCase{"syncWithAnUnknownOption", {"--sync", "--bogus"}, TAction::Refuse, "'bogus'"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct SyncCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  std::string Servers;
+  bool AllowBigStep;
+  friend void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ReadSyncCommandLineTest : public testing::TestWithParam<SyncCase> {};
+
+// The servers as the window's field takes them: none given are the window's own, and
+// several arguments are a list.
+TEST_P(ReadSyncCommandLineTest, TakesTheServersAndWhetherABigStepIsAllowed) {
+  const SyncCase& c = GetParam();
+  const TCommandLine read = ReadCommandLine(c.Arguments);
+  EXPECT_TRUE(AsksForSync(c.Arguments));
+  ASSERT_EQ(read.Action, TAction::Sync) << read.Text;
+  EXPECT_EQ(read.Servers, c.Servers);
+  EXPECT_EQ(read.AllowBigStep, c.AllowBigStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ReadSyncCommandLineTest,
+    testing::Values(SyncCase{"theWindowsServers", {"--sync"}, Form1Design::DefaultServer, false},
+                    SyncCase{"oneServer", {"--sync", "time.example.com"}, "time.example.com", false},
+                    SyncCase{"aList", {"--sync", "nts://a.example", "nts://b.example"}, "nts://a.example nts://b.example",
+                             false},
+                    SyncCase{"aListInOneArgument", {"nts://a.example nts://b.example", "--sync"},
+                             "nts://a.example nts://b.example", false},
+                    SyncCase{"bigStepAllowed", {"--allow-big-step", "--sync", "nts://a.example"}, "nts://a.example",
+                             true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

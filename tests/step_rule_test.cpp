@@ -134,7 +134,7 @@ struct WeighCase {
   const char* Name;
   double Change;  // seconds
   TStepWarrant Warrant;
-  bool UserAsked;
+  TSyncTrigger Trigger;
   TStepVerdict Verdict;  // the user, when asked, says yes
   friend void PrintTo(const WeighCase& c, std::ostream* os) { *os << c.Name; }
 };
@@ -147,7 +147,7 @@ TEST_P(WeighStepTest, AsksOnlyWhereTheRuleSays) {
   const WeighCase& c = GetParam();
   int asked = 0;
   const TStepQuestion question{"a source", {}, {}, c.Change};
-  const TStepDecision decision = WeighStep(question, c.Warrant, c.UserAsked, [&](const TStepQuestion&) {
+  const TStepDecision decision = WeighStep(question, c.Warrant, c.Trigger, [&](const TStepQuestion&) {
     ++asked;
     return true;
   });
@@ -158,14 +158,17 @@ TEST_P(WeighStepTest, AsksOnlyWhereTheRuleSays) {
 INSTANTIATE_TEST_SUITE_P(
     Rule, WeighStepTest,
     testing::Values(
-        WeighCase{"thousandAtATick", 1000.0, TStepWarrant::Ordinary, false, TStepVerdict::Make},
-        WeighCase{"thousandBackAtATick", -1000.0, TStepWarrant::Ordinary, false, TStepVerdict::Make},
-        WeighCase{"aMillisecondMoreAtATick", 1000.001, TStepWarrant::Ordinary, false, TStepVerdict::NotAutomatic},
-        WeighCase{"aMillisecondMoreBackAtAClick", -1000.001, TStepWarrant::Ordinary, true, TStepVerdict::AtUsersWord},
-        WeighCase{"yearsFromATrustedMajorityAtATick", 1e9, TStepWarrant::TrustedMajority, false, TStepVerdict::Make},
-        WeighCase{"secondsOutsideTheCertificatesAtATick", 1.0, TStepWarrant::CertificateDatesLeftForLater, false,
+        WeighCase{"thousandAtATick", 1000.0, TStepWarrant::Ordinary, TSyncTrigger::Automatic, TStepVerdict::Make},
+        WeighCase{"thousandBackAtATick", -1000.0, TStepWarrant::Ordinary, TSyncTrigger::Automatic, TStepVerdict::Make},
+        WeighCase{"aMillisecondMoreAtATick", 1000.001, TStepWarrant::Ordinary, TSyncTrigger::Automatic, TStepVerdict::NotAutomatic},
+        WeighCase{"aMillisecondMoreBackAtAClick", -1000.001, TStepWarrant::Ordinary, TSyncTrigger::User, TStepVerdict::AtUsersWord},
+        // The command line's answer is given beforehand, as --allow-big-step.
+        WeighCase{"aMillisecondMoreFromTheCommandLine", 1000.001, TStepWarrant::Ordinary, TSyncTrigger::CommandLine,
+                  TStepVerdict::AtUsersWord},
+        WeighCase{"yearsFromATrustedMajorityAtATick", 1e9, TStepWarrant::TrustedMajority, TSyncTrigger::Automatic, TStepVerdict::Make},
+        WeighCase{"secondsOutsideTheCertificatesAtATick", 1.0, TStepWarrant::CertificateDatesLeftForLater, TSyncTrigger::Automatic,
                   TStepVerdict::NotAutomatic},
-        WeighCase{"secondsOutsideTheCertificatesAtAClick", -1.0, TStepWarrant::CertificateDatesLeftForLater, true,
+        WeighCase{"secondsOutsideTheCertificatesAtAClick", -1.0, TStepWarrant::CertificateDatesLeftForLater, TSyncTrigger::User,
                   TStepVerdict::AtUsersWord}),
     [](const auto& info) { return std::string(info.param.Name); });
 

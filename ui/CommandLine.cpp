@@ -1,5 +1,6 @@
 #include "ui/CommandLine.h"
 
+#include "ui/Unit1Design.h"
 #include "ui/UnitConst.h"
 
 namespace {
@@ -22,26 +23,53 @@ std::string OptionName(const std::string& option) {
 
 std::string VersionText() { return std::string(ProductName) + " " + FileVersion; }
 
+bool AsksForSync(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (argument == std::string("--") + SyncOption || argument == std::string("--") + AllowBigStepOption) return true;
+  return false;
+}
+
 TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
-  TCommandLine::TAction action = TCommandLine::TAction::Run;
+  using TAction = TCommandLine::TAction;
+  TAction action = TAction::Run;
+  bool sync = false;
+  bool allowBigStep = false;
+  std::vector<std::string> given;  // the arguments that are no option
   for (const std::string& argument : arguments) {
     if (IsOneOf(argument, {"-h", "--help", "--help-all", "-?", "/?"})) {
-      action = TCommandLine::TAction::Help;
+      action = TAction::Help;
     } else if (IsOneOf(argument, {"-v", "--version"})) {
-      if (action != TCommandLine::TAction::Help) action = TCommandLine::TAction::Version;
+      if (action != TAction::Help) action = TAction::Version;
+    } else if (argument == std::string("--") + SyncOption) {
+      sync = true;
+    } else if (argument == std::string("--") + AllowBigStepOption) {
+      allowBigStep = true;
     } else if (!argument.empty() && argument[0] == '-') {
-      return {TCommandLine::TAction::Refuse, Refusal("Unknown option '" + OptionName(argument) + "'.")};
+      return {TAction::Refuse, Refusal("Unknown option '" + OptionName(argument) + "'.")};
     } else {
-      return {TCommandLine::TAction::Refuse, Refusal("takes no arguments, was given '" + argument + "'")};
+      given.push_back(argument);
     }
   }
+  if (allowBigStep && !sync) return {TAction::Refuse, Refusal("--allow-big-step goes with --sync")};
+  if (!given.empty() && !sync)
+    return {TAction::Refuse, Refusal("takes no arguments, was given '" + given.front() + "'")};
   switch (action) {
-    case TCommandLine::TAction::Help:
-      return {action, std::string("Usage: quorvel [options]\n") + ProgramDescription +
-                          "\n\nOptions:\n  -h, --help     Displays help on commandline options.\n"
-                          "  -v, --version  Displays version information.\n" +
-                          NtsHelp};
-    case TCommandLine::TAction::Version: return {action, VersionText() + "\n"};
-    default: return {action, {}};
+    case TAction::Help:
+      return {action, std::string("Usage: quorvel [options]\n       quorvel --sync [--allow-big-step] [SERVERS]\n") +
+                          ProgramDescription +
+                          "\n\nOptions:\n  -h, --help        Displays help on commandline options.\n"
+                          "  -v, --version     Displays version information.\n"
+                          "  --sync            " +
+                          SyncOptionHelp +
+                          "\n"
+                          "  --allow-big-step  " +
+                          AllowBigStepHelp + "\n" + NtsHelp};
+    case TAction::Version: return {action, VersionText() + "\n"};
+    default: break;
   }
+  if (!sync) return {action, {}};
+  // The servers, as the window's field takes them: arguments joined make a list.
+  std::string servers;
+  for (const std::string& argument : given) servers += (servers.empty() ? "" : " ") + argument;
+  return {TAction::Sync, {}, given.empty() ? Form1Design::DefaultServer : servers, allowBigStep};
 }

@@ -1,13 +1,23 @@
 #pragma once
-// The program's command line: --help and --version answer, anything else of the
-// program's own is refused with exit status 2. A toolkit's own options are the
-// toolkit's to take before these rules see the rest.
+// The program's command line: --help and --version answer, --sync syncs once without
+// a window, and anything else of the program's own is refused with exit status 2. A
+// toolkit's own options are the toolkit's to take before these rules see the rest.
 
 #include <string>
 #include <vector>
 
 inline constexpr char ProgramDescription[] = "Sets the computer's clock from a network time server.";
 inline constexpr int UsageErrorStatus = 2;
+
+// The options of one sync without a window, and what --help says of them.
+inline constexpr char SyncOption[] = "sync";
+inline constexpr char SyncOptionHelp[] =
+    "Syncs once from SERVERS (the window's servers when none are given), without a window, writes the sync's "
+    "record line and exits: 0 set or in step, 1 no time or not set, 2 a wrong command line.";
+inline constexpr char AllowBigStepOption[] = "allow-big-step";
+inline constexpr char AllowBigStepHelp[] =
+    "With --sync: makes a change of the clock that would need a person's word (more than 1000 s, unless three NTS "
+    "servers valid at this computer's time agree).";
 
 // What the help says after the options: the servers the window starts with, and how
 // to have authenticated time.
@@ -51,11 +61,19 @@ inline constexpr char NtsHelp[] =
 std::string VersionText();
 
 struct TCommandLine {
-  enum class TAction { Run, Help, Version, Refuse };
+  enum class TAction { Run, Help, Version, Sync, Refuse };
   TAction Action = TAction::Run;
   // What to tell the user: the help, the version, or why the command line is refused.
   std::string Text;
+  // For Sync: the server text (the arguments after the options, one server or a list),
+  // and whether a change that needs a person's word may be made.
+  std::string Servers;
+  bool AllowBigStep = false;
 };
+
+// Whether `arguments` ask for a sync without a window: they name --sync or
+// --allow-big-step, whose sense ReadCommandLine then says.
+bool AsksForSync(const std::vector<std::string>& arguments);
 
 // What the program's arguments (without the program's own name) ask for.
 TCommandLine ReadCommandLine(const std::vector<std::string>& arguments);

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ui/CommandLine.h"
+#include "ui/SyncOnce.h"
+#include "ui/SystemLog.h"
 
 namespace {
 
@@ -16,6 +20,20 @@ void Describe(QCommandLineParser& parser) {
   parser.setApplicationDescription(QString::fromLatin1(ProgramDescription));
   parser.addHelpOption();
   parser.addVersionOption();
+  parser.addOption({QString::fromLatin1(SyncOption), QString::fromLatin1(SyncOptionHelp)});
+  parser.addOption({QString::fromLatin1(AllowBigStepOption), QString::fromLatin1(AllowBigStepHelp)});
+  parser.addPositionalArgument(QStringLiteral("SERVERS"), QStringLiteral("With --sync: the servers to sync from."),
+                               QStringLiteral("[--sync [--allow-big-step] [SERVERS]]"));
+}
+
+// One sync without a window: its record line on standard output and in the system log,
+// what the box would add on standard error.
+int SyncWithoutAWindow(const TCommandLine& read) {
+  const TSyncOnce done = SyncOnce(read.Servers, read.AllowBigStep);
+  WriteToSystemLog(done.Level, done.Line);
+  std::printf("%s\n", done.Line.c_str());
+  if (!done.Box.empty()) std::fprintf(stderr, "quorvel: %s\n", done.Box.c_str());
+  return done.Status;
 }
 
 bool Mentions(int argc, char** argv, std::initializer_list<const char*> options) {
@@ -39,6 +57,17 @@ int ParseError(const QCommandLineParser& parser) {
 }  // namespace
 
 std::optional<int> AnswerBeforeTheWindow(int argc, char** argv) {
+  // A sync without a window needs no display, and nothing of Qt: --help and --version
+  // still answer as Qt words them.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (AsksForSync(arguments)) {
+    const TCommandLine read = ReadCommandLine(arguments);
+    if (read.Action == TCommandLine::TAction::Sync) return SyncWithoutAWindow(read);
+    if (read.Action == TCommandLine::TAction::Refuse) {
+      std::fputs(read.Text.c_str(), stderr);
+      return UsageErrorStatus;
+    }
+  }
   const bool display = DisplayGiven(argc, argv);
   if (display && !Mentions(argc, argv, {"-h", "--help", "--help-all", "-?", "-v", "--version"})) return std::nullopt;
   QCoreApplication application(argc, argv);

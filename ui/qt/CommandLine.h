@@ -1,12 +1,14 @@
 #pragma once
-// The program's command line: --help and --version, answered without a display, and
-// no other option or argument of its own (Qt's, such as -platform, stay Qt's).
+// The program's command line: --help and --version, answered without a display,
+// --sync, which syncs once without a window, and no other option or argument of its
+// own (Qt's, such as -platform, stay Qt's).
 
 #include <QStringList>
 #include <optional>
 
 // Before the window system is touched: answers --help and --version on standard
-// output, or says on standard error that there is no display. The exit status to end
+// output, syncs once for --sync (its record line on standard output and in the system
+// log), or says on standard error that there is no display. The exit status to end
 // with, or nothing to go on.
 std::optional<int> AnswerBeforeTheWindow(int argc, char** argv);
 

@@ -1,6 +1,7 @@
 // The program on Windows: --help and --version answer on the console that started it,
-// or in a message box when there is none; otherwise the windows open, or the program
-// says why they can't and ends with 1.
+// or in a message box when there is none; --sync syncs once without a window, its
+// record line in the Event Log and on that console where there is one; otherwise the
+// windows open, or the program says why they can't and ends with 1.
 
 #include <windows.h>
 
@@ -11,6 +12,8 @@
 #include "sntp/os/IdLibrarySearch.h"
 #include "sntp/os/IdUtf16.h"
 #include "ui/CommandLine.h"
+#include "ui/SyncOnce.h"
+#include "ui/SystemLog.h"
 #include "ui/UnitConst.h"
 #include "ui/win32/Application.h"
 
@@ -56,6 +59,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (read.Action == TCommandLine::TAction::Refuse) {
     Tell(read.Text, true);
     return UsageErrorStatus;
+  }
+  if (read.Action == TCommandLine::TAction::Sync) {
+    // A scheduler's task has no console: then the Event Log alone has the line.
+    const TSyncOnce done = SyncOnce(read.Servers, read.AllowBigStep);
+    WriteToSystemLog(done.Level, done.Line);
+    if (WriteToConsole(done.Line + "\n", false) && !done.Box.empty())
+      WriteToConsole("quorvel: " + done.Box + "\n", true);
+    return done.Status;
   }
   if (read.Action != TCommandLine::TAction::Run) {
     Tell(read.Text, false);

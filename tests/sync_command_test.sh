@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# `quorvel --sync` from outside, with no display, against the run's chronyd servers:
+# exit 0 for a clock set or in step, 1 for a time not set, 2 for a wrong command line;
+# the record line on standard output; a change that needs a person's word made only
+# with --allow-big-step. The copy of the program sets nothing: without the right it is
+# refused, and with the preloaded shim its clock call succeeds and is only written down.
+set -uo pipefail
+program=$1 shim=$2 faketime=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/scratch.sh"
+enter_scratch_folder
+fail() { echo "sync command: $*"; leave_scratch_folder 1; }
+dir=${QUORVEL_NTS_SERVER_DIR:-}
+[ -f "$dir/servers" ] && [ -f "$dir/ports" ] || { echo "sync command: no NTS server (run through make test)"; leave_scratch_folder 77; }
+
+# A copy without the capability the build may have given the program, which heeds
+# SSL_CERT_FILE and LD_PRELOAD.
+cp "$program" "$(dirname "$program")/libquorvel-tls.so" "$scratch/"
+export SSL_CERT_FILE=$dir/ca.pem
+log=$scratch/clock-calls
+server() { echo "nts://localhost:$(awk -v name="$1" '$1 == name { print $2 }' "$dir/servers")"; }
+honest="nts://localhost:$(awk '{ print $1 }' "$dir/ports") $(server honest-2) $(server honest-3)"
+# A port nobody listens on: one the system gave, closed again.
+closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+# sync STATUS WHAT [env ...] -- ARGUMENTS...: runs the copy, which must end with STATUS
+# and write a line that holds WHAT.
+sync() {
+  local status=$1 what=$2 settings=() out code
+  shift 2
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
+  rm -f "$log"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM QUORVEL_CLOCK_SHIM_LOG="$log" "${settings[@]}" \
+        "$scratch/quorvel" "$@" 2> "$scratch/stderr"); code=$?
+  [ "$code" = "$status" ] || fail "'$*' ended with $code, not $status: $out $(cat "$scratch/stderr")"
+  grep -qF -- "$what" <<< "$out" || fail "'$*' wrote '$out', without '$what'"
+}
+calls() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
+
+# Three honest servers: in step, or set (by the shim) where the round trip made it a millisecond off.
+sync 0 "3 of 3 servers agree" LD_PRELOAD="$shim" -- --sync $honest
+# A server 10 s ahead, and no right to set the clock: the line says so.
+sync 1 "not allowed to set the clock" -- --sync "$(server liar-1)"
+sync 0 "clock set, " LD_PRELOAD="$shim" -- --sync "$(server liar-1)"
+[ "$(calls)" = 1 ] || fail "the clock was set $(calls) times for one sync"
+# This computer's clock 2000 s behind one NTS server: only --allow-big-step makes the change.
+sync 1 "needs a person's word: quorvel --sync makes it with --allow-big-step" LD_PRELOAD="$shim $faketime" FAKETIME=-2000 -- --sync "$(server honest-2)"
+[ "$(calls)" = 0 ] || fail "a change that needs a person's word was made without --allow-big-step"
+sync 0 "clock set at the user's word" LD_PRELOAD="$shim $faketime" FAKETIME=-2000 -- \
+  --sync --allow-big-step "$(server honest-2)"
+[ "$(calls)" = 1 ] || fail "--allow-big-step set the clock $(calls) times"
+# No time: a key exchange that nobody answers.
+sync 1 "nts://localhost:$closed" -- --sync "nts://localhost:$closed"
+# Plain fake servers on port 123, which the program always asks (binding it needs root).
+fake() {  # fake AHEAD: starts a fake server, and prints its address
+  local out=$scratch/fake-$RANDOM
+  # (The scratch folder in its environment ends it with the test.)
+  TMPDIR=$scratch python3 "$here/fake_ntp_server.py" "$1" > "$out" &
+  for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
+  head -1 "$out"
+}
+if [ "$(id -u)" = 0 ]; then
+  list="$(fake 0) $(fake 0) $(fake 0)"
+  ahead=$(fake 10) far=$(fake 2000)
+  sync 0 "3 of 3 servers agree" LD_PRELOAD="$shim" -- --sync $list
+  sync 1 "not allowed to set the clock" -- --sync "$ahead"
+  sync 1 "makes it with --allow-big-step" LD_PRELOAD="$shim" -- --sync "$far"
+  sync 0 "clock set at the user's word" LD_PRELOAD="$shim" -- --sync --allow-big-step "$far"
+else
+  echo "sync command: the plain fake servers need port 123, which needs root; they are left out"
+fi
+# A wrong command line.
+sync 2 "" -- --allow-big-step
+sync 2 "" -- --sync --bogus
+echo "sync command: passed"
