@@ -11,6 +11,13 @@ bool IsOneOf(const std::string& argument, std::initializer_list<const char*> nam
   return false;
 }
 
+TCommandLine Told(TCommandLine::TAction action, std::string text) {
+  TCommandLine read;
+  read.Action = action;
+  read.Text = std::move(text);
+  return read;
+}
+
 std::string Refusal(const std::string& why) { return "quorvel: " + why + "\nTry 'quorvel --help'.\n"; }
 
 // An option's name without its leading dashes; a lone dash is its own name.
@@ -45,31 +52,35 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == std::string("--") + AllowBigStepOption) {
       allowBigStep = true;
     } else if (!argument.empty() && argument[0] == '-') {
-      return {TAction::Refuse, Refusal("Unknown option '" + OptionName(argument) + "'.")};
+      return Told(TAction::Refuse, Refusal("Unknown option '" + OptionName(argument) + "'."));
     } else {
       given.push_back(argument);
     }
   }
-  if (allowBigStep && !sync) return {TAction::Refuse, Refusal("--allow-big-step goes with --sync")};
+  if (allowBigStep && !sync) return Told(TAction::Refuse, Refusal("--allow-big-step goes with --sync"));
   if (!given.empty() && !sync)
-    return {TAction::Refuse, Refusal("takes no arguments, was given '" + given.front() + "'")};
+    return Told(TAction::Refuse, Refusal("takes no arguments, was given '" + given.front() + "'"));
   switch (action) {
     case TAction::Help:
-      return {action, std::string("Usage: quorvel [options]\n       quorvel --sync [--allow-big-step] [SERVERS]\n") +
-                          ProgramDescription +
-                          "\n\nOptions:\n  -h, --help        Displays help on commandline options.\n"
-                          "  -v, --version     Displays version information.\n"
-                          "  --sync            " +
-                          SyncOptionHelp +
-                          "\n"
-                          "  --allow-big-step  " +
-                          AllowBigStepHelp + "\n" + NtsHelp};
-    case TAction::Version: return {action, VersionText() + "\n"};
+      return Told(action,
+                  std::string("Usage: quorvel [options]\n       quorvel --sync [--allow-big-step] [SERVERS]\n") +
+                      ProgramDescription +
+                      "\n\nOptions:\n  -h, --help        Displays help on commandline options.\n"
+                      "  -v, --version     Displays version information.\n"
+                      "  --sync            " +
+                      SyncOptionHelp +
+                      "\n"
+                      "  --allow-big-step  " +
+                      AllowBigStepHelp + "\n" + NtsHelp);
+    case TAction::Version: return Told(action, VersionText() + "\n");
     default: break;
   }
-  if (!sync) return {action, {}};
+  if (!sync) return Told(action, {});
   // The servers, as the window's field takes them: arguments joined make a list.
   std::string servers;
   for (const std::string& argument : given) servers += (servers.empty() ? "" : " ") + argument;
-  return {TAction::Sync, {}, given.empty() ? Form1Design::DefaultServer : servers, allowBigStep};
+  TCommandLine read = Told(TAction::Sync, {});
+  read.Servers = given.empty() ? Form1Design::DefaultServer : servers;
+  read.AllowBigStep = allowBigStep;
+  return read;
 }
