@@ -124,7 +124,7 @@ void FakeModalWindow::ShowModal() {
 
 FakeWindows::FakeWindows(std::uint16_t serverPort)
     : Form1(std::make_unique<TForm1>(
-          TForm1Controls{Window, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1, Timer1, About1, Record},
+          TForm1Controls{Window, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1, Timer1, WakeTicks, About1, Record},
           serverPort)) {
   Form1->frmAbout = &About.Form;
   Window.Show();

@@ -201,8 +201,14 @@ public:
   void CancelSessionEnd() {
     if (this->OnCloseCancelled) Dispatch(this->OnCloseCancelled);
   }
+  // The computer resumed, or its network came back: reported while the window watches.
+  void Wake() {
+    if (WatchingWakes && this->OnWake) Dispatch(this->OnWake);
+  }
+  void WatchWakes(bool watch) override { WatchingWakes = watch; }
 
   bool Closed = false;
+  bool WatchingWakes = false;
 
 private:
   FakeApplication& FApplication;
@@ -250,6 +256,7 @@ struct FakeWindows {
   FakeLabel Label4;
   FakePanel Panel1;
   FakeTickSource Timer1;
+  FakeTickSource WakeTicks;
   FakeMenuItem About1;
   FakeRecord Record;
   std::unique_ptr<TForm1> Form1;

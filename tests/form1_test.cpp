@@ -114,6 +114,37 @@ TEST_F(Form1Test, SyncLeavesALineWithTheServerItsAddressAndTheOffset) {
             FServer.Address() + " (" + FServer.Address() + "): stratum 1, offset +5.000 s, delay 0.000 s: clock set, hardware clock follows");
 }
 
+// A resume or the network's return, while the automatic sync is on, syncs once the
+// network has settled: a burst of them is one sync, and the interval counts again from
+// it. With the automatic sync off the window doesn't even watch.
+TEST_F(Form1Test, WakeWithTheAutomaticSyncOnSyncsOnceAfterTheNetworkSettles) {
+  FRespond = AnswerWith(SameTime, SameTime);
+  FWindows.Window.Wake();
+  EXPECT_FALSE(FWindows.Window.WatchingWakes);
+  EXPECT_FALSE(FWindows.WakeTicks.Running);
+
+  FWindows.CheckBox1.Click();
+  ASSERT_TRUE(FWindows.Window.WatchingWakes);
+  const int timerStarts = FWindows.Timer1.Starts;
+  const int waitStarts = FWindows.WakeTicks.Starts;
+  for (int wake = 0; wake < 3; ++wake) FWindows.Window.Wake();
+  EXPECT_TRUE(FWindows.WakeTicks.Running);
+  EXPECT_EQ(FWindows.WakeTicks.Starts, waitStarts + 1);
+  EXPECT_EQ(FWindows.WakeTicks.Interval, WakeSettleTime);
+  EXPECT_EQ(FServer.Requests(), 0);
+
+  FWindows.WakeTicks.Tick();
+
+  EXPECT_EQ(FServer.Requests(), 1);
+  EXPECT_EQ(Status(), "No needs to sync time");
+  EXPECT_FALSE(FWindows.WakeTicks.Running);
+  EXPECT_EQ(FWindows.Timer1.Starts, timerStarts + 1);
+  EXPECT_TRUE(FWindows.Timer1.Running);
+
+  FWindows.CheckBox1.Click();
+  EXPECT_FALSE(FWindows.Window.WatchingWakes);
+}
+
 // A sync that brings no time leaves the last one that did in sight.
 TEST_F(Form1Test, FailedSyncLeavesTheLastSyncThatBroughtATime) {
   FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);

@@ -286,6 +286,40 @@ TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
   EXPECT_EQ(TextOf(form.Label4.Handle()), last);
 }
 
+// Windows tells every top-level window of a resume (PBT_APMRESUMEAUTOMATIC, and
+// PBT_APMRESUMESUSPEND when a user caused it). With the automatic sync on at an
+// interval of an hour, the two give one sync within three seconds, through the
+// program's own loop; with the automatic sync off, none.
+TEST(Win32WakeTest, ResumeSyncsAtOnceWhileTheAutomaticSyncIsOn) {
+  const FakeNtpServer server(AnswerAhead(0s));
+  ShownWin32Windows windows(server.Port());
+  TWin32MainWindow& form = windows.Form1;
+  SetWindowTextW(form.Edit1.Handle(), L"127.0.0.1");
+  WindowsClockInterceptor::Reset();
+  const auto requested = [&] { return server.Requests() > 0; };
+  const auto resume = [&] {
+    PostMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    PostMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+  };
+
+  resume();
+  EXPECT_FALSE(PumpUntil(requested, 3000)) << "a resume synced with the automatic sync off";
+
+  PostClick(form.CheckBox1.Handle());
+  SetFocus(form.Edit2.Handle());
+  SendMessageW(form.Edit2.Handle(), EM_SETSEL, 0, -1);
+  PostText(L"3600000");
+  ASSERT_TRUE(PumpUntil([&] { return form.Form().Timer1.Interval() == 3600000; }));
+  const auto resumed = std::chrono::steady_clock::now();
+  resume();
+
+  ASSERT_TRUE(PumpUntil(requested, 3000)) << "no sync within 3 s of the resume";
+  EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::milliseconds(WakeSettleTime));
+  const int oneSync = server.Requests();
+  PumpUntil([] { return false; }, 2500);
+  EXPECT_EQ(server.Requests(), oneSync) << "the two messages of one resume synced twice";
+}
+
 struct Win32ListCase {
   const char* Name;
   std::vector<std::string> Servers;  // the run's NTS servers by name; "silent" takes connections and says nothing

@@ -120,6 +120,11 @@ public:
   TNotifyEvent OnCloseCancelled;
   // Enter or Escape that no control of the window took.
   std::function<void(TDialogKey key)> OnDialogKey;
+  // The computer resumed from sleep or hibernation, or its network came back (a
+  // default route or a global address appeared): the clock is likely wrongest now.
+  // Reported while the window watches for it; a window that can't, never.
+  TNotifyEvent OnWake;
+  virtual void WatchWakes(bool /*watch*/) {}
 };
 
 // A window shown modally.

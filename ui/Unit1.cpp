@@ -31,14 +31,17 @@ private:
 }  // namespace
 
 TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
-    : TForm1Controls(controls), Timer1(Timer1Ticks), FServerPort(serverPort) {
+    : TForm1Controls(controls), Timer1(Timer1Ticks), WakeWait(WakeTicks), FServerPort(serverPort) {
   Timer1.SetInterval(DesignInterval);
+  WakeWait.SetEnabled(false);
+  WakeWait.SetInterval(WakeSettleTime);
   IdAntiFreeze1.SetProcessMessages([] { Application().ProcessMessages(); });
 
   Window.OnShow = [this] { WindowShown(); };
   Window.OnCloseQuery = [this](bool& canClose) { WindowCloseQuery(canClose); };
   Window.OnCloseCancelled = [this] { WindowCloseCancelled(); };
   Window.OnDialogKey = [this](TDialogKey key) { WindowDialogKey(key); };
+  Window.OnWake = [this] { WindowWoke(); };
   Button1.OnClick = [this] { Button1Click(&Button1); };
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   About1.OnClick = [this] { About1Click(); };
@@ -49,6 +52,7 @@ TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
   Edit2.OnChange = [this] { FollowInterval(); };
   UpDown1.OnStep = [this](int direction) { UpDown1Step(direction); };
   Timer1.OnTimer = [this] { Timer1Timer(); };
+  WakeWait.OnTimer = [this] { WakeWaitEnded(); };
 
   FollowInterval();
   FollowServerText();
@@ -177,6 +181,22 @@ void TForm1::WindowDialogKey(TDialogKey key) {
   if (key == TDialogKey::Enter && Button1.Focused()) Button1Click(&Button1);
 }
 
+// While the automatic sync is on, a resume or the network's return syncs once the
+// network has had WakeSettleTime to settle: a burst of them is one sync.
+void TForm1::WindowWoke() {
+  if (CheckBox1.Checked() && !WakeWait.Enabled()) WakeWait.SetEnabled(true);
+}
+
+// The sync of a wake, as a tick makes it (not beside a sync under way, nor while an
+// error box is open); the interval then counts again from it.
+void TForm1::WakeWaitEnded() {
+  WakeWait.SetEnabled(false);
+  if (!CheckBox1.Checked()) return;
+  Timer1Timer();
+  Timer1.SetEnabled(false);
+  Timer1.SetEnabled(CheckBox1.Checked());
+}
+
 // The arrows stand at the field's number, so that what is read of them is the interval.
 void TForm1::FollowInterval() { UpDown1.SetPosition(FIntervalArrows.Position(Edit2.Text())); }
 
@@ -192,6 +212,7 @@ void TForm1::UpDown1Step(int direction) {
 // The interval isn't read again: the timer keeps that of its last re-arm.
 void TForm1::FollowCheckBox() {
   const bool automatic = CheckBox1.Checked();
+  Window.WatchWakes(automatic);
   Timer1.SetEnabled(automatic);
   Edit2.SetEnabled(automatic);
   UpDown1.SetEnabled(automatic);

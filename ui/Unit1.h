@@ -27,11 +27,14 @@ struct TForm1Controls {
   TLabelControl& Label4;     // the last sync that brought a time, above the status line
   TPanelControl& Panel1;     // the status line
   TTickSource& Timer1Ticks;  // the toolkit's timer, which Timer1 runs
+  TTickSource& WakeTicks;    // the toolkit's timer of the wait after a wake
   TMenuItemControl& About1;
   TRecordWriter& Record;
 };
 
 inline constexpr std::uint16_t NTPPort = 123;
+// How long a wake waits for the network to settle before its sync, in milliseconds.
+inline constexpr int WakeSettleTime = 2000;
 
 class TForm1 : public TForm1Controls {
 public:
@@ -42,6 +45,8 @@ public:
   TForm1& operator=(const TForm1&) = delete;
 
   TTimer Timer1;
+  // After a resume or the network's return, the wait for the network to settle.
+  TTimer WakeWait;
   TIdSNTP IdSNTP1;
   TIdAntiFreeze IdAntiFreeze1;
 
@@ -67,6 +72,8 @@ private:
   void WindowCloseCancelled();
   void Edit2KeyReleased(TKeyCode key);
   void WindowDialogKey(TDialogKey key);
+  void WindowWoke();
+  void WakeWaitEnded();
   void FollowInterval();
   // The field scrolls: its hint shows the whole text, a server a line.
   void FollowServerText();

@@ -15,6 +15,7 @@
 #include "ui/qt/Controls.h"
 #include "ui/qt/Edit.h"
 #include "ui/qt/UpDown.h"
+#include "ui/qt/WakeWatch.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ Widget* Place(Widget* widget, const char* name, const TDesignPlace& place) {
 TMainWindow::TMainWindow(std::uint16_t serverPort) {
   BuildDesign();
   FForm = std::make_unique<TForm1>(TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Label4,
-                                                  *Panel1, *Timer1, *About1, SystemRecord()},
+                                                  *Panel1, *Timer1, *WakeTicks, *About1, SystemRecord()},
                                    serverPort);
 }
 
@@ -95,6 +96,8 @@ void TMainWindow::BuildDesign() {
 
   Timer1 = new TQtTickSource(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
+  WakeTicks = new TQtTickSource(this);
+  WakeTicks->setObjectName(QStringLiteral("WakeTicks"));
 
   menuBar()->setObjectName(QStringLiteral("MainMenu1"));
   About1 = new TQtMenuItem(QString::fromLatin1(About1Caption), this);
@@ -102,6 +105,18 @@ void TMainWindow::BuildDesign() {
   menuBar()->addAction(About1);
 
   resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+}
+
+void TMainWindow::WatchWakes(bool watch) {
+  if (!watch) {
+    FWakeWatch.reset();
+  } else if (!FWakeWatch) {
+    FWakeWatch = std::make_unique<TQtWakeWatch>(
+        [this] {
+          if (OnWake) Dispatch(OnWake);
+        },
+        nullptr);
+  }
 }
 
 void TMainWindow::Close() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }

@@ -18,6 +18,7 @@ class TQtMenuItem;
 class TQtPanel;
 class TQtTickSource;
 class TQtUpDown;
+class TQtWakeWatch;
 
 class TMainWindow : public QMainWindow, public TWindowControl {
 public:
@@ -27,6 +28,7 @@ public:
 
   TForm1& Form() { return *FForm; }
   void Close() override;
+  void WatchWakes(bool watch) override;
 
   // The controls, named as in the design.
   QLabel* Label3;
@@ -40,6 +42,7 @@ public:
   TQtClickLabel* Label4;  // the last sync; it answers no clicks
   TQtPanel* Panel1;
   TQtTickSource* Timer1;
+  TQtTickSource* WakeTicks;  // the wait after a wake
   TQtMenuItem* About1;
 
 protected:
@@ -51,5 +54,6 @@ private:
   void BuildDesign();
 
   std::unique_ptr<TForm1> FForm;
+  std::unique_ptr<TQtWakeWatch> FWakeWatch;  // while the automatic sync is on
   TShowPlacement FPlacement{Form1Design::Position};
 };

@@ -19,19 +19,24 @@ constexpr DWORD ExStyle = WS_EX_CONTROLPARENT;
 // Above IDOK and IDCANCEL (1, 2), which Enter and Escape give.
 constexpr WORD About1Id = 101;
 constexpr UINT_PTR Timer1Id = 101;
+constexpr UINT_PTR WakeTicksId = 102;
+// Posted by the network's watch, from a thread of the system's.
+constexpr UINT NetworkReturnedMessage = WM_APP + 2;
 
 std::wstring Wide(const char* text) { return Utf16(text); }
 
 }  // namespace
 
-TWin32MainWindow::TWin32MainWindow(std::uint16_t serverPort) : Timer1(Timer1Id), About1(About1Id) {
+TWin32MainWindow::TWin32MainWindow(std::uint16_t serverPort)
+    : Timer1(Timer1Id), WakeTicks(WakeTicksId), About1(About1Id) {
   BuildDesign();
-  FForm = std::make_unique<TForm1>(
-      TForm1Controls{*this, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1, Timer1, About1, SystemRecord()},
-      serverPort);
+  FForm = std::make_unique<TForm1>(TForm1Controls{*this, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1,
+                                                  Timer1, WakeTicks, About1, SystemRecord()},
+                                   serverPort);
 }
 
 TWin32MainWindow::~TWin32MainWindow() {
+  FNetworkWatch.reset();
   FForm.reset();
   DeleteObject(FFont);
 }
@@ -63,6 +68,7 @@ void TWin32MainWindow::BuildDesign() {
   SetAccessibleName(UpDown1.Handle(), 1, Wide(UpArrowName));
   SetAccessibleName(UpDown1.Handle(), 2, Wide(DownArrowName));
   Timer1.SetWindow(FHandle);
+  WakeTicks.SetWindow(FHandle);
 
   ApplyDpi(DpiOf(FHandle), nullptr);
 }
@@ -136,6 +142,17 @@ void TWin32MainWindow::Show() {
 
 void TWin32MainWindow::Close() { PostMessageW(FHandle, WM_CLOSE, 0, 0); }
 
+// The network is watched while the automatic sync is on, so a window without it never
+// loads the library that watches; a resume comes as a message to every window anyway.
+void TWin32MainWindow::WatchWakes(bool watch) {
+  if (!watch) {
+    FNetworkWatch.reset();
+  } else if (!FNetworkWatch) {
+    const HWND window = FHandle;
+    FNetworkWatch = std::make_unique<TIdNetworkWatch>([window] { PostMessageW(window, NetworkReturnedMessage, 0, 0); });
+  }
+}
+
 void TWin32MainWindow::MenuCommand(WORD id) {
   if (id == About1.Id()) About1.Click();
 }
@@ -144,6 +161,7 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
   switch (message) {
     case WM_TIMER:
       if (wParam == Timer1.Id()) Timer1.Tick();
+      if (wParam == WakeTicks.Id()) WakeTicks.Tick();
       return 0;
     case WM_SIZE:
       // The first showing reports the size the window was laid out for: nothing moves.
@@ -170,6 +188,14 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_ENDSESSION:
       // The session goes on after all: so does the window.
       if (wParam == FALSE && OnCloseCancelled) Dispatch(OnCloseCancelled);
+      return 0;
+    case WM_POWERBROADCAST:
+      // Every resume brings PBT_APMRESUMEAUTOMATIC, one that a user caused also
+      // PBT_APMRESUMESUSPEND: the wait after a wake makes the two one sync.
+      if ((wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) && OnWake) Dispatch(OnWake);
+      return TRUE;
+    case NetworkReturnedMessage:
+      if (OnWake) Dispatch(OnWake);
       return 0;
     case WM_DESTROY:
       // The program ends once control is back in the outermost message loop.

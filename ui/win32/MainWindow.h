@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "sntp/os/IdNetworkWatch.h"
 #include "ui/Controls.h"
 #include "ui/Unit1.h"
 #include "ui/win32/Controls.h"
@@ -22,6 +23,7 @@ public:
   // Shows the window, placed as its design says.
   void Show();
   void Close() override;
+  void WatchWakes(bool watch) override;
 
   // The controls, named as in the design.
   TWin32Static Label3;
@@ -35,6 +37,7 @@ public:
   TWin32Label Label4;  // the last sync; made without SS_NOTIFY, it reports no clicks
   TWin32Panel Panel1;
   TWin32TickSource Timer1;
+  TWin32TickSource WakeTicks;  // the wait after a wake
   TWin32MenuItem About1;
 
 protected:
@@ -57,4 +60,5 @@ private:
   SIZE FLaidOutFor{};  // the client size of the last layout
   HWND FLastFocus = nullptr;
   std::unique_ptr<TForm1> FForm;
+  std::unique_ptr<TIdNetworkWatch> FNetworkWatch;  // while the automatic sync is on
 };
