@@ -112,7 +112,7 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -
 test-sanitize: deps-test
 	$(call configure,$(SANITIZE_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
-	cmake --build $(SANITIZE_DIR) --target quorvel quorvel_tests quorvel_qt_tests
+	cmake --build $(SANITIZE_DIR) --target quorvel quorvel_tests quorvel_qt_tests quorvel_clock_shim
 	cd $(SANITIZE_DIR) && UBSAN_OPTIONS=print_stacktrace=1 $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) \
 	  -LE package
 	$(MAKE) test-thread-sanitize

@@ -31,7 +31,9 @@ sync() {
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
   rm -f "$log"
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM QUORVEL_CLOCK_SHIM_LOG="$log" "${settings[@]}" \
+  # (A sanitized build takes the preloaded libraries after its own runtime.)
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM QUORVEL_CLOCK_SHIM_LOG="$log" \
+        ASAN_OPTIONS=verify_asan_link_order=0 "${settings[@]}" \
         "$scratch/quorvel" "$@" 2> "$scratch/stderr"); code=$?
   [ "$code" = "$status" ] || fail "'$*' ended with $code, not $status: $out $(cat "$scratch/stderr")"
   grep -qF -- "$what" <<< "$out" || fail "'$*' wrote '$out', without '$what'"
