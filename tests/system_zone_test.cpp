@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "LinuxTestSupport.h"
 #include "TestSupport.h"
 #include "sntp/IdException.h"
@@ -34,6 +37,41 @@ INSTANTIATE_TEST_SUITE_P(
                     SystemZoneCase{"XXX+5:30", Id::Standard, -330},
                     // Daylight saving the whole year round: five hours west, one hour ahead.
                     SystemZoneCase{"AAA5BBB,J1/0,J365/25", Id::Daylight, -240}));
+
+// A change of zone between two conversions of one run (the user moved the computer's
+// zone, a test chose another) is in force at the next conversion, and so is the change
+// back.
+TEST(SystemZoneChangeTest, ZoneChangedBetweenTwoConversionsIsInForceAtTheNext) {
+  const TUtcTime noon = UtcAt(2026, 1, 15, 12, 0, 0, 0);
+  const ScopedTimeZone berlin("Europe/Berlin");
+  EXPECT_EQ(SysLocalTime(noon).wHour, 13);
+  {
+    const ScopedTimeZone newYork("America/New_York");
+    EXPECT_EQ(SysLocalTime(noon).wHour, 7);
+    TTimeZoneInformation info;
+    SysGetTimeZoneInformation(noon, info);
+    EXPECT_EQ(info.Bias, 300);
+  }
+  EXPECT_EQ(SysLocalTime(noon).wHour, 13);
+}
+
+// The system's zone replaced while the program runs (`timedatectl set-timezone` points
+// /etc/localtime at another zone's file): the next conversion is in the new zone. The
+// zone files are mounted over /etc/localtime in a mount namespace of the test's own
+// (ctest's localtime_change runs the test program under `unshare -m`).
+TEST(LocaltimeChangeTest, ReplacedLocaltimeIsReadAtTheNextConversion) {
+  if (std::getenv("QUORVEL_OWN_MOUNT_NAMESPACE") == nullptr)
+    GTEST_SKIP() << "mounts over /etc/localtime: runs only in a mount namespace of its own (ctest's localtime_change)";
+  const char* previous = std::getenv("TZ");
+  const std::string kept = previous != nullptr ? previous : "";
+  unsetenv("TZ");
+  const TUtcTime noon = UtcAt(2026, 1, 15, 12, 0, 0, 0);
+  ASSERT_EQ(std::system("mount --bind /usr/share/zoneinfo/Europe/Berlin /etc/localtime"), 0);
+  EXPECT_EQ(SysLocalTime(noon).wHour, 13);
+  ASSERT_EQ(std::system("mount --bind /usr/share/zoneinfo/America/New_York /etc/localtime"), 0);
+  EXPECT_EQ(SysLocalTime(noon).wHour, 7);
+  if (previous != nullptr) setenv("TZ", kept.c_str(), 1);
+}
 
 struct InstantZoneCase {
   const char* Tz;

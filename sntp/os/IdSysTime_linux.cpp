@@ -1,12 +1,17 @@
 #include "sntp/os/IdSysTime.h"
 
 #include <sys/capability.h>
+#include <sys/stat.h>
 #include <sys/timex.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -72,6 +77,56 @@ std::string HandOnToHardwareClock(std::optional<std::chrono::microseconds> error
   return "hardware clock follows";
 }
 
+// Where the zone in force comes from: TZ's file (a name under TZDIR, or a whole path),
+// or /etc/localtime without TZ. Empty for a TZ that is a rule of its own ("EST5EDT").
+std::string ZoneFile(const char* tz) {
+  if (tz == nullptr || *tz == '\0') return "/etc/localtime";
+  if (*tz == ':') ++tz;
+  if (*tz == '/') return tz;
+  const char* dir = std::getenv("TZDIR");
+  return std::string(dir != nullptr && *dir != '\0' ? dir : "/usr/share/zoneinfo") + "/" + tz;
+}
+
+// glibc's tzset holds a lock of the whole process while it looks at the zone's file,
+// and every conversion asked it so: the servers of a list, each converting on a thread
+// of its own, queued on it. The zone is read again only when what names it (TZ), or its
+// file, has changed since the last reading, so a change of zone is still seen at the
+// next conversion; the file is looked at without any lock.
+void FollowZone() {
+  struct TReading {
+    std::string Tz;
+    bool TzSet = false;
+    bool FileFound = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    timespec Modified{};
+    off_t Size = 0;
+    bool operator==(const TReading& other) const {
+      return Tz == other.Tz && TzSet == other.TzSet && FileFound == other.FileFound && Device == other.Device &&
+             Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
+             Modified.tv_nsec == other.Modified.tv_nsec && Size == other.Size;
+    }
+  };
+  static std::mutex lock;
+  static std::optional<TReading> last;
+  const char* tz = std::getenv("TZ");
+  TReading now;
+  now.TzSet = tz != nullptr;
+  now.Tz = tz != nullptr ? tz : "";
+  struct stat file {};
+  if (stat(ZoneFile(tz).c_str(), &file) == 0) {
+    now.FileFound = true;
+    now.Device = file.st_dev;
+    now.Inode = file.st_ino;
+    now.Modified = file.st_mtim;
+    now.Size = file.st_size;
+  }
+  const std::lock_guard guard(lock);
+  if (last == now) return;
+  tzset();
+  last = now;
+}
+
 // The whole seconds of an instant, rounded down.
 std::time_t Seconds(TUtcTime at) { return std::chrono::floor<std::chrono::seconds>(at).time_since_epoch().count(); }
 
@@ -84,7 +139,7 @@ TUtcTime SysReadClock() {
 }
 
 TTimeZoneId SysGetTimeZoneInformation(TUtcTime at, TTimeZoneInformation& zone) {
-  tzset();
+  FollowZone();
   const std::time_t seconds = Seconds(at);
   std::tm local{};
   if (localtime_r(&seconds, &local) == nullptr) return TTimeZoneId::Invalid;
@@ -96,7 +151,7 @@ TTimeZoneId SysGetTimeZoneInformation(TUtcTime at, TTimeZoneInformation& zone) {
 }
 
 TSystemTime SysLocalTime(TUtcTime at) {
-  tzset();
+  FollowZone();
   const std::time_t seconds = Seconds(at);
   std::tm local{};
   localtime_r(&seconds, &local);
