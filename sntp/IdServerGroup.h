@@ -60,11 +60,12 @@ public:
   // more than one is one server, exactly as typed (blanks and all, as name resolution
   // gets it). Each client is set as `like` is (port, time-outs, the stratum check).
   // The gate lets each server be asked: a click (or the command line) asks every one,
-  // a tick heeds each one's Kiss-o'-Death and failed key exchange. A first round of exchanges; when the
-  // clock differs from the time by a millisecond or more, a second round, without the
-  // servers that raised, sent a NAK or a Kiss-o'-Death; the clock is set by it within
-  // the step rule (IdStepRule.h), `askUser` asking the user. The keys, cookies and
-  // Kiss-o'-Death state of each server are kept while the text stays the same.
+  // a tick heeds each one's Kiss-o'-Death and failed key exchange. A first round of
+  // exchanges; when the clock differs from the time by a millisecond or more, a second
+  // round, without the servers that raised, sent a NAK or a Kiss-o'-Death; the clock is
+  // set by it within the step rule (IdStepRule.h), `askUser` asking the user. The keys,
+  // cookies and Kiss-o'-Death state of each server are kept while the text stays the
+  // same.
   //
   // A server alone behaves as the window's design has it: its first exchange's
   // exceptions reach the caller, a later failure is the sync's outcome without a box,
