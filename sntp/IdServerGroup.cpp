@@ -158,16 +158,13 @@ TVote TServerGroup::Vote(std::vector<TServerAnswer>& answers, TUtcTime clock) co
 
 // The question of a change that needs a person's word: who gives the time, and how far.
 TStepQuestion TServerGroup::StepQuestion(const TVote& vote, const std::vector<TServerAnswer>& answers) const {
-  if (Alone()) {
-    const TIdSNTP& client = *FMembers.front().Client;
-    return StepQuestionNow(client.UsesNts() ? client.Host() + ", one NTS server, authenticated (certificate " +
-                                                  client.CertificateSubject() + "), but alone: it may still be wrong"
-                                            : client.Host() +
-                                                  ", plain SNTP, not authenticated: anyone on the network path can "
-                                                  "send such an answer",
-                           DaysToSeconds(client.GetAdjustmentTime()));
-  }
-  return StepQuestionOf(vote, answers);
+  if (!Alone()) return StepQuestionOf(vote, answers);
+  const TIdSNTP& client = *FMembers.front().Client;
+  return StepQuestionNow(client.UsesNts()
+                             ? client.Host() + ", one NTS server, authenticated (certificate " +
+                                   client.CertificateSubject() + "), but alone: it may still be wrong"
+                             : SourceOf(vote, answers) + ": anyone on the network path can send such an answer",
+                         DaysToSeconds(client.GetAdjustmentTime()));
 }
 
 std::string TServerGroup::SourceOf(const TVote& vote, const std::vector<TServerAnswer>& answers) const {
