@@ -1,6 +1,7 @@
 #include "sntp/IdHostText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -95,4 +96,49 @@ std::string AddressText(const TIdAddress& address) {
   }
   if (address.ScopeId != 0) text += "%" + std::to_string(address.ScopeId);
   return text;
+}
+
+bool StartsWithInAnyCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+std::optional<THostAndPort> ParseAuthority(std::string_view authority, std::uint16_t defaultPort) {
+  if (authority.empty()) return std::nullopt;
+  THostAndPort place{"", defaultPort};
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    if (close == std::string_view::npos || close < 3) return std::nullopt;
+    host = authority.substr(0, close + 1);
+    const std::string_view rest = authority.substr(close + 1);
+    if (!rest.empty() && (rest.front() != ':' || rest.size() == 1)) return std::nullopt;
+    if (!rest.empty()) port = rest.substr(1);
+    const std::string_view inside = host.substr(1, host.size() - 2);
+    if (!std::all_of(inside.begin(), inside.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; }))
+      return std::nullopt;
+  } else {
+    const std::size_t colon = authority.find(':');
+    if (colon != std::string_view::npos) {
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+      if (port.empty()) return std::nullopt;
+    }
+    const auto nameCharacter = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+    };
+    if (host.empty() || !std::all_of(host.begin(), host.end(), nameCharacter)) return std::nullopt;
+  }
+  if (!port.empty()) {
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    const int number = std::stoi(std::string(port));
+    if (number < 1 || number > 65535) return std::nullopt;
+    place.Port = static_cast<std::uint16_t>(number);
+  }
+  place.Host = std::string(host);
+  return place;
 }

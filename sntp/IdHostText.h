@@ -13,6 +13,19 @@
 // that address. Any other text needs the resolver. Host byte order.
 std::optional<std::uint32_t> LiteralIPv4(std::string_view host);
 
+// A server's place as a URL writes it after "SCHEME://": a name, an IPv4 address or an
+// IPv6 address in brackets, then ":PORT" where it isn't `defaultPort`. Nothing for a
+// text that isn't one.
+struct THostAndPort {
+  std::string Host;  // as written, brackets and all
+  std::uint16_t Port = 0;
+  bool operator==(const THostAndPort&) const = default;
+};
+std::optional<THostAndPort> ParseAuthority(std::string_view authority, std::uint16_t defaultPort);
+
+// Whether `text` begins with `start`, in any letter case; `start` in lower case.
+bool StartsWithInAnyCase(std::string_view text, std::string_view start);
+
 // An address in brackets, as URLs write IPv6 addresses, without them; any other text
 // as it is.
 std::string Unbracketed(const std::string& host);
