@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sntp/IdLocalClock.h"
+
 namespace {
 
 std::chrono::year_month_day Day(std::chrono::sys_seconds instant) {
@@ -41,4 +43,12 @@ std::string CertificateDatesAdvice(std::chrono::sys_seconds clock,
   return text +
          ". If this clock is wrong, sync from three or more NTS servers (they can set a clock that is far off) or "
          "once from a plain server.";
+}
+
+bool LeaveDatesForLater(const TCertificateValidity& validity, const std::string& host, TCertificateDates dates,
+                        const std::string& failure) {
+  const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
+  if (validity.Holds(clock)) return false;
+  if (dates == TCertificateDates::Check) throw EIdNtsCertificateDates(failure, {host, validity}, clock);
+  return true;
 }

@@ -47,3 +47,10 @@ private:
   std::string FFailure;
   TCertificateDatesOf FCertificate;
 };
+
+// Whether a certificate chain valid over `validity`, given for `host`, goes on with its
+// dates left for later: false when this computer's clock lies within them; true when
+// it doesn't and `dates` leaves them for later. Raises EIdNtsCertificateDates with
+// `failure` when it doesn't and `dates` checks them.
+bool LeaveDatesForLater(const TCertificateValidity& validity, const std::string& host, TCertificateDates dates,
+                        const std::string& failure);

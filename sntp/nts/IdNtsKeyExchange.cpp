@@ -4,7 +4,6 @@
 #include "sntp/IdException.h"
 #include "sntp/IdHost.h"
 #include "sntp/IdHostText.h"
-#include "sntp/IdLocalClock.h"
 #include "sntp/nts/IdNtsRecords.h"
 #include "sntp/nts/IdTlsLibrary.h"
 
@@ -46,13 +45,9 @@ TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds t
     }
     if (session.NtpServer) session.NtpPeer.Address = ResolveHost(AbsoluteName(*session.NtpServer));
   });
-  const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
-  if (!session.Validity.Holds(clock)) {
-    if (dates == TCertificateDates::Check)
-      throw EIdNtsCertificateDates("NTS key exchange with " + where +
-                                       " failed: the server's certificate is good, but not at this computer's time",
-                                   {Unbracketed(server.Host), session.Validity}, clock);
-    session.DatesLeftForLater = true;
-  }
+  session.DatesLeftForLater =
+      LeaveDatesForLater(session.Validity, Unbracketed(server.Host), dates,
+                         "NTS key exchange with " + where + " failed: the server's certificate is good, but not at this "
+                                                            "computer's time");
   return session;
 }
