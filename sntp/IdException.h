@@ -83,6 +83,19 @@ public:
   using EIdNtsError::EIdNtsError;
 };
 
+// A web server's time couldn't be had over HTTPS: the connection, the proxy, TLS, or
+// an answer without a usable Date header (the message says which in words).
+class EIdWebTimeError : public EIdException {
+public:
+  using EIdException::EIdException;
+};
+
+// A web server, or the proxy before it, that didn't answer within the time limit.
+class EIdWebTimedOut : public EIdWebTimeError {
+public:
+  using EIdWebTimeError::EIdWebTimeError;
+};
+
 // No server of the text could be reached, all alike (offline, or NTS blocked): the
 // message says what it seems to be and what to do, then what failed.
 class EIdNotReached : public EIdException {

@@ -29,7 +29,15 @@ std::optional<std::string> TKissOfDeathGate::HoldsBack(const std::string& host, 
   if (FKeyExchange.Holds(now))
     return std::string("automatic requests held back: ") + FKeyExchangeCause + ", at most one every " +
            Seconds(FKeyExchange.Wait) + "; click Sync or change the server to try at once";
+  if (FWebServerAsked && now < *FWebServerAsked + WebServerPollGap)
+    return "automatic requests held back: a web server is asked at most once every " + Seconds(WebServerPollGap) +
+           ", next in " + Seconds(std::chrono::ceil<std::chrono::seconds>(*FWebServerAsked + WebServerPollGap - now));
   return std::nullopt;
+}
+
+void TKissOfDeathGate::AskedWebServer(const std::string& host, TClock::time_point now) {
+  if (host != FHost) StartAfresh(host);
+  FWebServerAsked = now;
 }
 
 void TKissOfDeathGate::UserAsks(const std::string& host) {
@@ -69,4 +77,5 @@ void TKissOfDeathGate::StartAfresh(const std::string& host) {
   FDeniedWith.clear();
   FRate = {};
   FKeyExchange = {};
+  FWebServerAsked.reset();
 }

@@ -5,7 +5,8 @@
 // exchange failed, or that sent a NAK, waits the same way, so that no tick retries it
 // at once (RFC 8915, section 5.7). A reply with a time ends them all; a different
 // server name starts afresh; the user's own asking is never held back, and it lifts a
-// DENY or RSTR.
+// DENY or RSTR. A web server, which keeps no time service for anyone, is asked by the
+// automatic sync at most once a minute, whatever the interval.
 
 #include <chrono>
 #include <optional>
@@ -15,6 +16,9 @@
 
 // The reply's Kiss-o'-Death code when it is one the client heeds (RATE, DENY, RSTR).
 std::optional<std::string> HeededKissCode(const TNTPGram& reply);
+
+// The least time between two automatic searches of one web server's time.
+inline constexpr std::chrono::seconds WebServerPollGap{60};
 
 class TKissOfDeathGate {
 public:
@@ -37,6 +41,9 @@ public:
   // be sent by anyone who sees the request, so it is heeded as a failed key exchange.
   void NakReceived(const std::string& host, TClock::time_point now);
 
+  // The web server `host` was asked at `now` (a search of its time, whatever it found).
+  void AskedWebServer(const std::string& host, TClock::time_point now);
+
 private:
   // A wait of 64 s that doubles at each further start, up to 1024 s.
   struct TDoublingWait {
@@ -53,4 +60,5 @@ private:
   TDoublingWait FRate;
   TDoublingWait FKeyExchange;
   const char* FKeyExchangeCause = "";  // what started FKeyExchange, in words
+  std::optional<TClock::time_point> FWebServerAsked;
 };

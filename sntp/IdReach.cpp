@@ -40,7 +40,9 @@ const char* UnreachedAdvice(const std::vector<TReach>& failures) {
   if (every(TReach::NameNotLookedUp))
     return "This computer seems to be offline: no server's name could be looked up (the resolver gave no answer).";
   if (every(TReach::KeyExchangeNotReached))
-    return "No NTS server could be reached: this network may block NTS (TCP port 4460). Plain time, which anyone on "
-           "the network path can forge, is had by typing a plain server such as time.cloudflare.com.";
+    return "No NTS server could be reached: this network may block NTS (TCP port 4460). Where it lets web traffic "
+           "through, authenticated time is had from web servers over HTTPS: type three or more, such as "
+           "https://www.google.com https://www.cloudflare.com https://www.microsoft.com. Plain time, which anyone "
+           "on the network path can forge, is had by typing a plain server such as time.cloudflare.com.";
   return "";
 }

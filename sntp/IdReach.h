@@ -19,5 +19,6 @@ TReach ReachOf(const Exception& error, bool inKeyExchange);
 
 // What the box says before the details when every server of a text asked failed alike:
 // each one's name not looked up, or each one an NTS server whose key exchange was not
-// reached. Empty when they didn't. Plain time is never taken instead by itself.
+// reached (the box then names web servers over HTTPS, and plain servers, as ways out).
+// Empty when they didn't. Plain time is never taken instead by itself.
 const char* UnreachedAdvice(const std::vector<TReach>& failures);

@@ -52,6 +52,8 @@ TDateTime TIdSNTP::NTPToDateTime(std::uint32_t second, std::uint32_t fraction) {
 
 TDateTime TIdSNTP::GetDateTime() {
   FKeyExchangeFailed = false;
+  FWebTime.reset();
+  if (const std::optional<TWebServer> web = ParseWebServer(Host())) return GetWebDateTime(*web);
   if (const std::optional<TNtsServer> nts = ParseNtsServer(Host())) return GetAuthenticatedDateTime(*nts);
   // Looked up before the request is stamped: the lookup's time is no network delay.
   const TIdPeer server = ResolvePeer();
@@ -77,6 +79,33 @@ TDateTime TIdSNTP::GetDateTime() {
     return 0;
   }
   return TakeReply(ParseNTPGram(std::span<const std::uint8_t, NTPGramSize>(buffer.data(), NTPGramSize)));
+}
+
+TDateTime TIdSNTP::GetWebDateTime(const TWebServer& server) {
+  FLastReply.reset();
+  TWebTime time = AskWebServer(server, FCertificateDates,
+                               {std::chrono::milliseconds(KeyExchangeTimeout()), std::chrono::milliseconds(ReceiveTimeout())});
+  // The search's offsets are from the system clock; the clock in use may lead it (a
+  // stand-in of the tests'), by whole milliseconds, as its readings go.
+  const TLocalReading reading = ReadLocalTime();
+  FReplyReadAt = std::chrono::system_clock::now();
+  const std::chrono::nanoseconds behind = LocalToUtc(reading.Time, reading.Bias) - FReplyReadAt;
+  const auto lead = std::chrono::round<std::chrono::milliseconds>(behind + std::chrono::microseconds(500));
+  time.Low -= lead;
+  time.High -= lead;
+  FExchange = {};
+  FExchange.Destination = FExchange.Originate = reading.Time;
+  FExchange.LocalClockOffset = Days((time.Low + time.High) / 2);
+  FExchange.RoundTripDelay = Days(time.RoundTrip);
+  FExchange.Receive = FExchange.Transmit = reading.Time + FExchange.LocalClockOffset;
+  FZoneBias = reading.Bias;
+  FWebTime = std::move(time);
+  return FExchange.Transmit;
+}
+
+std::chrono::microseconds TIdSNTP::WebTimeRadius() const {
+  const std::chrono::nanoseconds halfRange = FWebTime ? (FWebTime->High - FWebTime->Low) / 2 : std::chrono::nanoseconds();
+  return std::chrono::ceil<std::chrono::microseconds>(halfRange) + WebServerClockAllowance + std::chrono::milliseconds(1);
 }
 
 TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
@@ -138,6 +167,7 @@ std::optional<TLocalClock::TElapsed> TIdSNTP::ReplyAge() const {
 }
 
 std::chrono::microseconds TIdSNTP::ErrorBound() const {
+  if (FWebTime) return WebTimeRadius();
   const TDays halfRoundTrip(std::max(FExchange.RoundTripDelay, 0.0) / 2);
   return std::chrono::ceil<std::chrono::microseconds>(halfRoundTrip) + std::chrono::milliseconds(1);
 }
@@ -149,6 +179,8 @@ bool TIdSNTP::SyncTime() {
 }
 
 TClockSetting TIdSNTP::SetClockFromLastExchange() {
+  // A web server's search has no reply to move on from: its offset is what it found.
+  if (FWebTime) return SetClockByOffset(FExchange.LocalClockOffset, ErrorBound());
   // The sum is the server's time when the reply arrived; the clock gets it moved on by
   // the time that has passed since, as of the reading that measured that time. Back
   // to UTC with the bias the exchange's times were made with, so the clock gets the
@@ -163,7 +195,8 @@ TClockSetting TIdSNTP::SetClockFromLastExchange() {
 TClockSetting TIdSNTP::SetClockByOffset(TDateTime offset, std::chrono::microseconds errorBound) {
   // Where the system doesn't tell when the reply arrived, the time since counts from
   // the reading of its arrival time.
-  const TLocalClock::TElapsed age = LocalClock().Since(LastArrival().value_or(FReplyReadAt));
+  const TLocalClock::TElapsed age =
+      LocalClock().Since(FWebTime ? FReplyReadAt : LastArrival().value_or(FReplyReadAt));
   FLastSetting = IndySetLocalTime(FExchange.Destination + offset + Days(age.Age), FZoneBias, errorBound, age.ReadAt);
   return FLastSetting;
 }

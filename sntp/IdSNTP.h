@@ -4,7 +4,8 @@
 // and setting the local clock from the server's time. A Host written "nts://..." is
 // an NTS server (RFC 8915): every exchange with it is NTPv4 sealed with the keys of a
 // key exchange, which is made when there are no keys or cookies for it, and nothing
-// goes to it unauthenticated.
+// goes to it unauthenticated. A Host written "https://..." is a web server: its time is
+// searched from the Date headers of its answers over TLS (IdWebTime.h).
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "sntp/nts/IdNtsClient.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/os/IdSysTime.h"
+#include "sntp/web/IdWebTime.h"
 
 class TIdSNTP : public TIdUDPClient {
 public:
@@ -55,6 +57,15 @@ public:
   // can lose.
   std::chrono::microseconds ErrorBound() const;
 
+  // Whether Host is meant as a web server (also one written wrongly, which is refused).
+  bool UsesWebTime() const { return MeantAsWebServer(Host()); }
+  // What the last exchange with a web server found, its offsets taken against the clock
+  // in use; nothing when it found nothing.
+  const std::optional<TWebTime>& LastWebTime() const { return FWebTime; }
+  // How far a web server's time may be from the true offset about the middle of the
+  // last search: half its range, the allowance for the server's clock, and the
+  // millisecond the conversions can lose.
+  std::chrono::microseconds WebTimeRadius() const;
   // Whether Host is meant as an NTS server (also one written wrongly, which is refused).
   bool UsesNts() const { return MeantAsNtsServer(Host()); }
   // Whether the last exchange raised because its key exchange failed (the lookup of its
@@ -85,6 +96,8 @@ public:
   static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction);
 
 private:
+  // The search of a web server's time, as GetDateTime.
+  TDateTime GetWebDateTime(const TWebServer& server);
   // An exchange with an NTS server, as GetDateTime.
   TDateTime GetAuthenticatedDateTime(const TNtsServer& server);
   // The local time now, for the request to carry; the system clock's reading taken
@@ -113,4 +126,5 @@ private:
   TClockSetting FLastSetting;
   // The keys and cookies of an NTS server, for this run only.
   TNtsClient FNts;
+  std::optional<TWebTime> FWebTime;
 };

@@ -13,11 +13,27 @@
 #include "sntp/IdServerList.h"
 #include "sntp/IdStepRule.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
+#include "sntp/web/IdWebServer.h"
 
 namespace {
 
 // The millisecond the conversions of one exchange can lose.
 constexpr double ArithmeticError = 0.001;
+
+// What a web server's search gave: an authenticated time, its range widened by what the
+// server's own clock and the arithmetic may be off.
+void TakeWebTime(const TIdSNTP& client, TServerAnswer& answer) {
+  const TWebTime& web = *client.LastWebTime();
+  answer.Address = web.Peer ? AddressText(web.Peer->Address) : "through the proxy " + *web.Proxy;
+  answer.Authenticated = true;
+  answer.Requests = web.Requests;
+  answer.Certificate = web.Certificate.Subject;
+  answer.PublicKey = web.Certificate.PublicKey;
+  answer.Validity = web.Certificate.Validity;
+  answer.DatesLeftForLater = web.DatesLeftForLater;
+  const double radius = std::chrono::duration<double>(client.WebTimeRadius()).count();
+  answer.Interval = TOffsetInterval{answer.Offset - radius, answer.Offset + radius};
+}
 
 // One server's exchange, on a thread of its own: what it gave, and what it raised.
 TServerAnswer AskOne(const std::string& server, TIdSNTP& client, TDateTime& time, std::exception_ptr& raised) {
@@ -41,6 +57,13 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client, TDateTime& time
     answer.State = TServerState::Failed;
     answer.Detail = MessageOnOneLine(error);
     answer.Reach = ReachOf(error, client.LastKeyExchangeFailed());
+    return answer;
+  }
+  if (client.UsesWebTime()) {
+    answer.State = TServerState::Answered;
+    answer.Offset = DaysToSeconds(client.GetAdjustmentTime());
+    answer.Delay = DaysToSeconds(client.RoundTripDelay());
+    TakeWebTime(client, answer);
     return answer;
   }
   answer.Address = AddressText(client.LastPeer().Address);
@@ -92,8 +115,13 @@ void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
     std::vector<std::string> servers = ServerList(text);
     if (servers.size() <= 1) servers = {text};
     if (servers.size() > MostServersInAList) throw EIdServerListTooLong(servers.size());
-    std::size_t nts = 0;
-    for (const std::string& server : servers) nts += MeantAsNtsServer(server) ? 1 : 0;
+    // NTS servers and web servers over HTTPS are authenticated; plain servers beside
+    // them have no vote.
+    const auto authenticated = [](const std::string& server) {
+      return MeantAsNtsServer(server) || MeantAsWebServer(server);
+    };
+    const std::size_t withCertificates =
+        static_cast<std::size_t>(std::count_if(servers.begin(), servers.end(), authenticated));
     std::vector<TMember> members;
     members.reserve(servers.size());
     for (const std::string& server : servers) {
@@ -101,10 +129,10 @@ void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
       member.Server = server;
       member.Client = std::make_unique<TIdSNTP>();
       member.Worker = FMakeWorker();
-      member.Votes = nts == 0 || MeantAsNtsServer(server);
+      member.Votes = withCertificates == 0 || authenticated(server);
       member.Client->SetHost(server);
-      member.Client->SetCertificateDates(nts >= FewestForDatesLeftForLater ? TCertificateDates::LeaveForLater
-                                                                           : TCertificateDates::Check);
+      member.Client->SetCertificateDates(withCertificates >= FewestForDatesLeftForLater ? TCertificateDates::LeaveForLater
+                                                                                        : TCertificateDates::Check);
     }
     FMembers = std::move(members);
     FText = text;
@@ -140,7 +168,9 @@ void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bo
     if (!ask[i]) continue;
     TMember& member = FMembers[i];
     const TKissOfDeathGate::TClock::time_point now = TKissOfDeathGate::TClock::now();
-    if (answers[i].State == TServerState::Failed) {
+    if (member.Client->UsesWebTime()) {
+      member.Gate.AskedWebServer(member.Server, now);
+    } else if (answers[i].State == TServerState::Failed) {
       if (member.Client->LastKeyExchangeFailed()) member.Gate.KeyExchangeFailed(member.Server, now);
     } else if (member.Client->LastWasNak()) {
       member.Gate.NakReceived(member.Server, now);
@@ -152,7 +182,13 @@ void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bo
 
 TVote TServerGroup::Vote(std::vector<TServerAnswer>& answers, TUtcTime clock) const {
   std::vector<TVoter> voters;
-  for (const TMember& member : FMembers) voters.push_back({member.Votes, member.Client->LastPeer()});
+  for (const TMember& member : FMembers) {
+    // A web server reached through a proxy has no address of its own here.
+    std::optional<TIdPeer> peer = member.Client->LastPeer();
+    if (member.Client->UsesWebTime())
+      peer = member.Client->LastWebTime() ? member.Client->LastWebTime()->Peer : std::nullopt;
+    voters.push_back({member.Votes, peer});
+  }
   return CountVotes(answers, voters, clock);
 }
 
@@ -160,16 +196,20 @@ TVote TServerGroup::Vote(std::vector<TServerAnswer>& answers, TUtcTime clock) co
 TStepQuestion TServerGroup::StepQuestion(const TVote& vote, const std::vector<TServerAnswer>& answers) const {
   if (!Alone()) return StepQuestionOf(vote, answers);
   const TIdSNTP& client = *FMembers.front().Client;
-  return StepQuestionNow(client.UsesNts()
-                             ? client.Host() + ", one NTS server, authenticated (certificate " +
-                                   client.CertificateSubject() + "), but alone: it may still be wrong"
-                             : SourceOf(vote, answers) + ": anyone on the network path can send such an answer",
-                         DaysToSeconds(client.GetAdjustmentTime()));
+  std::string source = SourceOf(vote, answers) + ": anyone on the network path can send such an answer";
+  if (client.UsesNts())
+    source = client.Host() + ", one NTS server, authenticated (certificate " + client.CertificateSubject() +
+             "), but alone: it may still be wrong";
+  if (client.UsesWebTime())
+    source = client.Host() + ", one web server's Date over HTTPS, authenticated (certificate " +
+             client.LastWebTime()->Certificate.Subject + "), but alone, and no time authority: it may still be wrong";
+  return StepQuestionNow(std::move(source), DaysToSeconds(client.GetAdjustmentTime()));
 }
 
 std::string TServerGroup::SourceOf(const TVote& vote, const std::vector<TServerAnswer>& answers) const {
   if (!Alone()) return WhoAgrees(vote, answers);
   const TIdSNTP& client = *FMembers.front().Client;
+  if (client.UsesWebTime()) return client.Host() + ", a web server's Date over HTTPS, authenticated";
   return client.Host() + (client.UsesNts() ? ", NTS, authenticated" : ", plain SNTP, not authenticated");
 }
 
@@ -210,9 +250,10 @@ void TServerGroup::RaiseTheFirstError(const TServerAnswer& answer) const {
 // The clock needs no setting when it agrees with the time to the millisecond. A server
 // alone is compared as the window's design has it: the time its first reply gave,
 // uncorrected, against the clock read before the request, each in whole milliseconds.
-// A list is compared by the offset its majority agrees on.
+// A list, and a web server (whose search takes seconds), are compared by the offset
+// they give.
 bool TServerGroup::ClocksAgree(const TVote& first, TUtcTime before) const {
-  if (Alone())
+  if (Alone() && !FMembers.front().Client->UsesWebTime())
     return std::llabs(DateTimeToMilliseconds(FMembers.front().Time) -
                       DateTimeToMilliseconds(SystemTimeToDateTime(SysLocalTime(before)))) < 1;
   return first.Agreement && std::fabs(first.Agreement->Middle()) < 0.001;
@@ -268,15 +309,19 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   }
 
   // The second round, whose exchanges set the clock; a server that raised, sent a NAK,
-  // or asked to be asked less is not asked again.
+  // or asked to be asked less is not asked again. A web server keeps what its search
+  // found: a second search would spend as many requests again.
   std::string notAskedAgain;
+  bool keptWebTime = false;
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     if (!ask[i]) continue;
+    const bool web = FMembers[i].Client->UsesWebTime();
+    keptWebTime = keptWebTime || web;
     const std::optional<std::string> why = NotAskedAgainReason(*FMembers[i].Client);
-    ask[i] = answers[i].State != TServerState::Failed && !why;
+    ask[i] = answers[i].State != TServerState::Failed && !why && !web;
     if (why) notAskedAgain = *why;
   }
-  if (Alone() && !ask.front()) return finish(TSyncOutcome::NotSet, notAskedAgain);
+  if (Alone() && !ask.front() && !keptWebTime) return finish(TSyncOutcome::NotSet, notAskedAgain);
   Ask(answers, ask);
   vote = Vote(answers, before);
   report.Agreement = vote.Summary;
@@ -299,7 +344,7 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   std::string reason = ClockSetReason(setting, step.Verdict);
   if (vote.DatesLeftForLater)
     reason = "clock was " + ClockStanding(agreement.Middle()) + "; set from " +
-             std::to_string(agreement.Members.size()) +
-             " NTS servers whose certificates are valid at the time they agree on: " + reason;
+             std::to_string(agreement.Members.size()) + " " + AgreeingKind(vote, answers) +
+             " whose certificates are valid at the time they agree on: " + reason;
   return finish(TSyncOutcome::Set, reason);
 }

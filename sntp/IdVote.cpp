@@ -7,6 +7,7 @@
 
 #include "sntp/IdHost.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
+#include "sntp/web/IdWebServer.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ std::string Seconds(double seconds) {
 }
 
 std::string CertificateHost(const std::string& server) {
+  if (const std::optional<TWebServer> web = ParseWebServer(server)) return Unbracketed(web->Host);
   const std::optional<TNtsServer> nts = ParseNtsServer(server);
   return nts ? Unbracketed(nts->Host) : server;
 }
@@ -60,7 +62,7 @@ TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>&
     // key behind several names (a certificate for them all, or a key they share).
     for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier) {
       if (!of[earlier].Votes || answers[earlier].Address.empty() || !answers[earlier].SameServerAs.empty()) continue;
-      const bool samePeer = of[earlier].Peer == of[i].Peer;
+      const bool samePeer = of[i].Peer && of[earlier].Peer == of[i].Peer;
       const bool sameKey = !answers[i].PublicKey.empty() && answers[earlier].PublicKey == answers[i].PublicKey;
       if (samePeer || sameKey) {
         answers[i].SameServerAs = answers[earlier].Server;
@@ -150,11 +152,23 @@ TStepWarrant StepWarrantOf(const TVote& decision, const std::vector<TServerAnswe
                                                                      : TStepWarrant::Ordinary;
 }
 
-std::string WhoAgrees(const TVote& vote, const std::vector<TServerAnswer>& answers) {
+std::string AgreeingKind(const TVote& vote, const std::vector<TServerAnswer>& answers) {
   const std::vector<std::size_t>& members = vote.Agreement->Members;
-  const std::string agree = std::to_string(members.size()) + " of " + std::to_string(vote.Voters);
-  return answers[members.front()].Authenticated ? agree + " NTS servers agree"
-                                                : agree + " plain servers agree, not authenticated";
+  if (!answers[members.front()].Authenticated) return "plain servers";
+  const std::size_t web = static_cast<std::size_t>(std::count_if(
+      members.begin(), members.end(), [&](std::size_t member) { return MeantAsWebServer(answers[member].Server); }));
+  if (web == 0) return "NTS servers";
+  return web == members.size() ? "web servers" : "authenticated servers";
+}
+
+std::string WhoAgrees(const TVote& vote, const std::vector<TServerAnswer>& answers) {
+  const std::string kind = AgreeingKind(vote, answers);
+  const std::string agree = std::to_string(vote.Agreement->Members.size()) + " of " + std::to_string(vote.Voters) +
+                            " " + kind + " agree";
+  if (kind == "plain servers") return agree + ", not authenticated";
+  if (kind == "web servers") return agree + " (their Date over HTTPS)";
+  if (kind == "authenticated servers") return agree + " (NTS, and web servers' Date over HTTPS)";
+  return agree;
 }
 
 TStepQuestion StepQuestionOf(const TVote& decision, const std::vector<TServerAnswer>& answers) {

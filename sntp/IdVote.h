@@ -43,6 +43,7 @@ struct TServerAnswer {
   int Stratum = 0;
   double Offset = 0;  // seconds: the local clock's offset from it
   double Delay = 0;   // seconds: the round trip
+  std::size_t Requests = 0;  // a web server's: the requests its search sent
   bool Authenticated = false;
   std::string Certificate;                       // who its NTS certificate named
   std::vector<std::uint8_t> PublicKey;           // its NTS certificate's key
@@ -66,7 +67,7 @@ struct TServerAnswer {
 // What the vote weighs of each server besides its answer.
 struct TVoter {
   bool Votes = true;  // false for a plain server beside NTS servers
-  TIdPeer Peer;       // where its last exchange went
+  std::optional<TIdPeer> Peer;  // where its last exchange went; nothing where it went through a proxy
 };
 
 // What the servers' answers decide.
@@ -84,6 +85,10 @@ struct TVote {
 // one, or without a vote. A server alone has no vote to lose: its time is the
 // agreement, for the step rule to weigh.
 TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>& of, TUtcTime clock);
+
+// What kind of servers agree on the time of a vote: "NTS servers", "web servers",
+// "authenticated servers" (of both), "plain servers".
+std::string AgreeingKind(const TVote& vote, const std::vector<TServerAnswer>& answers);
 
 // Who gave the time a vote agrees on: "3 of 4 NTS servers agree", "2 of 3 plain servers
 // agree, not authenticated".

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <memory>
 
 #include "sntp/IdBigEndian.h"
@@ -63,6 +64,22 @@ std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& pl
   std::uint16_t ntp = 0;
   while (servers >> name >> keyExchange >> ntp) ports[name] = keyExchange;
   return ports;
+}
+
+std::map<std::string, TWebServerPorts> RunningWebServers(const TNtsServerPlace& place) {
+  std::map<std::string, TWebServerPorts> servers;
+  std::ifstream web(place.Dir + "/web");
+  std::string line;
+  while (std::getline(web, line)) {
+    std::istringstream words(line);
+    std::string name;
+    TWebServerPorts ports;
+    if (words >> name >> ports.Https) {
+      words >> ports.Http;
+      servers[name] = ports;
+    }
+  }
+  return servers;
 }
 
 std::optional<TDefaultTextServers> RunningDefaultTextServers(const TNtsServerPlace& place) {

@@ -39,6 +39,17 @@ std::optional<TNtsServerPlace> RunningNtsServer();
 // "expired" (its certificate expired yesterday).
 std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& place);
 
+// The run's web servers (tests/nts_server.sh) by name, each its HTTPS port and its plain
+// HTTP twin's: "web-1" to "web-3", "web-ahead" (5 s ahead), "web-stranger" (the other
+// CA's), "web-no-date", "web-trickle", "web-counted" (which writes a line to
+// web-counted.count for each request, for one test alone); and the proxies "proxy" and "proxy-password",
+// each its port alone (Https). Empty when the run started none.
+struct TWebServerPorts {
+  std::uint16_t Https = 0;
+  std::uint16_t Http = 0;
+};
+std::map<std::string, TWebServerPorts> RunningWebServers(const TNtsServerPlace& place);
+
 // The run's servers of the window's default text, each on port 4460 at an address of
 // its own with a certificate for its name, for the tests' resolver to give: the four
 // honest ones, by name; and one 10 s ahead with a certificate for one of the names.

@@ -14,6 +14,8 @@ grep -q -- '--version' <<< "$out" || fail "--help lists no --version"
 grep -q -- 'nts://HOST' <<< "$out" || fail "--help doesn't say how to use NTS"
 grep -q -- 'more than half of' <<< "$out" || fail "--help doesn't say how a list of servers sets the clock"
 grep -q -- 'A clock far off' <<< "$out" || fail "--help doesn't say what to type when the clock is far off"
+grep -q -- 'https://HOST' <<< "$out" && grep -q -- 'list three or more' <<< "$out" ||
+  fail "--help doesn't say how to take time from web servers"
 grep -q -- '--sync' <<< "$out" && grep -q -- '--allow-big-step' <<< "$out" || fail "--help lists no --sync"
 
 err=$("${no_display[@]}" "$program" 2>&1 >/dev/null); status=$?

@@ -389,8 +389,10 @@ struct UnreachedCase {
 class UnreachedListTest : public ServerListTest, public testing::WithParamInterface<UnreachedCase> {};
 
 constexpr char NtsBlocked[] =
-    "No NTS server could be reached: this network may block NTS (TCP port 4460). Plain time, which anyone on the "
-    "network path can forge, is had by typing a plain server such as time.cloudflare.com. ";
+    "No NTS server could be reached: this network may block NTS (TCP port 4460). Where it lets web traffic through, "
+    "authenticated time is had from web servers over HTTPS: type three or more, such as https://www.google.com "
+    "https://www.cloudflare.com https://www.microsoft.com. Plain time, which anyone on the network path can forge, "
+    "is had by typing a plain server such as time.cloudflare.com. ";
 
 // When no NTS server of the text can be reached at its key exchange, refused or silent,
 // the box says that the network may block NTS and how to have plain time, then what

@@ -158,6 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused("nts://user@host"), Refused("nts://host name"), Refused("nts://2001:db8::1"),
                     Refused("nts://[2001:db8::1]x"), Refused("nts://[x]"), Refused(" nts://host"),
                     Refused("nts:"), Refused("NTS:/evil.test"), Refused("nts:evil.test"), Refused("Nts:///host"),
-                    Refused("ntp://host"), Refused("https://time.example"), Refused("time.example://")));
+                    Refused("ntp://host"), Refused("http://time.example"), Refused("time.example://")));
 
 }  // namespace

@@ -18,7 +18,15 @@
 #                                   its own on port 4460 with a certificate for its
 #                                   name, "ROLE NAME ADDRESS" in BUILD_DIR/nts-server/names
 #                                   for the tests' resolver: "default" for the four
-#                                   honest ones, "ahead" for one 10 s ahead
+#                                   honest ones, "ahead" for one 10 s ahead; and web
+#                                   servers (tests/web_server.py), each "NAME HTTPS_PORT
+#                                   HTTP_PORT" in BUILD_DIR/nts-server/web: web-1..3
+#                                   honest, web-ahead 5 s ahead, web-stranger the other
+#                                   CA's, web-no-date without a Date header, web-trickle
+#                                   a byte every 50 ms, web-counted that counts its
+#                                   requests in web-counted.count; and proxies that do CONNECT alone
+#                                   (tests/connect_proxy.py), "proxy PORT" and
+#                                   "proxy-password PORT" (which asks for a password)
 #   nts_server.sh stop BUILD_DIR    stops it, and its key-exchange helper, and returns
 #                                   once they are gone
 set -eu
@@ -26,6 +34,7 @@ action=$1
 build=$(cd "$2" && pwd)
 dir=$build/nts-server
 chronyd=$build/chrony/usr/sbin/chronyd
+tests=$(cd "$(dirname "$0")" && pwd)
 . "$(dirname "$0")/scratch.sh"
 
 stop() {
@@ -89,6 +98,7 @@ certificate server localhost ca -1d 2
 certificate moving moving.test ca -1d 2
 for name in honest-2 honest-3 liar-1 liar-2 future-1 future-2 future-3; do certificate "$name" localhost ca -1d 2; done
 certificate stranger localhost other-ca -1d 2
+for name in web-1 web-2 web-3 web-ahead web-no-date web-trickle web-counted; do certificate "$name" localhost ca -1d 2; done
 # One that expired yesterday, and old ones that expired 510 days ago, all made by the
 # trusted CA, the last for three servers together.
 certificate expired localhost ca -3d 2
@@ -173,14 +183,19 @@ echo "ahead $ahead_name $bind" >> names
 bind=127.0.0.1
 ke_port_wanted=
 
+# Whether something listens at ADDRESS:PORT within 5 s.
+listens_soon() {
+  for _ in $(seq 100); do
+    ss -Htln "src = $1 and sport = :$2" | grep -q . && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # They listen after a few hundred milliseconds.
 for folder in $folders; do
   read -r ke_port ntp_port address < "$folder/ports.wanted"
-  for _ in $(seq 100); do
-    ss -Htln "src = $address and sport = :$ke_port" | grep -q . && break
-    sleep 0.05
-  done
-  if ! ss -Htln "src = $address and sport = :$ke_port" | grep -q .; then
+  if ! listens_soon "$address" "$ke_port"; then
     echo "chronyd did not start in $folder:" >&2
     cat "$folder/chronyd.log" >&2
     stop
@@ -189,3 +204,45 @@ for folder in $folders; do
   [ "$folder" = "$dir" ] || [ "$ke_port" = 4460 ] || echo "$(basename "$folder") $ke_port $ntp_port" >> servers
 done
 cut -d " " -f 1,2 ports.wanted > ports && rm ports.wanted
+
+# The web servers and proxies, in Python; each listens once its port answers.
+listening=
+web() {
+  name=$1 certificate=$2
+  shift 2
+  free_port
+  https_port=$port
+  free_port
+  http_port=$port
+  env "$@" python3 "$tests/web_server.py" --cert "$dir/$certificate.pem" --key "$dir/$certificate.key" \
+    --https "$https_port" --http "$http_port" $web_options >"$dir/$name.log" 2>&1 &
+  echo "$name $https_port $http_port" >> web
+  listening="$listening $https_port $http_port"
+}
+web_options=
+for name in web-1 web-2 web-3; do web "$name" "$name"; done
+web web-ahead web-ahead LD_PRELOAD="$faketime_library" FAKETIME=+5s FAKETIME_DONT_FAKE_MONOTONIC=1
+web web-stranger stranger
+web_options=--no-date
+web web-no-date web-no-date
+web_options=--trickle
+web web-trickle web-trickle
+web_options="--count $dir/web-counted.count"
+web web-counted web-counted
+web_options=
+for name in proxy proxy-password; do
+  free_port
+  option=
+  [ "$name" = proxy-password ] && option=--password
+  python3 "$tests/connect_proxy.py" --port "$port" $option --log "$dir/$name.log" >"$dir/$name.out" 2>&1 &
+  echo "$name $port" >> web
+  listening="$listening $port"
+done
+for listen_port in $listening; do
+  if ! listens_soon 127.0.0.1 "$listen_port"; then
+    echo "a web server or proxy did not start on port $listen_port:" >&2
+    cat "$dir"/web-*.log "$dir"/*.out >&2
+    stop
+    exit 1
+  fi
+done

@@ -15,17 +15,24 @@
 #include "sntp/IdSocketErrors.h"
 #include "sntp/nts/IdNtsRecords.h"
 #include "sntp/os/IdStack.h"
+#include "sntp/web/IdHttp.h"
 #include "tls/IdOpenSslAesSiv.h"
 #include "tls/IdTrustStore.h"
 
-// The OpenSSL implementation of the TLS library: the key exchange's connection and
-// the calls on its parts.
+// The OpenSSL implementation of the TLS library: the connections of the key exchange
+// and of the web client, and the calls on their parts.
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
 constexpr unsigned char Alpn[] = {7, 'n', 't', 's', 'k', 'e', '/', '1'};
+constexpr unsigned char WebAlpn[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
+
+// What a connection is for: NTS's key exchange (TLS 1.3 alone, ALPN ntske/1 required)
+// or a web server's time (TLS 1.2 or 1.3, HTTP/1.1 offered). Each fails with its own
+// errors.
+enum class TTlsUse { Nts, Web };
 constexpr char ExporterLabel[] = "EXPORTER-network-time-security";
 
 struct TSslFree {
@@ -52,14 +59,16 @@ void CacheAnchorsExtensions(X509_STORE* store) {
     if (X509* const anchor = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i))) X509_check_purpose(anchor, -1, 0);
 }
 
-// The TLS settings and trust of every key exchange: made at the first, with the trust
-// store read then, and kept for the run (making them is most of a key exchange's cost).
+// The TLS settings and trust of every connection of one use: made at the first, with
+// the trust store read then, and kept for the run (making them is most of a key
+// exchange's cost).
 class TClientContext {
 public:
+  explicit TClientContext(TTlsUse use) : FUse(use) {}
   // A new connection's TLS state, or nothing when the library can't be set up.
   SSL* NewConnection() {
     const std::lock_guard guard(FLock);
-    if (!FContext) FContext.reset(MakeContext());
+    if (!FContext) FContext.reset(MakeContext(FUse));
     return FContext ? SSL_new(FContext.get()) : nullptr;
   }
   // The next connection reads the trust store again; connections under way keep theirs.
@@ -69,9 +78,10 @@ public:
   }
 
 private:
-  static SSL_CTX* MakeContext() {
+  static SSL_CTX* MakeContext(TTlsUse use) {
     std::unique_ptr<SSL_CTX, TSslFree> context(SSL_CTX_new(TLS_client_method()));
-    if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_3_VERSION) != 1 ||
+    const int oldest = use == TTlsUse::Nts ? TLS1_3_VERSION : TLS1_2_VERSION;
+    if (!context || SSL_CTX_set_min_proto_version(context.get(), oldest) != 1 ||
         !LoadSystemTrustStore(context.get()))
       return nullptr;
     CacheAnchorsExtensions(SSL_CTX_get_cert_store(context.get()));
@@ -82,13 +92,15 @@ private:
     return context.release();
   }
 
+  TTlsUse FUse;
   std::mutex FLock;
   std::unique_ptr<SSL_CTX, TSslFree> FContext;
 };
 
-TClientContext& ClientContext() {
-  static TClientContext context;
-  return context;
+TClientContext& ClientContext(TTlsUse use) {
+  static TClientContext nts(TTlsUse::Nts);
+  static TClientContext web(TTlsUse::Web);
+  return use == TTlsUse::Nts ? nts : web;
 }
 
 // A certificate's date as an instant of UTC.
@@ -102,12 +114,13 @@ std::optional<std::chrono::sys_seconds> Instant(const ASN1_TIME* time) {
          std::chrono::seconds(broken.tm_sec);
 }
 
-// The key exchange's connection: a TCP socket and TLS over it, every wait bounded by one
-// deadline.
+// A connection of the key exchange or the web client: a TCP socket, a proxy's tunnel
+// where there is one, and TLS over it, every wait bounded by a deadline (the time limit
+// at first).
 class TTlsConnection {
 public:
-  TTlsConnection(const TNtsServer& server, std::chrono::milliseconds timeLimit)
-      : FServer(server), FDeadline(TClock::now() + timeLimit), FTimeLimit(timeLimit) {}
+  TTlsConnection(TTlsUse use, std::string host, std::chrono::milliseconds timeLimit)
+      : FUse(use), FHost(std::move(host)), FDeadline(TClock::now() + timeLimit), FTimeLimit(timeLimit) {}
   ~TTlsConnection() {
     if (FSsl) SSL_shutdown(FSsl.get());
     FSsl.reset();
@@ -126,21 +139,54 @@ public:
     if (const int error = IdConnectionError(FSocket)) RaiseSocketError(error);
   }
 
+  // Asks the proxy connected to for a tunnel to the server, in plain HTTP.
+  void Tunnel(const std::string& proxy, const std::string& authority) {
+    const std::unique_ptr<BIO, TSslFree> raw(BIO_new_socket(static_cast<int>(FSocket), BIO_NOCLOSE));
+    if (!raw) Fail("the TLS library could not be set up");
+    const std::string request = HttpConnectRequest(authority);
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+      const int result = RetryRaw(*raw, [&] {
+        return BIO_write(raw.get(), request.data() + sent, static_cast<int>(request.size() - sent));
+      });
+      if (result <= 0) Fail("the proxy " + proxy + " closed the connection");
+      sent += static_cast<std::size_t>(result);
+    }
+    // Read a byte at a time: what follows the proxy's answer is the server's.
+    THttpHeadReader reader;
+    for (;;) {
+      std::uint8_t byte = 0;
+      const int result = RetryRaw(*raw, [&] { return BIO_read(raw.get(), &byte, 1); });
+      if (result <= 0) Fail("the proxy " + proxy + " closed the connection before it answered");
+      if (reader.Read({&byte, 1}) == THttpHeadState::Complete) break;
+    }
+    const THttpHead& head = reader.Head();
+    if (head.Status == 407)
+      Fail("the proxy " + proxy + " asks for a password (" + head.StatusText +
+           "), which this program doesn't send: use a proxy that lets it through without one, or exempt the server "
+           "(no_proxy)");
+    if (head.Status != 200)
+      Fail("the proxy " + proxy + " refused the tunnel to " + authority + " (" + head.StatusText + ")");
+  }
+
   void Handshake() {
-    FSsl.reset(ClientContext().NewConnection());
+    FSsl.reset(ClientContext(FUse).NewConnection());
     if (!FSsl) Fail("the TLS library could not be set up");
-    const std::string host = Unbracketed(FServer.Host);
+    const std::string host = Unbracketed(FHost);
     const bool address = IPv4Text(host) || host.find(':') != std::string::npos;
     X509_VERIFY_PARAM* const check = SSL_get0_param(FSsl.get());
     const bool named = address ? X509_VERIFY_PARAM_set1_ip_asc(check, host.c_str()) == 1
                                : SSL_set_tlsext_host_name(FSsl.get(), host.c_str()) == 1 &&
                                      SSL_set1_host(FSsl.get(), host.c_str()) == 1;
-    if (!named || SSL_set_alpn_protos(FSsl.get(), Alpn, sizeof Alpn) != 0 ||
+    const bool nts = FUse == TTlsUse::Nts;
+    if (!named || SSL_set_alpn_protos(FSsl.get(), nts ? Alpn : WebAlpn, nts ? sizeof Alpn : sizeof WebAlpn) != 0 ||
         SSL_set_fd(FSsl.get(), static_cast<int>(FSocket)) != 1)
       Fail("the TLS library could not be set up");
     ERR_clear_error();
     const int result = Retry([&] { return SSL_connect(FSsl.get()); });
     if (result != 1) Fail(HandshakeFailure());
+    // A web server may ignore ALPN: HTTP/1.1 is what it speaks without it.
+    if (!nts) return;
     // The libraries go on with a server that ignores ALPN.
     const unsigned char* selected = nullptr;
     unsigned int selectedLength = 0;
@@ -213,7 +259,31 @@ public:
     return validity;
   }
 
-  [[noreturn]] void Fail(const std::string& why) const { throw EIdNtsError(why); }
+  // What the web client reads: `deadline` bounds each call from now on.
+  void Send(std::span<const std::uint8_t> data, TClock::time_point deadline) {
+    FDeadline = deadline;
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+      const int result =
+          Retry([&] { return SSL_write(FSsl.get(), data.data() + sent, static_cast<int>(data.size() - sent)); });
+      if (result <= 0) Fail("the connection failed while sending the request");
+      sent += static_cast<std::size_t>(result);
+    }
+  }
+
+  std::size_t Receive(std::span<std::uint8_t> buffer, TClock::time_point deadline) {
+    FDeadline = deadline;
+    const int result = Retry([&] { return SSL_read(FSsl.get(), buffer.data(), static_cast<int>(buffer.size())); });
+    if (result > 0) return static_cast<std::size_t>(result);
+    // A server that closes without TLS's own close is taken as closed too: the answer
+    // read so far is whole or not by its own measure.
+    return 0;
+  }
+
+  [[noreturn]] void Fail(const std::string& why) const {
+    if (FUse == TTlsUse::Nts) throw EIdNtsError(why);
+    throw EIdWebTimeError(why);
+  }
 
 private:
   int MillisecondsLeft() const {
@@ -222,7 +292,23 @@ private:
   }
 
   [[noreturn]] void TimedOut() const {
-    throw EIdNtsTimedOut("no answer within " + std::to_string(FTimeLimit.count()) + " ms");
+    const std::string why = "no answer within " + std::to_string(FTimeLimit.count()) + " ms";
+    if (FUse == TTlsUse::Nts) throw EIdNtsTimedOut(why);
+    throw EIdWebTimedOut(why);
+  }
+
+  // A call on the plain socket made again, after a wait, while it wants one.
+  template <class Call>
+  int RetryRaw(BIO& raw, const Call& call) {
+    for (;;) {
+      const int result = call();
+      if (result > 0 || !BIO_should_retry(&raw)) return result;
+      bool ready = false;
+      const int wait = BIO_should_read(&raw) ? IdWaitReadable(FSocket, MillisecondsLeft(), ready)
+                                             : IdWaitWritable(FSocket, MillisecondsLeft(), ready);
+      if (wait != 0) RaiseSocketError(wait);
+      if (!ready && MillisecondsLeft() == 0) TimedOut();
+    }
   }
 
   // An SSL call made again, after a wait for the socket, while it wants one.
@@ -249,7 +335,8 @@ private:
     switch (ERR_GET_REASON(error)) {
       case SSL_R_UNSUPPORTED_PROTOCOL:
       case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
-      case SSL_R_NO_PROTOCOLS_AVAILABLE: return "the server doesn't speak TLS 1.3";
+      case SSL_R_NO_PROTOCOLS_AVAILABLE:
+        return FUse == TTlsUse::Nts ? "the server doesn't speak TLS 1.3" : "the server speaks neither TLS 1.2 nor 1.3";
       case SSL_R_TLSV1_ALERT_NO_APPLICATION_PROTOCOL: return "the server doesn't offer NTS (it refused ALPN ntske/1)";
       default: break;
     }
@@ -258,7 +345,8 @@ private:
     return std::string("the TLS handshake failed (") + (reason != nullptr ? reason : "unknown reason") + ")";
   }
 
-  TNtsServer FServer;
+  TTlsUse FUse;
+  std::string FHost;
   TClock::time_point FDeadline;
   std::chrono::milliseconds FTimeLimit;
   TIdSocketHandle FSocket = IdInvalidSocket;
@@ -266,7 +354,7 @@ private:
 };
 
 TNtsSession Exchange(const TNtsServer& server, const TIdPeer& peer, std::chrono::milliseconds timeLimit) {
-  TTlsConnection connection(server, timeLimit);
+  TTlsConnection connection(TTlsUse::Nts, server.Host, timeLimit);
   connection.Connect(peer);
   connection.Handshake();
   connection.Write(NtsKeyExchangeRequest());
@@ -283,6 +371,26 @@ TNtsSession Exchange(const TNtsServer& server, const TIdPeer& peer, std::chrono:
   return session;
 }
 
+class TWebStream final : public TTlsStream {
+public:
+  TWebStream(const TWebTarget& target, std::chrono::milliseconds timeLimit)
+      : FConnection(TTlsUse::Web, target.Host, timeLimit) {
+    FConnection.Connect(target.Peer);
+    if (target.Proxy) FConnection.Tunnel(*target.Proxy, target.Host + ":" + std::to_string(target.Port));
+    FConnection.Handshake();
+    FCertificate = {FConnection.Subject(), FConnection.PublicKey(), FConnection.Validity()};
+  }
+  void Send(std::span<const std::uint8_t> data, TDeadline deadline) override { FConnection.Send(data, deadline); }
+  std::size_t Receive(std::span<std::uint8_t> buffer, TDeadline deadline) override {
+    return FConnection.Receive(buffer, deadline);
+  }
+  const TCertificateFacts& Certificate() const override { return FCertificate; }
+
+private:
+  TTlsConnection FConnection;
+  TCertificateFacts FCertificate;
+};
+
 class TOpenSslLibrary final : public TTlsLibrary {
 public:
   TOpenSslLibrary() { InitialiseOpenSsl(); }
@@ -290,7 +398,13 @@ public:
                           std::chrono::milliseconds timeLimit) const override {
     return Exchange(server, peer, timeLimit);
   }
-  void ReloadTrustStore() const override { ClientContext().Forget(); }
+  std::unique_ptr<TTlsStream> ConnectWeb(const TWebTarget& target, std::chrono::milliseconds timeLimit) const override {
+    return std::make_unique<TWebStream>(target, timeLimit);
+  }
+  void ReloadTrustStore() const override {
+    ClientContext(TTlsUse::Nts).Forget();
+    ClientContext(TTlsUse::Web).Forget();
+  }
   std::vector<std::uint8_t> AesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
                                        std::span<const std::uint8_t> plaintext) const override {
     return OpenSslAesSivSeal(key, headers, plaintext);

@@ -19,8 +19,8 @@ inline constexpr char AllowBigStepHelp[] =
     "With --sync: makes a change of the clock that would need a person's word (more than 1000 s, unless three NTS "
     "servers valid at this computer's time agree).";
 
-// What the help says after the options: the servers the window starts with, and how
-// to have authenticated time.
+// What the help says after the options: the servers the window starts with, how to
+// have authenticated time, and time from web servers where NTP is blocked.
 inline constexpr char NtsHelp[] =
     "\nThe servers the window starts with:\n"
     "  nts://time.cloudflare.com nts://any.time.nl nts://nts.netnod.se\n"
@@ -55,7 +55,17 @@ inline constexpr char NtsHelp[] =
     "  nts://nts.netnod.se nts://ptbtime1.ptb.de: when three agree (and no server's\n"
     "  certificate is valid at this clock's time), a click on Sync asks whether to\n"
     "  set their time, and the next sync checks the dates again. Or sync once from a\n"
-    "  plain server.\n";
+    "  plain server.\n"
+    "\nWhere NTP and NTS are blocked (time from web servers over HTTPS):\n"
+    "  Type a server as https://HOST or https://HOST:PORT, e.g.\n"
+    "  https://www.google.com https://www.cloudflare.com https://www.microsoft.com:\n"
+    "  its time is read from the Date header of its answers to HEAD requests over\n"
+    "  TLS 1.2 or 1.3 (its certificate checked as an NTS server's), through the proxy\n"
+    "  of https_proxy and no_proxy where one is set. At most 10 requests in about 2 s\n"
+    "  find when its second changes, to about 10 ms; the automatic sync asks such a\n"
+    "  server at most once a minute. A web server is no time authority: choose large\n"
+    "  sites whose clocks are kept by NTP, and list three or more, alone or with\n"
+    "  nts:// servers.\n";
 
 // The product's name and version, as --version prints them.
 std::string VersionText();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sntp/IdHost.h"
+#include "sntp/web/IdWebServer.h"
 
 namespace {
 
@@ -34,6 +35,15 @@ std::string Figures(int stratum, double offset, double delay) {
          Seconds("%.3f s", delay);
 }
 
+// "offset +5.002 s (within 0.021 s), round trip 0.001 s, 8 requests, authenticated by
+// TLS (certificate CN=example.com)": a web server's search.
+std::string WebFigures(const TServerAnswer& answer) {
+  const double radius = answer.Interval ? (answer.Interval->High - answer.Interval->Low) / 2 : 0;
+  return "web server's Date over HTTPS, offset " + Seconds("%+.3f s", answer.Offset) + " (within " +
+         Seconds("%.3f s", radius) + "), round trip " + Seconds("%.3f s", answer.Delay) + ", " +
+         std::to_string(answer.Requests) + " requests, authenticated by TLS (certificate " + answer.Certificate + ")";
+}
+
 std::string AuthenticatedBy(const std::string& certificate) {
   return ", authenticated by NTS (certificate " + certificate + ")";
 }
@@ -42,8 +52,11 @@ std::string AuthenticatedBy(const std::string& certificate) {
 std::string ServerLine(const TServerAnswer& answer) {
   std::string line = Who(answer.Server, answer.Address);
   if (answer.State != TServerState::Answered) return line + ": " + answer.Detail;
-  line += ": " + Figures(answer.Stratum, answer.Offset, answer.Delay);
-  if (answer.Authenticated) line += AuthenticatedBy(answer.Certificate);
+  if (MeantAsWebServer(answer.Server))
+    line += ": " + WebFigures(answer);
+  else
+    line += ": " + Figures(answer.Stratum, answer.Offset, answer.Delay) +
+            (answer.Authenticated ? AuthenticatedBy(answer.Certificate) : "");
   if (answer.DatesLeftForLater) line += " (not valid at this computer's time)";
   if (!answer.SameServerAs.empty())
     line += std::string(answer.SameKey ? ", the same certificate key as " : ", the same server as ") +
@@ -66,6 +79,13 @@ TSyncRecordEntry OneServerEntry(const std::string& host, const TIdSNTP& client, 
   }
   entry.Address = AddressText(client.LastPeer().Address);
   if (report.Outcome == TSyncOutcome::Set) entry.ClockChange = DaysToSeconds(client.GetAdjustmentTime());
+  if (client.UsesWebTime() && !report.Answers.empty()) {
+    const TServerAnswer& answer = report.Answers.front();
+    entry.Address = answer.Address;
+    entry.Line = Who(entry) + ": " + (answer.State == TServerState::Answered ? WebFigures(answer) + ": " : "");
+    entry.Line += report.Reason;
+    return entry;
+  }
   entry.Line = Who(entry) + ": ";
   if (const std::optional<TNTPGram>& reply = client.LastReply()) {
     entry.Line +=

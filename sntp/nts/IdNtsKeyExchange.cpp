@@ -6,6 +6,7 @@
 #include "sntp/IdHostText.h"
 #include "sntp/nts/IdNtsRecords.h"
 #include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/web/IdWebServer.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::optional<TNtsServer> WellFormedNtsServer(std::string_view text) {
 }  // namespace
 
 bool MeantAsNtsServer(std::string_view text) {
-  return StartsWithInAnyCase(text, "nts:") || text.find("://") != std::string_view::npos;
+  return StartsWithInAnyCase(text, "nts:") || (text.find("://") != std::string_view::npos && !MeantAsWebServer(text));
 }
 
 std::optional<TNtsServer> ParseNtsServer(std::string_view text) {

@@ -12,8 +12,9 @@
 #include "sntp/nts/IdNtsSession.h"
 
 // Whether a text is meant as an NTS server: it begins with "nts:" in any letter case,
-// or holds "://" (an address written as a URL). Such a text is never a plain server,
-// so a mistyped NTS server can't get its time unauthenticated.
+// or holds "://" (an address written as a URL) and isn't a web server (https://).
+// Such a text is never a plain server, so a mistyped NTS server can't get its time
+// unauthenticated.
 bool MeantAsNtsServer(std::string_view text);
 
 // The NTS server a text names, or nothing for a text that isn't meant as one (a plain

@@ -1,0 +1,112 @@
+#include "sntp/web/IdWebTime.h"
+
+#include <thread>
+
+#include "sntp/IdAntiFreeze.h"
+#include "sntp/IdException.h"
+#include "sntp/IdHost.h"
+#include "sntp/os/IdSystemProxy.h"
+#include "sntp/web/IdHttp.h"
+
+namespace {
+
+using TSteady = std::chrono::steady_clock;
+using TSystem = std::chrono::system_clock;
+
+// The Date of one answer's head.
+std::chrono::sys_seconds DateOf(const THttpHead& head) {
+  const std::vector<std::string> dates = head.Values("date");
+  if (dates.empty()) throw EIdWebTimeError("its answer (" + head.StatusText + ") has no Date header, so it tells no time");
+  if (dates.size() > 1) throw EIdWebTimeError("its answer has " + std::to_string(dates.size()) + " Date headers");
+  const std::optional<std::chrono::sys_seconds> date = ParseHttpDate(dates.front());
+  if (!date) throw EIdWebTimeError("its Date header, \"" + dates.front().substr(0, 64) + "\", is not a date");
+  return *date;
+}
+
+class TWebConnection {
+public:
+  TWebConnection(const TWebServer& server, const TWebLimits& limits) : FServer(server), FLimits(limits) {}
+
+  // Connects, again where the server closed the last connection.
+  TTlsStream& Stream(TWebTime& time) {
+    if (!FStream) {
+      const std::optional<THostAndPort> proxy = SystemProxyFor(FServer);
+      TWebTarget target{FServer.Host, FServer.Port, {}, std::nullopt};
+      if (proxy) {
+        target.Peer = {ResolveHost(proxy->Host), proxy->Port};
+        target.Proxy = WebAuthority(*proxy);
+        time.Proxy = target.Proxy;
+        time.Peer.reset();
+      } else {
+        target.Peer = {ResolveHost(FServer.Host), FServer.Port};
+        time.Peer = target.Peer;
+      }
+      FStream = TlsLibrary().ConnectWeb(target, FLimits.Connect);
+    }
+    return *FStream;
+  }
+
+  // One HEAD request and the head of its answer, each within the answer's time limit.
+  THttpHead Ask(TWebTime& time) {
+    TTlsStream& stream = Stream(time);
+    const TSteady::time_point deadline = TSteady::now() + FLimits.Answer;
+    const std::string request = HttpHeadRequest(WebAuthority(FServer));
+    stream.Send({reinterpret_cast<const std::uint8_t*>(request.data()), request.size()}, deadline);
+    THttpHeadReader reader;
+    std::uint8_t piece[2048];
+    try {
+      for (;;) {
+        const std::size_t length = stream.Receive(piece, deadline);
+        if (length == 0) throw EIdWebTimeError("it closed the connection before its answer was whole");
+        if (reader.Read({piece, length}) == THttpHeadState::Complete) break;
+      }
+    } catch (const EIdWebTimedOut&) {
+      throw EIdWebTimedOut("no whole answer within " + std::to_string(FLimits.Answer.count()) + " ms of the request");
+    }
+    // An answer to HEAD has no body; one that comes anyway, or a server that closes,
+    // leaves the connection unfit for the next request.
+    if (!reader.Head().KeepsConnection || !reader.Rest().empty()) FStream.reset();
+    return reader.Head();
+  }
+
+private:
+  TWebServer FServer;
+  TWebLimits FLimits;
+  std::unique_ptr<TTlsStream> FStream;
+};
+
+}  // namespace
+
+TWebTime AskWebServer(const TWebServer& server, TCertificateDates dates, const TWebLimits& limits) {
+  const std::string where = WebAuthority(server);
+  TWebTime time;
+  TIdAntiFreeze::RunAside([&] {
+    try {
+      TWebConnection connection(server, limits);
+      TTlsStream& first = connection.Stream(time);
+      time.Certificate = first.Certificate();
+      time.DatesLeftForLater =
+          LeaveDatesForLater(time.Certificate.Validity, Unbracketed(server.Host), dates,
+                             "The time of " + where + " failed: its certificate is good, but not at this computer's time");
+      TDateSearch search(MostWebRequests);
+      while (const std::optional<TSystem::time_point> next = search.Next(TSystem::now())) {
+        std::this_thread::sleep_until(*next);
+        const TSystem::time_point sent = TSystem::now();
+        const THttpHead head = connection.Ask(time);
+        const TSystem::time_point answered = TSystem::now();
+        search.Take(sent, answered, DateOf(head));
+      }
+      time.Low = search.Low();
+      time.High = search.High();
+      time.RoundTrip = search.RoundTrip();
+      time.Requests = search.Requests();
+    } catch (const EIdNtsCertificateDates&) {
+      throw;
+    } catch (const EIdWebTimedOut& error) {
+      throw EIdWebTimedOut("The time of " + where + " failed: " + error.Message());
+    } catch (const EIdWebTimeError& error) {
+      throw EIdWebTimeError("The time of " + where + " failed: " + error.Message());
+    }
+  });
+  return time;
+}

@@ -1,0 +1,631 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include "NtsTestSupport.h"
+#include "TestSupport.h"
+#include "sntp/IdException.h"
+#include "sntp/IdServerGroup.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
+#include "sntp/web/IdDateSearch.h"
+#include "sntp/web/IdHttp.h"
+#include "sntp/web/IdProxyText.h"
+#include "sntp/web/IdWebServer.h"
+#include "ui/SyncRecord.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::sys_days;
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// ---- The Date header
+
+struct DateCase {
+  const char* Text;
+  std::optional<std::chrono::sys_seconds> Instant;
+};
+
+constexpr std::chrono::sys_seconds November6(int hour, int minute, int second) {
+  return sys_days(std::chrono::year(1994) / 11 / 6) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+         std::chrono::seconds(second);
+}
+
+class HttpDateTest : public testing::TestWithParam<DateCase> {};
+
+TEST_P(HttpDateTest, ReadsTheThreeFormsAndNothingElse) {
+  EXPECT_EQ(ParseHttpDate(GetParam().Text), GetParam().Instant) << GetParam().Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, HttpDateTest,
+    testing::Values(DateCase{"Sun, 06 Nov 1994 08:49:37 GMT", November6(8, 49, 37)},
+                    DateCase{"  Sun, 06 Nov 1994 08:49:37 GMT ", November6(8, 49, 37)},
+                    DateCase{"Sunday, 06-Nov-94 08:49:37 GMT", November6(8, 49, 37)},
+                    DateCase{"Sun Nov  6 08:49:37 1994", November6(8, 49, 37)},
+                    DateCase{"Sat, 02 Jan 2027 00:00:00 GMT", sys_days(std::chrono::year(2027) / 1 / 2)},
+                    // A leap second is the last second of its minute.
+                    DateCase{"Sat, 31 Dec 2016 23:59:60 GMT",
+                             sys_days(std::chrono::year(2016) / 12 / 31) + 23h + 59min + 59s},
+                    DateCase{"Thu, 01 Jan 2071 00:00:00 GMT", sys_days(std::chrono::year(2071) / 1 / 1)},
+                    DateCase{"Thursday, 01-Jan-70 00:00:00 GMT", sys_days(std::chrono::year(1970) / 1 / 1)},
+                    DateCase{"Sunday, 01-Jan-69 00:00:00 GMT", sys_days(std::chrono::year(2069) / 1 / 1)},
+                    DateCase{"Sun, 30 Feb 1994 08:49:37 GMT", std::nullopt},
+                    DateCase{"Sun, 06 Nov 1994 24:00:00 GMT", std::nullopt},
+                    DateCase{"Sun, 06 Nov 1994 08:60:00 GMT", std::nullopt},
+                    DateCase{"Sun, 06 Nov 1994 08:49:37 +0000", std::nullopt},
+                    DateCase{"Sun, 06 Nov 1994 08:49:37 UTC", std::nullopt},
+                    DateCase{"Sun, 06 nov 1994 08:49:37 GMT", std::nullopt},
+                    DateCase{"Sun, 6 Nov 1994 08:49:37 GMT", std::nullopt},
+                    DateCase{"Sun, 06 Nov 94 08:49:37 GMT", std::nullopt},
+                    DateCase{"Sun, 06 Nov 1994 8:49:37 GMT", std::nullopt},
+                    DateCase{"1994-11-06T08:49:37Z", std::nullopt},
+                    DateCase{"", std::nullopt},
+                    DateCase{"yesterday", std::nullopt}));
+
+// ---- The head of an answer
+
+TEST(HttpHeadReaderTest, ReadsAHeadThatComesAByteAtATime) {
+  const std::string answer =
+      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\nServer: x\r\n\r\nafter";
+  THttpHeadReader reader;
+  std::size_t at = 0;
+  while (reader.Read(Bytes(answer.substr(at, 1))) == THttpHeadState::Incomplete) ASSERT_LT(++at, answer.size());
+  EXPECT_EQ(at, answer.size() - 1 - std::string("after").size());
+  EXPECT_EQ(reader.Head().Status, 200);
+  EXPECT_EQ(reader.Head().StatusText, "200 OK");
+  EXPECT_EQ(reader.Head().Values("date"), std::vector<std::string>{"Sun, 06 Nov 1994 08:49:37 GMT"});
+  EXPECT_TRUE(reader.Head().KeepsConnection);
+}
+
+struct KeepCase {
+  const char* Head;
+  bool Keeps;
+};
+
+class HttpConnectionTest : public testing::TestWithParam<KeepCase> {};
+
+TEST_P(HttpConnectionTest, KeepsTheConnectionOnlyWhereTheServerDoes) {
+  THttpHeadReader reader;
+  ASSERT_EQ(reader.Read(Bytes(GetParam().Head)), THttpHeadState::Complete);
+  EXPECT_EQ(reader.Head().KeepsConnection, GetParam().Keeps) << GetParam().Head;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, HttpConnectionTest,
+                         testing::Values(KeepCase{"HTTP/1.1 200 OK\r\n\r\n", true},
+                                         KeepCase{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", false},
+                                         KeepCase{"HTTP/1.1 200 OK\r\nconnection: Upgrade, CLOSE\r\n\r\n", false},
+                                         KeepCase{"HTTP/1.0 200 OK\r\n\r\n", false},
+                                         KeepCase{"HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n\r\n", true},
+                                         KeepCase{"HTTP/1.1 404 Not Found\n\n", true}));
+
+struct BadHeadCase {
+  std::string Head;
+  const char* Said;
+};
+
+class HttpBadHeadTest : public testing::TestWithParam<BadHeadCase> {};
+
+TEST_P(HttpBadHeadTest, RefusesWhatIsNotAnHttpHead) {
+  THttpHeadReader reader;
+  try {
+    reader.Read(Bytes(GetParam().Head));
+    ADD_FAILURE() << "taken: " << GetParam().Head.substr(0, 80);
+  } catch (const EIdWebTimeError& error) {
+    EXPECT_NE(error.Message().find(GetParam().Said), std::string::npos) << error.Message();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, HttpBadHeadTest,
+    testing::Values(BadHeadCase{"SSH-2.0-OpenSSH_9.2\r\n\r\n", "its status line is"},
+                    BadHeadCase{"HTTP/2 200\r\n\r\n", "its status line is"},
+                    BadHeadCase{"HTTP/1.1 20 OK\r\n\r\n", "its status line is"},
+                    BadHeadCase{"HTTP/1.1 200OK\r\n\r\n", "its status line is"},
+                    BadHeadCase{"HTTP/1.1 000 407 x\r\n\r\n", "its status line is"},
+                    BadHeadCase{"\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", "it begins with an empty line"},
+                    BadHeadCase{"HTTP/1.1 600 x\r\n\r\n", "its status line is"},
+                    BadHeadCase{"HTTP/1.1 200 OK\r\nDate : x\r\n\r\n", "a header line reads"},
+                    BadHeadCase{"HTTP/1.1 200 OK\r\nServer: a\r\n b\r\n\r\n", "a header line reads"},
+                    BadHeadCase{"HTTP/1.1 200 OK\r\n" + std::string(HttpMostHeadBytes, 'x'), "longer than 16 KiB"}));
+
+// ---- Web servers as written
+
+struct WebTextCase {
+  const char* Text;
+  std::optional<TWebServer> Server;  // nothing: refused
+};
+
+class WebServerTextTest : public testing::TestWithParam<WebTextCase> {};
+
+TEST_P(WebServerTextTest, ReadsHttpsUrlsOfAHostAlone) {
+  const WebTextCase& c = GetParam();
+  EXPECT_TRUE(MeantAsWebServer(c.Text));
+  EXPECT_FALSE(MeantAsNtsServer(c.Text)) << "an https:// text is no NTS server";
+  if (c.Server) {
+    EXPECT_EQ(ParseWebServer(c.Text), c.Server);
+  } else {
+    EXPECT_THROW(ParseWebServer(c.Text), EIdWebTimeError);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WebServerTextTest,
+                         testing::Values(WebTextCase{"https://example.com", TWebServer{"example.com", 443}},
+                                         WebTextCase{"HTTPS://Example.com/", TWebServer{"Example.com", 443}},
+                                         WebTextCase{"https://example.com:8443", TWebServer{"example.com", 8443}},
+                                         WebTextCase{"https://[2001:db8::1]:8443/", TWebServer{"[2001:db8::1]", 8443}},
+                                         WebTextCase{"https://192.0.2.1", TWebServer{"192.0.2.1", 443}},
+                                         WebTextCase{"https://example.com/time", std::nullopt},
+                                         WebTextCase{"https://example.com?x", std::nullopt},
+                                         WebTextCase{"https://user@example.com", std::nullopt},
+                                         WebTextCase{"https://example.com:0", std::nullopt},
+                                         WebTextCase{"https://", std::nullopt},
+                                         WebTextCase{"https:example.com", std::nullopt}));
+
+TEST(WebServerTextTest, OtherUrlsStayNtsServersWrittenWrongly) {
+  EXPECT_TRUE(MeantAsNtsServer("http://example.com"));
+  EXPECT_THROW(ParseNtsServer("http://example.com"), EIdNtsError);
+  EXPECT_FALSE(MeantAsWebServer("nts://example.com"));
+  EXPECT_FALSE(MeantAsWebServer("example.com"));
+}
+
+// ---- Proxies
+
+struct ProxyCase {
+  const char* Name;
+  const char* Proxy;
+  const char* Exempt;
+  TWebServer Server;
+  std::optional<THostAndPort> Used;
+};
+
+class EnvironmentProxyTest : public testing::TestWithParam<ProxyCase> {};
+
+TEST_P(EnvironmentProxyTest, TakesTheProxyOfHttpsProxyUnlessNoProxyExemptsTheServer) {
+  const ProxyCase& c = GetParam();
+  EXPECT_EQ(ProxyOfEnvironment(c.Proxy, c.Exempt, c.Server), c.Used);
+}
+
+const TWebServer Example{"www.example.com", 443};
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EnvironmentProxyTest,
+    testing::Values(ProxyCase{"none", "", "", Example, std::nullopt},
+                    ProxyCase{"url", "http://proxy.corp:3128", "", Example, THostAndPort{"proxy.corp", 3128}},
+                    ProxyCase{"urlWithSlash", "http://proxy.corp:3128/", "", Example, THostAndPort{"proxy.corp", 3128}},
+                    ProxyCase{"hostAlone", "proxy.corp", "", Example, THostAndPort{"proxy.corp", 1080}},
+                    ProxyCase{"upperCaseScheme", "HTTP://[2001:db8::1]:8080", "", Example,
+                              THostAndPort{"[2001:db8::1]", 8080}},
+                    ProxyCase{"passwordNotSent", "http://me:secret@proxy.corp:8080", "", Example,
+                              THostAndPort{"proxy.corp", 8080}},
+                    ProxyCase{"everyServerExempt", "http://proxy.corp:3128", "*", Example, std::nullopt},
+                    ProxyCase{"domainExempt", "http://proxy.corp:3128", "localhost, example.com", Example, std::nullopt},
+                    ProxyCase{"dotDomainExempt", "http://proxy.corp:3128", ".example.com", Example, std::nullopt},
+                    ProxyCase{"starDomainExempt", "http://proxy.corp:3128", "*.example.com", Example, std::nullopt},
+                    ProxyCase{"nameItselfExempt", "http://proxy.corp:3128", "WWW.Example.COM", Example, std::nullopt},
+                    ProxyCase{"otherNameNotExempt", "http://proxy.corp:3128", "ample.com,www.example", Example,
+                              THostAndPort{"proxy.corp", 3128}},
+                    ProxyCase{"portExempt", "http://proxy.corp:3128", "www.example.com:443", Example, std::nullopt},
+                    ProxyCase{"otherPortNotExempt", "http://proxy.corp:3128", "www.example.com:8443", Example,
+                              THostAndPort{"proxy.corp", 3128}},
+                    ProxyCase{"addressExempt", "http://proxy.corp:3128", "127.0.0.1", TWebServer{"127.0.0.1", 443},
+                              std::nullopt},
+                    ProxyCase{"ipv6Exempt", "http://proxy.corp:3128", "::1", TWebServer{"[::1]", 443}, std::nullopt}),
+    [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.Name); });
+
+TEST(EnvironmentProxyTest, RefusesAProxyItCannotSpeakTo) {
+  for (const char* proxy : {"https://proxy.corp:3128", "socks5://proxy.corp:1080", "http://", "http://proxy corp"})
+    EXPECT_THROW(ProxyOfEnvironment(proxy, "", Example), EIdWebTimeError) << proxy;
+}
+
+class WindowsProxyTest : public testing::TestWithParam<ProxyCase> {};
+
+TEST_P(WindowsProxyTest, TakesTheHttpsProxyOfTheListUnlessBypassed) {
+  const ProxyCase& c = GetParam();
+  EXPECT_EQ(ProxyOfWindowsList(c.Proxy, c.Exempt, c.Server), c.Used);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WindowsProxyTest,
+    testing::Values(ProxyCase{"none", "", "", Example, std::nullopt},
+                    ProxyCase{"one", "proxy.corp:8080", "", Example, THostAndPort{"proxy.corp", 8080}},
+                    ProxyCase{"noPort", "proxy.corp", "", Example, THostAndPort{"proxy.corp", 80}},
+                    ProxyCase{"perScheme", "http=a.corp:80;https=b.corp:8443;ftp=c.corp:21", "", Example,
+                              THostAndPort{"b.corp", 8443}},
+                    ProxyCase{"perSchemeWithoutHttps", "http=a.corp:80", "", Example, std::nullopt},
+                    ProxyCase{"pacList", "a.corp:3128; b.corp:3128", "", Example, THostAndPort{"a.corp", 3128}},
+                    ProxyCase{"withScheme", "https=http://b.corp:8443", "", Example, THostAndPort{"b.corp", 8443}},
+                    ProxyCase{"localBypassed", "proxy.corp:8080", "<local>", TWebServer{"intranet", 443}, std::nullopt},
+                    ProxyCase{"dottedNotLocal", "proxy.corp:8080", "<local>", Example, THostAndPort{"proxy.corp", 8080}},
+                    ProxyCase{"wildcardBypassed", "proxy.corp:8080", "*.corp;*.EXAMPLE.com", Example, std::nullopt},
+                    ProxyCase{"wildcardOtherNotBypassed", "proxy.corp:8080", "*.example.org", Example,
+                              THostAndPort{"proxy.corp", 8080}}),
+    [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.Name); });
+
+// ---- The search for the instant the server's second changes
+
+struct SearchCase {
+  const char* Name;
+  std::chrono::nanoseconds Offset;     // the server's clock minus this one's
+  std::chrono::nanoseconds RoundTrip;  // symmetric
+  std::chrono::nanoseconds StartInSecond;
+  std::chrono::nanoseconds Widest;  // the widest the range may end
+};
+
+class DateSearchTest : public testing::TestWithParam<SearchCase> {};
+
+// A server of a given offset and round trip, on a clock of the test's own: every range
+// the search ends with holds the offset, within ten requests sent within two seconds.
+TEST_P(DateSearchTest, NarrowsTheRangeAroundTheOffsetWithinItsRequestsAndTime) {
+  const SearchCase& c = GetParam();
+  using TInstant = TDateSearch::TInstant;
+  TInstant now = TInstant(std::chrono::duration_cast<TInstant::duration>(
+      std::chrono::sys_days(std::chrono::year(2027) / 1 / 2).time_since_epoch() + c.StartInSecond));
+  const TInstant start = now;
+  TDateSearch search;
+  std::optional<TInstant> first;
+  TInstant last = now;
+  while (const std::optional<TInstant> next = search.Next(now)) {
+    ASSERT_GE(*next, now);
+    ASSERT_LE(search.Requests(), 10u);
+    const TInstant sent = *next;
+    const TInstant handled = sent + std::chrono::duration_cast<TInstant::duration>(c.RoundTrip / 2);
+    const auto serverSecond = std::chrono::floor<std::chrono::seconds>(
+        std::chrono::sys_time<std::chrono::nanoseconds>(handled.time_since_epoch() + c.Offset));
+    now = sent + std::chrono::duration_cast<TInstant::duration>(c.RoundTrip);
+    search.Take(sent, now, serverSecond);
+    first = first.value_or(sent);
+    last = sent;
+    EXPECT_LE(search.Low(), c.Offset);
+    EXPECT_GE(search.High(), c.Offset);
+  }
+  EXPECT_LE(search.Requests(), 10u);
+  EXPECT_EQ(*first, start);
+  EXPECT_LE(last - *first, 2s);
+  EXPECT_LE(search.High() - search.Low(), c.Widest) << "range " << (search.High() - search.Low()).count() << " ns";
+}
+
+constexpr std::chrono::nanoseconds Ms(double milliseconds) {
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(milliseconds * 1e6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, DateSearchTest,
+    testing::Values(SearchCase{"fiveSecondsAhead", 5s, Ms(0.3), Ms(0), Ms(25)},
+                    SearchCase{"ahead", Ms(5300), Ms(0.3), Ms(420), Ms(25)},
+                    SearchCase{"behind", Ms(-1234.567), Ms(0.3), Ms(999), Ms(25)},
+                    SearchCase{"aLittleAhead", Ms(0.4), Ms(0.3), Ms(10), Ms(25)},
+                    SearchCase{"yearsBehind", -std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  std::chrono::days(400)) + Ms(123), Ms(0.3), Ms(500), Ms(25)},
+                    // Far away: the round trip, not the search, sets how narrow it gets.
+                    SearchCase{"farAway", Ms(5300), Ms(80), Ms(420), Ms(160)},
+                    SearchCase{"overSatellite", Ms(-700), Ms(600), Ms(0), Ms(1200)}),
+    [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.Name); });
+
+TEST(DateSearchTest, AServerWhoseClockJumpsContradictsItself) {
+  using TInstant = TDateSearch::TInstant;
+  TDateSearch search;
+  const TInstant at = TInstant(std::chrono::sys_days(std::chrono::year(2027) / 1 / 2).time_since_epoch());
+  const auto second = std::chrono::floor<std::chrono::seconds>(at);
+  search.Take(at, at + 1ms, second);
+  EXPECT_THROW(search.Take(at + 10ms, at + 11ms, second + 5s), EIdWebTimeError);
+}
+
+// ---- The run's web servers
+
+// A web server alone, and lists, against the run's web servers (Python's http.server
+// over TLS with the tests' CA), on this computer's clock or one moved.
+class WebServerTest : public testing::Test {
+protected:
+  void SetUp() override {
+    const auto place = RunningNtsServer();
+    if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test` and `make test-windows`";
+    FServers = RunningWebServers(*place);
+    if (FServers.size() < 9) GTEST_SKIP() << "the web servers did not start";
+    FDir = place->Dir;
+    FTrust.emplace(place->Dir + "/ca.pem");
+    FLike.SetKeyExchangeTimeout(3000);
+    FLike.SetReceiveTimeout(1000);
+  }
+  std::string Server(const std::string& name) { return "https://localhost:" + std::to_string(FServers.at(name).Https); }
+  std::string List(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : " ") + Server(name);
+    return text;
+  }
+  TSyncReport Sync(const std::string& text, TSyncTrigger trigger = TSyncTrigger::User,
+                   const TStepAsker& ask = NoQuestion) {
+    return FGroup.Sync(text, FLike, trigger, ask);
+  }
+  // What a sync of one server raised, in words.
+  std::string Raised(const std::string& text) {
+    try {
+      const TSyncReport report = Sync(text);
+      return "nothing raised: " + report.Reason;
+    } catch (const Exception& error) {
+      return error.Message();
+    }
+  }
+
+  std::map<std::string, TWebServerPorts> FServers;
+  std::string FDir;
+  std::optional<ScopedTrust> FTrust;
+  TIdSNTP FLike;
+  TServerGroup FGroup;
+};
+
+// How close to its true offset a web server's time must be set: the search's range and
+// the allowance for a server's clock.
+constexpr std::chrono::milliseconds WebTolerance(35);
+
+TEST_F(WebServerTest, OneServerFiveSecondsAheadSetsTheClockFiveSecondsOn) {
+  ShiftedRealClock clock(0ms);
+  const TSyncReport report = Sync(Server("web-ahead"));
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_NEAR(clock.Settings[0].Error().count(), 5000, WebTolerance.count());
+  const TServerAnswer& answer = report.Answers.front();
+  EXPECT_TRUE(answer.Authenticated);
+  EXPECT_EQ(answer.Certificate, "CN=localhost");
+  ASSERT_TRUE(answer.Interval);
+  EXPECT_LE(answer.Interval->Low, 5.0);
+  EXPECT_GE(answer.Interval->High, 5.0);
+  EXPECT_LE(answer.Requests, MostWebRequests);
+  EXPECT_EQ(report.Source, Server("web-ahead") + ", a web server's Date over HTTPS, authenticated");
+  const std::string line = SyncRecordEntry(Server("web-ahead"), report, FGroup.ServerAlone(), TLogLevel::Info).Line;
+  EXPECT_NE(line.find("web server's Date over HTTPS, offset +"), std::string::npos) << line;
+  EXPECT_NE(line.find("authenticated by TLS (certificate CN=localhost)"), std::string::npos) << line;
+}
+
+struct RefusedCase {
+  const char* Name;
+  const char* Server;
+  const char* Said;
+};
+
+class WebServerRefusedTest : public WebServerTest, public testing::WithParamInterface<RefusedCase> {};
+
+// A server that can't give its time gives none, and the box says why in words.
+TEST_P(WebServerRefusedTest, GivesNoTimeAndSaysWhy) {
+  ShiftedRealClock clock(0ms);
+  const std::string said = Raised(Server(GetParam().Server));
+  EXPECT_NE(said.find("The time of localhost:" + std::to_string(FServers.at(GetParam().Server).Https) + " failed: "),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(GetParam().Said), std::string::npos) << said;
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, WebServerRefusedTest,
+    testing::Values(RefusedCase{"otherCa", "web-stranger", "the server's certificate is not trusted"},
+                    RefusedCase{"noDate", "web-no-date", "its answer (200 OK) has no Date header, so it tells no time"},
+                    // A byte every 50 ms: the answer isn't whole within its time limit.
+                    RefusedCase{"trickles", "web-trickle", "no whole answer within 1000 ms of the request"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Name); });
+
+// The certificate names localhost, not the address it is reached at.
+TEST_F(WebServerTest, AServerWhoseCertificateNamesAnotherHostIsRefused) {
+  const std::string said = Raised("https://127.0.0.1:" + std::to_string(FServers.at("web-1").Https));
+  EXPECT_NE(said.find("the server's certificate is not trusted"), std::string::npos) << said;
+}
+
+TEST_F(WebServerTest, ThreeServersOutvoteOneFiveSecondsAhead) {
+  ShiftedRealClock clock(0ms);
+  const TSyncReport report = Sync(List({"web-1", "web-ahead", "web-2", "web-3"}));
+  ASSERT_TRUE(report.Outcome == TSyncOutcome::Set || report.Outcome == TSyncOutcome::NotNeeded) << report.Reason;
+  EXPECT_EQ(report.Agreement, "3 of 4 servers agree");
+  EXPECT_TRUE(report.Answers[1].Outvoted);
+  EXPECT_FALSE(report.Answers[0].Outvoted || report.Answers[2].Outvoted || report.Answers[3].Outvoted);
+  EXPECT_EQ(report.Source, "3 of 4 web servers agree (their Date over HTTPS)");
+  for (const auto& setting : clock.Settings) EXPECT_LE(std::abs(setting.Error().count()), WebTolerance.count());
+}
+
+// The clock 400 days ahead: no certificate is valid by it, so three servers must agree,
+// and the person is asked before so big a step.
+TEST_F(WebServerTest, AClockFarOffIsSetFromThreeServersAtThePersonsWord) {
+  ShiftedRealClock clock(std::chrono::days(400));
+  std::optional<TStepQuestion> asked;
+  const TSyncReport report = Sync(List({"web-1", "web-2", "web-3"}), TSyncTrigger::User, [&](const TStepQuestion& question) {
+    asked = question;
+    return true;
+  });
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason << report.Box;
+  ASSERT_TRUE(asked);
+  EXPECT_NE(asked->Source.find("3 of 3 web servers agree"), std::string::npos) << asked->Source;
+  EXPECT_NE(report.Reason.find("set from 3 web servers whose certificates are valid"), std::string::npos) << report.Reason;
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LE(std::abs(clock.Settings[0].Error().count()), WebTolerance.count());
+}
+
+TEST_F(WebServerTest, TwoServersDoNotSetAClockFarOff) {
+  ShiftedRealClock clock(std::chrono::days(400));
+  const TSyncReport report = Sync(List({"web-1", "web-2"}), TSyncTrigger::User, [](const TStepQuestion&) { return true; });
+  EXPECT_EQ(report.Outcome, TSyncOutcome::Failed);
+  EXPECT_NE(report.Box.find("This computer's clock reads"), std::string::npos) << report.Box;
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+// A web server keeps no time service for anyone: the automatic sync asks it once a
+// minute at most, and says so; a click asks at once.
+TEST_F(WebServerTest, TheAutomaticSyncAsksAWebServerOnceAMinute) {
+  ShiftedRealClock clock(0ms);
+  const std::string server = Server("web-1");
+  ASSERT_NE(Sync(server, TSyncTrigger::Automatic).Outcome, TSyncOutcome::Withheld);
+  const TSyncReport held = Sync(server, TSyncTrigger::Automatic);
+  EXPECT_EQ(held.Outcome, TSyncOutcome::Withheld);
+  EXPECT_NE(held.Reason.find("a web server is asked at most once every 60 s, next in "), std::string::npos)
+      << held.Reason;
+  EXPECT_NE(SyncRecordEntry(server, held, FGroup.ServerAlone(), TLogLevel::Info).Line.find("at most once every 60 s"),
+            std::string::npos);
+  EXPECT_NE(Sync(server, TSyncTrigger::User).Outcome, TSyncOutcome::Withheld);
+}
+
+// Beside web servers, a plain server has no vote, and is asked nothing.
+TEST_F(WebServerTest, APlainServerBesideWebServersIsNotAsked) {
+  ShiftedRealClock clock(0ms);
+  const TSyncReport report = Sync(List({"web-1", "web-2"}) + " 127.0.0.1");
+  EXPECT_EQ(report.Answers[2].State, TServerState::NotAsked);
+  EXPECT_EQ(report.Answers[2].Detail, "not asked: beside NTS servers a plain server has no vote");
+}
+
+std::size_t LinesOf(const std::string& path) {
+  std::ifstream file(path);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(file, line);) ++lines;
+  return lines;
+}
+
+// The server's own count: no more than ten requests a sync, alone or in a list, where
+// a list's second round would otherwise ask again.
+TEST_F(WebServerTest, ASyncSendsAServerTenRequestsAtMost) {
+  ShiftedRealClock clock(1500ms);
+  const std::string count = FDir + "/web-counted.count";
+  for (const std::string& text : {Server("web-counted"), List({"web-counted", "web-2", "web-3"})}) {
+    const std::size_t before = LinesOf(count);
+    const TSyncReport report = Sync(text);
+    EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+    const std::size_t sent = LinesOf(count) - before;
+    EXPECT_GE(sent, 2u) << text;
+    EXPECT_LE(sent, MostWebRequests) << text;
+    EXPECT_EQ(report.Answers.front().Requests, sent) << text;
+  }
+}
+
+#if defined(_WIN32)
+// The user's proxy settings, as Windows keeps them (the binary value that Internet
+// Options writes and WinHTTP reads), for one test; the value before comes back after.
+class ScopedProxySettings {
+public:
+  // flags: 2 a proxy set by hand, 4 a PAC file's address.
+  ScopedProxySettings(std::uint32_t flags, const std::string& proxy, const std::string& pacUrl) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &FKey, nullptr);
+    DWORD size = 0;
+    if (RegQueryValueExW(FKey, Value, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+      FBefore.emplace(size);
+      RegQueryValueExW(FKey, Value, nullptr, nullptr, FBefore->data(), &size);
+    }
+    std::vector<BYTE> settings;
+    const auto word = [&](std::uint32_t value) {
+      for (int i = 0; i < 4; ++i) settings.push_back(static_cast<BYTE>(value >> (8 * i)));
+    };
+    const auto text = [&](const std::string& value) {
+      word(static_cast<std::uint32_t>(value.size()));
+      settings.insert(settings.end(), value.begin(), value.end());
+    };
+    word(0x46);  // the format's version
+    word(1);     // how often the settings were changed
+    word(flags);
+    text(proxy);
+    text("");  // no bypass list
+    text(pacUrl);
+    settings.resize(settings.size() + 32, 0);
+    RegSetValueExW(FKey, Value, 0, REG_BINARY, settings.data(), static_cast<DWORD>(settings.size()));
+  }
+  ~ScopedProxySettings() {
+    if (FBefore)
+      RegSetValueExW(FKey, Value, 0, REG_BINARY, FBefore->data(), static_cast<DWORD>(FBefore->size()));
+    else
+      RegDeleteValueW(FKey, Value);
+    RegCloseKey(FKey);
+  }
+
+private:
+  static constexpr const wchar_t* Key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+  static constexpr const wchar_t* Value = L"DefaultConnectionSettings";
+  HKEY FKey = nullptr;
+  std::optional<std::vector<BYTE>> FBefore;
+};
+#endif
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+#if defined(_WIN32)
+TEST_F(WebServerTest, GoesThroughTheProxyOfTheUsersSettings) {
+  ShiftedRealClock clock(0ms);
+  const std::string proxy = "127.0.0.1:" + std::to_string(FServers.at("proxy").Https);
+  const ScopedProxySettings settings(2, proxy, "");
+  const TSyncReport report = Sync(Server("web-ahead"));
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+  EXPECT_EQ(report.Answers.front().Address, "through the proxy " + proxy);
+  EXPECT_NE(FileText(FDir + "/proxy.log").find("localhost:" + std::to_string(FServers.at("web-ahead").Https)),
+            std::string::npos);
+}
+
+// The settings name a PAC file, which names the proxy.
+TEST_F(WebServerTest, GoesThroughTheProxyThatThePacFileOfTheUsersSettingsNames) {
+  ShiftedRealClock clock(0ms);
+  const std::string proxy = "127.0.0.1:" + std::to_string(FServers.at("proxy").Https);
+  const ScopedProxySettings settings(4, "", "http://" + proxy + "/proxy.pac");
+  const TSyncReport report = Sync(Server("web-ahead"));
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+  EXPECT_EQ(report.Answers.front().Address, "through the proxy " + proxy);
+}
+
+TEST_F(WebServerTest, AProxyOfTheUsersSettingsThatAsksForAPasswordGetsAClearBox) {
+  const ScopedProxySettings settings(2, "127.0.0.1:" + std::to_string(FServers.at("proxy-password").Https), "");
+  const std::string said = Raised(Server("web-1"));
+  EXPECT_NE(said.find("asks for a password (407 Proxy Authentication Required)"), std::string::npos) << said;
+}
+#else
+// The environment's proxy, as on Linux, for one test.
+class ScopedProxy {
+public:
+  ScopedProxy(const std::string& proxy, const std::string& exempt) {
+    setenv("https_proxy", proxy.c_str(), 1);
+    setenv("no_proxy", exempt.c_str(), 1);
+  }
+  ~ScopedProxy() {
+    unsetenv("https_proxy");
+    unsetenv("no_proxy");
+  }
+};
+
+TEST_F(WebServerTest, GoesThroughAProxyThatDoesConnectAlone) {
+  ShiftedRealClock clock(0ms);
+  const ScopedProxy proxy("http://127.0.0.1:" + std::to_string(FServers.at("proxy").Https), "");
+  const TSyncReport report = Sync(Server("web-ahead"));
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+  EXPECT_EQ(report.Answers.front().Address, "through the proxy 127.0.0.1:" + std::to_string(FServers.at("proxy").Https));
+  EXPECT_NE(FileText(FDir + "/proxy.log").find("localhost:" + std::to_string(FServers.at("web-ahead").Https)),
+            std::string::npos);
+}
+
+TEST_F(WebServerTest, AProxyThatAsksForAPasswordGetsAClearBox) {
+  const ScopedProxy proxy("http://127.0.0.1:" + std::to_string(FServers.at("proxy-password").Https), "");
+  const std::string said = Raised(Server("web-1"));
+  EXPECT_NE(said.find("asks for a password (407 Proxy Authentication Required), which this program doesn't send"),
+            std::string::npos)
+      << said;
+}
+
+TEST_F(WebServerTest, NoProxyExemptsTheServer) {
+  ShiftedRealClock clock(0ms);
+  // A proxy nobody listens at: only an exempt server is reached.
+  const ScopedProxy proxy("http://127.0.0.1:9", "example.com,localhost");
+  const TSyncReport report = Sync(Server("web-1"));
+  EXPECT_NE(report.Outcome, TSyncOutcome::Failed) << report.Reason;
+  EXPECT_EQ(report.Answers.front().Address, "127.0.0.1");
+}
+#endif
+
+}  // namespace
