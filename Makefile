@@ -213,6 +213,7 @@ bench: build-tests
 	tests/nts_server.sh start $(BUILD_DIR) && \
 	  QUORVEL_NTS_SERVER_DIR=$$(cd $(BUILD_DIR) && pwd)/nts-server $(NO_CLOCK) $(BUILD_DIR)/bench_nts; \
 	  status=$$?; tests/nts_server.sh stop $(BUILD_DIR); exit $$status
+	$(NO_CLOCK) bench/web_time.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
