@@ -308,6 +308,38 @@ TEST(QtUnreachedTest, ClickWhereNoNtsServerCanBeReachedSaysSoInTheBox) {
   EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Sync time fail!"));
 }
 
+// Web servers typed in the field, where NTP is blocked: the three honest ones outvote
+// the one 5 s ahead, and the record names each one's Date over HTTPS.
+TEST(QtWebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
+  const auto place = RunningNtsServer();
+  if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test`";
+  const std::map<std::string, TWebServerPorts> ports = RunningWebServers(*place);
+  if (ports.size() < 9) GTEST_SKIP() << "the web servers did not start";
+  const ScopedTrust trust(place->Dir + "/ca.pem");
+  std::string text;
+  for (const char* name : {"web-1", "web-ahead", "web-2", "web-3"})
+    text += (text.empty() ? "" : " ") + std::string("https://localhost:") + std::to_string(ports.at(name).Https);
+  ShiftedRealClock clock(std::chrono::seconds(2));
+  ShownWindows windows;
+  QTest::keyClick(windows.Form1.Edit1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(windows.Form1.Edit1, QString::fromStdString(text));
+  ModalWatcher watcher;
+
+  QTest::mouseClick(windows.Form1.Button1, Qt::LeftButton);
+
+  EXPECT_TRUE(watcher.Seen.empty());
+  EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Sync time successfully!"));
+  const std::string tip = ShownTooltip(windows.Form1.Panel1);
+  EXPECT_NE(tip.find("3 of 4 servers agree"), std::string::npos) << tip;
+  EXPECT_NE(tip.find("https://localhost:" + std::to_string(ports.at("web-ahead").Https) +
+                     " (127.0.0.1): web server's Date over HTTPS, offset +"),
+            std::string::npos)
+      << tip;
+  EXPECT_NE(tip.find("authenticated by TLS (certificate CN=localhost), outvoted"), std::string::npos) << tip;
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LE(std::abs(clock.Settings[0].Error().count()), 35);
+}
+
 // Asks an address where nothing answers, so it runs for every account: a close
 // request during the run leaves the window shown until the run has ended.
 TEST(SyncCommandCloseTest, CloseDuringARunWaitsForItsEndWithTheWindowShown) {

@@ -381,6 +381,40 @@ INSTANTIATE_TEST_SUITE_P(Clocks, Win32DefaultTextTest,
                                                               L"This computer's clock is 400 days ahead."}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Web servers typed in the field, where NTP is blocked, through the window's own loop:
+// the three honest ones outvote the one 5 s ahead, and the record names each one's
+// Date over HTTPS.
+TEST(Win32WebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
+  const std::optional<TNtsServerPlace> place = RunningNtsServer();
+  if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test-windows`";
+  const std::map<std::string, TWebServerPorts> ports = RunningWebServers(*place);
+  if (ports.size() < 9) GTEST_SKIP() << "the web servers did not start";
+  const ScopedTrust trust(place->Dir + "/ca.pem");
+  std::wstring text;
+  for (const char* name : {"web-1", "web-ahead", "web-2", "web-3"})
+    text += (text.empty() ? L"" : L" ") + Utf16("https://localhost:" + std::to_string(ports.at(name).Https));
+  ShiftedRealClock clock(std::chrono::seconds(2));
+  ShownWin32Windows windows;
+  TWin32MainWindow& form = windows.Form1;
+  SetWindowTextW(form.Edit1.Handle(), text.c_str());
+  ModalWatcher watcher;
+
+  PostClick(form.Button1.Handle());
+
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) == L"Sync time successfully!"; }, 10000))
+      << TextOf(form.Panel1.Handle());
+  EXPECT_TRUE(watcher.Seen.empty());
+  const std::wstring tip = StatusTooltip(form);
+  EXPECT_NE(tip.find(L"3 of 4 servers agree"), std::wstring::npos) << tip;
+  EXPECT_NE(tip.find(Utf16("https://localhost:" + std::to_string(ports.at("web-ahead").Https) +
+                           " (127.0.0.1): web server's Date over HTTPS, offset +")),
+            std::wstring::npos)
+      << tip;
+  EXPECT_NE(tip.find(L"authenticated by TLS (certificate CN=localhost), outvoted"), std::wstring::npos) << tip;
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LE(std::abs(clock.Settings[0].Error().count()), 35);
+}
+
 // A network that lets no NTS through, as a click meets it through the window's own
 // loop: every key exchange refused, the box says so and how to have plain time, then
 // what each server said.
