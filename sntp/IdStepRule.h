@@ -1,12 +1,12 @@
 #pragma once
 // How far a sync may move the clock without a person's word. A change of more than
-// LargestUnaskedStep is made unasked only when a majority of three or more NTS
-// servers whose certificates are valid at this computer's time agrees on it: one
-// server, plain servers, or NTS servers valid only at another time can each be wrong
-// or forged by years, and certificates, tickets and logs all trust this clock. Every
-// other such change, and any change from certificates valid only at another time, is
-// made only when the user, asked after a click on Sync, says yes; an automatic sync
-// never makes one.
+// LargestUnaskedStep is made unasked only when a majority of three or more
+// authenticated servers (NTS, or web servers over HTTPS) whose certificates are valid
+// at this computer's time agrees on it: one server, plain servers, or servers valid
+// only at another time can each be wrong or forged by years, and certificates, tickets
+// and logs all trust this clock. Every other such change, and any change from
+// certificates valid only at another time, is made only when the user, asked after a
+// click on Sync, says yes; an automatic sync never makes one.
 
 #include <chrono>
 #include <cstddef>
@@ -61,7 +61,7 @@ struct TStepDecision {
 
 // What stands behind a time, as the rule weighs it.
 enum class TStepWarrant {
-  TrustedMajority,  // three or more NTS servers whose certificates are valid at this computer's time agree
+  TrustedMajority,  // three or more authenticated servers whose certificates are valid at this computer's time agree
   Ordinary,         // anything else: one server, plain servers, fewer NTS servers
   // NTS servers whose certificates are valid at the time they give, not at this
   // computer's: whatever the size of the change, a person decides.

@@ -452,6 +452,21 @@ TEST_F(WebServerTest, AClockFarOffIsSetFromThreeServersAtThePersonsWord) {
   EXPECT_LE(std::abs(clock.Settings[0].Error().count()), WebTolerance.count());
 }
 
+// Three authenticated servers valid at this computer's time make a big change unasked,
+// as three NTS servers do; one alone asks first.
+TEST_F(WebServerTest, ThreeServersMakeABigChangeUnaskedAndOneAsks) {
+  for (const bool alone : {false, true}) {
+    ShiftedRealClock clock(-2000s);
+    bool asked = false;
+    const TSyncReport report = Sync(alone ? Server("web-1") : List({"web-1", "web-2", "web-3"}), TSyncTrigger::User,
+                                    [&](const TStepQuestion&) { return asked = true; });
+    EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+    EXPECT_EQ(asked, alone);
+    ASSERT_EQ(clock.Settings.size(), 1u);
+    EXPECT_LE(std::abs(clock.Settings[0].Error().count()), WebTolerance.count());
+  }
+}
+
 TEST_F(WebServerTest, TwoServersDoNotSetAClockFarOff) {
   ShiftedRealClock clock(std::chrono::days(400));
   const TSyncReport report = Sync(List({"web-1", "web-2"}), TSyncTrigger::User, [](const TStepQuestion&) { return true; });

@@ -16,8 +16,8 @@ inline constexpr char SyncOptionHelp[] =
     "record line and exits: 0 set or in step, 1 no time or not set, 2 a wrong command line.";
 inline constexpr char AllowBigStepOption[] = "allow-big-step";
 inline constexpr char AllowBigStepHelp[] =
-    "With --sync: makes a change of the clock that would need a person's word (more than 1000 s, unless three NTS "
-    "servers valid at this computer's time agree).";
+    "With --sync: makes a change of the clock that would need a person's word (more than 1000 s, unless three NTS or "
+    "web servers valid at this computer's time agree).";
 
 // What the help says after the options: the servers the window starts with, how to
 // have authenticated time, and time from web servers where NTP is blocked.
@@ -45,7 +45,7 @@ inline constexpr char NtsHelp[] =
     "  time agreed on has no vote. One server typed twice is one voice, and so are\n"
     "  servers with one certificate key. A list names at most 16 servers.\n"
     "\nA big change of the clock (more than 1000 s):\n"
-    "  made without asking only when three or more nts:// servers whose\n"
+    "  made without asking only when three or more nts:// or https:// servers whose\n"
     "  certificates are valid at this computer's time agree on it. Any other (one\n"
     "  server, plain servers, certificates valid at another time) can be forged or\n"
     "  wrong by years: after a click on Sync a box asks, and only Yes makes it; an\n"
