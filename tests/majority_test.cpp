@@ -302,14 +302,18 @@ TEST_F(ServerListTest, ExpiredCertificateAloneGetsTheDatesAdviceWithItsOwnDates)
 // A list that can't agree while this clock is far off says which clock may be wrong.
 TEST_F(ServerListTest, ListThatCantAgreeWithAClockFarOffGivesTheAdvice) {
   ShiftedRealClock clock(Days(400));
+  // The sync reads the clock once, somewhere between these two readings (a minute may
+  // begin in between: the silent server takes its whole time-out).
+  const auto readsNow = [&] { return UtcMinuteText(std::chrono::floor<std::chrono::seconds>(clock.Read())); };
+  const std::string before = readsNow();
   const TSyncReport report =
       FGroup.Sync(List({"honest-1", "honest-2", "silent"}), FLike, TSyncTrigger::User, NoQuestion);
   ASSERT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Reason;
-  const std::string clockReads = UtcMinuteText(std::chrono::floor<std::chrono::seconds>(clock.Read()));
-  EXPECT_NE(report.Box.find(". This computer's clock reads " + clockReads + "; the certificate of localhost is valid "
-                            "from "),
-            std::string::npos)
-      << report.Box;
+  const auto says = [&](const std::string& clockReads) {
+    return report.Box.find(". This computer's clock reads " + clockReads + "; the certificate of localhost is valid "
+                           "from ") != std::string::npos;
+  };
+  EXPECT_TRUE(says(before) || says(readsNow())) << report.Box;
   EXPECT_NE(report.Box.find("If this clock is wrong, sync from three or more NTS servers"), std::string::npos)
       << report.Box;
 }
