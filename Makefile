@@ -121,7 +121,7 @@ test-sanitize: deps-test
 # run at once on threads of their own. Only those: it slows every test many times over.
 THREAD_SANITIZE_DIR ?= build-thread-sanitize
 THREAD_SANITIZE_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
-THREAD_SANITIZE_TESTS := *ServerList*:*NtsList*:*PlainList*:*Majority*:*SyncRules*
+THREAD_SANITIZE_TESTS := *ServerList*:*NtsList*:*PlainList*:*Majority*:*SyncRules*:*WebServer*
 test-thread-sanitize: deps-test
 	$(call configure,$(THREAD_SANITIZE_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS="$(THREAD_SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(THREAD_SANITIZE_FLAGS)" \
