@@ -86,11 +86,13 @@ TDateTime TIdSNTP::GetWebDateTime(const TWebServer& server) {
   TWebTime time = AskWebServer(server, FCertificateDates,
                                {std::chrono::milliseconds(KeyExchangeTimeout()), std::chrono::milliseconds(ReceiveTimeout())});
   // The search's offsets are from the system clock; the clock in use may lead it (a
-  // stand-in of the tests'), by whole milliseconds, as its readings go.
+  // stand-in of the tests') by whole milliseconds. Its reading is cut to the
+  // millisecond, up to one short of the system clock's finer one: half a millisecond
+  // more leaves the system clock's own reading no lead.
   const TLocalReading reading = ReadLocalTime();
   FReplyReadAt = std::chrono::system_clock::now();
-  const std::chrono::nanoseconds behind = LocalToUtc(reading.Time, reading.Bias) - FReplyReadAt;
-  const auto lead = std::chrono::round<std::chrono::milliseconds>(behind + std::chrono::microseconds(500));
+  const std::chrono::nanoseconds ahead = LocalToUtc(reading.Time, reading.Bias) - FReplyReadAt;
+  const auto lead = std::chrono::round<std::chrono::milliseconds>(ahead + std::chrono::microseconds(500));
   time.Low -= lead;
   time.High -= lead;
   FExchange = {};
