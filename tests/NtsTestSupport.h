@@ -42,7 +42,8 @@ std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& pl
 // The run's web servers (tests/nts_server.sh) by name, each its HTTPS port and its plain
 // HTTP twin's: "web-1" to "web-3", "web-ahead" (5 s ahead), "web-stranger" (the other
 // CA's), "web-no-date", "web-trickle", "web-counted" (which writes a line to
-// web-counted.count for each request, for one test alone); and the proxies "proxy" and "proxy-password",
+// web-counted.count for each request, for one test alone), "web-close" (5 s ahead,
+// closing each connection after its answer); and the proxies "proxy" and "proxy-password",
 // each its port alone (Https). Empty when the run started none.
 struct TWebServerPorts {
   std::uint16_t Https = 0;

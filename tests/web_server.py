@@ -5,10 +5,11 @@ twin that htpdate, which has no TLS here, asks). Its Date is its own clock's, so
 libfaketime it runs ahead.
 
   web_server.py --cert PEM --key KEY [--https PORT] [--http PORT] [--no-date]
-                [--trickle] [--count FILE]
+                [--trickle] [--close] [--count FILE]
 
 --no-date sends no Date header; --trickle sends each answer a byte every 50 ms;
---count appends a line to FILE for each request."""
+--close closes the connection after each answer (Connection: close); --count appends
+a line to FILE for each request."""
 import argparse
 import http.server
 import ssl
@@ -24,6 +25,7 @@ def main():
     parser.add_argument("--http", type=int)
     parser.add_argument("--no-date", action="store_true")
     parser.add_argument("--trickle", action="store_true")
+    parser.add_argument("--close", action="store_true")
     parser.add_argument("--count")
     options = parser.parse_args()
     count_lock = threading.Lock()
@@ -40,6 +42,8 @@ def main():
             if not options.no_date:
                 self.send_header("Date", self.date_time_string())
             self.send_header("Content-Length", "0")
+            if options.close:
+                self.send_header("Connection", "close")
             self.end_headers()
 
         do_GET = do_HEAD

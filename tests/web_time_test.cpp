@@ -335,7 +335,7 @@ protected:
     const auto place = RunningNtsServer();
     if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test` and `make test-windows`";
     FServers = RunningWebServers(*place);
-    if (FServers.size() < 9) GTEST_SKIP() << "the web servers did not start";
+    if (FServers.size() < 10) GTEST_SKIP() << "the web servers did not start";
     FDir = place->Dir;
     FTrust.emplace(place->Dir + "/ca.pem");
     FLike.SetKeyExchangeTimeout(3000);
@@ -389,6 +389,17 @@ TEST_F(WebServerTest, OneServerFiveSecondsAheadSetsTheClockFiveSecondsOn) {
   const std::string line = SyncRecordEntry(Server("web-ahead"), report, FGroup.ServerAlone(), TLogLevel::Info).Line;
   EXPECT_NE(line.find("web server's Date over HTTPS, offset +"), std::string::npos) << line;
   EXPECT_NE(line.find("authenticated by TLS (certificate CN=localhost)"), std::string::npos) << line;
+}
+
+// A server that closes each connection after its answer is asked again on a new one,
+// and its time is as good.
+TEST_F(WebServerTest, AServerThatClosesEachConnectionIsAskedOnANewOne) {
+  ShiftedRealClock clock(0ms);
+  const TSyncReport report = Sync(Server("web-close"));
+  ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+  EXPECT_GE(report.Answers.front().Requests, 2u);
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_NEAR(clock.Settings[0].Error().count(), 5000, WebTolerance.count());
 }
 
 struct RefusedCase {

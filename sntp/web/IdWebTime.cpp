@@ -27,28 +27,30 @@ class TWebConnection {
 public:
   TWebConnection(const TWebServer& server, const TWebLimits& limits) : FServer(server), FLimits(limits) {}
 
-  // Connects, again where the server closed the last connection.
-  TTlsStream& Stream(TWebTime& time) {
-    if (!FStream) {
-      const std::optional<THostAndPort> proxy = SystemProxyFor(FServer);
-      TWebTarget target{FServer.Host, FServer.Port, {}, std::nullopt};
-      if (proxy) {
-        target.Peer = {ResolveHost(proxy->Host), proxy->Port};
-        target.Proxy = WebAuthority(*proxy);
-        time.Proxy = target.Proxy;
-        time.Peer.reset();
-      } else {
-        target.Peer = {ResolveHost(FServer.Host), FServer.Port};
-        time.Peer = target.Peer;
-      }
-      FStream = TlsLibrary().ConnectWeb(target, FLimits.Connect);
+  // Connects, again where the server closed the last connection; true when it did now.
+  bool Connect(TWebTime& time) {
+    if (FStream) return false;
+    const std::optional<THostAndPort> proxy = SystemProxyFor(FServer);
+    TWebTarget target{FServer.Host, FServer.Port, {}, std::nullopt};
+    if (proxy) {
+      target.Peer = {ResolveHost(proxy->Host), proxy->Port};
+      target.Proxy = WebAuthority(*proxy);
+      time.Proxy = target.Proxy;
+      time.Peer.reset();
+    } else {
+      target.Peer = {ResolveHost(FServer.Host), FServer.Port};
+      time.Peer = target.Peer;
     }
-    return *FStream;
+    FStream = TlsLibrary().ConnectWeb(target, FLimits.Connect);
+    return true;
   }
 
-  // One HEAD request and the head of its answer, each within the answer's time limit.
-  THttpHead Ask(TWebTime& time) {
-    TTlsStream& stream = Stream(time);
+  const TCertificateFacts& Certificate() const { return FStream->Certificate(); }
+
+  // One HEAD request on the connection made, and the head of its answer, each within
+  // the answer's time limit.
+  THttpHead Ask() {
+    TTlsStream& stream = *FStream;
     const TSteady::time_point deadline = TSteady::now() + FLimits.Answer;
     const std::string request = HttpHeadRequest(WebAuthority(FServer));
     stream.Send({reinterpret_cast<const std::uint8_t*>(request.data()), request.size()}, deadline);
@@ -83,16 +85,27 @@ TWebTime AskWebServer(const TWebServer& server, TCertificateDates dates, const T
   TIdAntiFreeze::RunAside([&] {
     try {
       TWebConnection connection(server, limits);
-      TTlsStream& first = connection.Stream(time);
-      time.Certificate = first.Certificate();
-      time.DatesLeftForLater =
-          LeaveDatesForLater(time.Certificate.Validity, Unbracketed(server.Host), dates,
-                             "The time of " + where + " failed: its certificate is good, but not at this computer's time");
+      // Each connection's certificate is weighed; the first one's is what the time
+      // stands on. A connection is made before the request's time is taken, so that
+      // its handshake is no part of the round trip.
+      const auto connect = [&] {
+        if (!connection.Connect(time)) return;
+        const TCertificateFacts& certificate = connection.Certificate();
+        const bool leftForLater =
+            LeaveDatesForLater(certificate.Validity, Unbracketed(server.Host), dates,
+                               "The time of " + where + " failed: its certificate is good, but not at this computer's time");
+        if (time.Certificate.Subject.empty()) {
+          time.Certificate = certificate;
+          time.DatesLeftForLater = leftForLater;
+        }
+      };
+      connect();
       TDateSearch search(MostWebRequests);
       while (const std::optional<TSystem::time_point> next = search.Next(TSystem::now())) {
+        connect();
         std::this_thread::sleep_until(*next);
         const TSystem::time_point sent = TSystem::now();
-        const THttpHead head = connection.Ask(time);
+        const THttpHead head = connection.Ask();
         const TSystem::time_point answered = TSystem::now();
         search.Take(sent, answered, DateOf(head));
       }
