@@ -35,8 +35,8 @@ std::string Figures(int stratum, double offset, double delay) {
          Seconds("%.3f s", delay);
 }
 
-// "offset +5.002 s (within 0.021 s), round trip 0.001 s, 8 requests, authenticated by
-// TLS (certificate CN=example.com)": a web server's search.
+// "web server's Date over HTTPS, offset +5.002 s (within 0.021 s), round trip 0.001 s,
+// 8 requests, authenticated by TLS (certificate CN=example.com)": a web server's search.
 std::string WebFigures(const TServerAnswer& answer) {
   const double radius = answer.Interval ? (answer.Interval->High - answer.Interval->Low) / 2 : 0;
   return "web server's Date over HTTPS, offset " + Seconds("%+.3f s", answer.Offset) + " (within " +
