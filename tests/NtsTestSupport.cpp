@@ -82,6 +82,13 @@ std::map<std::string, TWebServerPorts> RunningWebServers(const TNtsServerPlace& 
   return servers;
 }
 
+std::string WebServerText(const std::map<std::string, TWebServerPorts>& servers, const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : " ") + std::string("https://localhost:") + std::to_string(servers.at(name).Https);
+  return text;
+}
+
 std::optional<TDefaultTextServers> RunningDefaultTextServers(const TNtsServerPlace& place) {
   TDefaultTextServers servers;
   std::ifstream names(place.Dir + "/names");

@@ -51,6 +51,9 @@ struct TWebServerPorts {
 };
 std::map<std::string, TWebServerPorts> RunningWebServers(const TNtsServerPlace& place);
 
+// "https://localhost:PORT" of each web server named, separated by spaces, as a user types them.
+std::string WebServerText(const std::map<std::string, TWebServerPorts>& servers, const std::vector<std::string>& names);
+
 // The run's servers of the window's default text, each on port 4460 at an address of
 // its own with a certificate for its name, for the tests' resolver to give: the four
 // honest ones, by name; and one 10 s ahead with a certificate for one of the names.

@@ -316,9 +316,7 @@ TEST(QtWebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
   const std::map<std::string, TWebServerPorts> ports = RunningWebServers(*place);
   if (ports.size() < 9) GTEST_SKIP() << "the web servers did not start";
   const ScopedTrust trust(place->Dir + "/ca.pem");
-  std::string text;
-  for (const char* name : {"web-1", "web-ahead", "web-2", "web-3"})
-    text += (text.empty() ? "" : " ") + std::string("https://localhost:") + std::to_string(ports.at(name).Https);
+  const std::string text = WebServerText(ports, {"web-1", "web-ahead", "web-2", "web-3"});
   ShiftedRealClock clock(std::chrono::seconds(2));
   ShownWindows windows;
   QTest::keyClick(windows.Form1.Edit1, Qt::Key_A, Qt::ControlModifier);
@@ -331,7 +329,7 @@ TEST(QtWebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
   EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Sync time successfully!"));
   const std::string tip = ShownTooltip(windows.Form1.Panel1);
   EXPECT_NE(tip.find("3 of 4 servers agree"), std::string::npos) << tip;
-  EXPECT_NE(tip.find("https://localhost:" + std::to_string(ports.at("web-ahead").Https) +
+  EXPECT_NE(tip.find(WebServerText(ports, {"web-ahead"}) +
                      " (127.0.0.1): web server's Date over HTTPS, offset +"),
             std::string::npos)
       << tip;

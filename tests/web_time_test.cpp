@@ -341,12 +341,8 @@ protected:
     FLike.SetKeyExchangeTimeout(3000);
     FLike.SetReceiveTimeout(1000);
   }
-  std::string Server(const std::string& name) { return "https://localhost:" + std::to_string(FServers.at(name).Https); }
-  std::string List(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : " ") + Server(name);
-    return text;
-  }
+  std::string Server(const std::string& name) { return WebServerText(FServers, {name}); }
+  std::string List(const std::vector<std::string>& names) { return WebServerText(FServers, names); }
   TSyncReport Sync(const std::string& text, TSyncTrigger trigger = TSyncTrigger::User,
                    const TStepAsker& ask = NoQuestion) {
     return FGroup.Sync(text, FLike, trigger, ask);

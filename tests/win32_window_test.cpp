@@ -390,9 +390,7 @@ TEST(Win32WebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
   const std::map<std::string, TWebServerPorts> ports = RunningWebServers(*place);
   if (ports.size() < 9) GTEST_SKIP() << "the web servers did not start";
   const ScopedTrust trust(place->Dir + "/ca.pem");
-  std::wstring text;
-  for (const char* name : {"web-1", "web-ahead", "web-2", "web-3"})
-    text += (text.empty() ? L"" : L" ") + Utf16("https://localhost:" + std::to_string(ports.at(name).Https));
+  const std::wstring text = Utf16(WebServerText(ports, {"web-1", "web-ahead", "web-2", "web-3"}));
   ShiftedRealClock clock(std::chrono::seconds(2));
   ShownWin32Windows windows;
   TWin32MainWindow& form = windows.Form1;
@@ -406,7 +404,7 @@ TEST(Win32WebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
   EXPECT_TRUE(watcher.Seen.empty());
   const std::wstring tip = StatusTooltip(form);
   EXPECT_NE(tip.find(L"3 of 4 servers agree"), std::wstring::npos) << tip;
-  EXPECT_NE(tip.find(Utf16("https://localhost:" + std::to_string(ports.at("web-ahead").Https) +
+  EXPECT_NE(tip.find(Utf16(WebServerText(ports, {"web-ahead"}) +
                            " (127.0.0.1): web server's Date over HTTPS, offset +")),
             std::wstring::npos)
       << tip;
