@@ -158,17 +158,14 @@ std::string AgreeingKind(const TVote& vote, const std::vector<TServerAnswer>& an
   const std::size_t web = static_cast<std::size_t>(std::count_if(
       members.begin(), members.end(), [&](std::size_t member) { return MeantAsWebServer(answers[member].Server); }));
   if (web == 0) return "NTS servers";
-  return web == members.size() ? "web servers" : "authenticated servers";
+  return web == members.size() ? "web servers" : "NTS and web servers";
 }
 
+// Short enough for the window's line of the last sync.
 std::string WhoAgrees(const TVote& vote, const std::vector<TServerAnswer>& answers) {
   const std::string kind = AgreeingKind(vote, answers);
-  const std::string agree = std::to_string(vote.Agreement->Members.size()) + " of " + std::to_string(vote.Voters) +
-                            " " + kind + " agree";
-  if (kind == "plain servers") return agree + ", not authenticated";
-  if (kind == "web servers") return agree + " (their Date over HTTPS)";
-  if (kind == "authenticated servers") return agree + " (NTS, and web servers' Date over HTTPS)";
-  return agree;
+  return std::to_string(vote.Agreement->Members.size()) + " of " + std::to_string(vote.Voters) + " " + kind +
+         " agree" + (kind == "plain servers" ? ", not authenticated" : "");
 }
 
 TStepQuestion StepQuestionOf(const TVote& decision, const std::vector<TServerAnswer>& answers) {

@@ -86,8 +86,8 @@ struct TVote {
 // agreement, for the step rule to weigh.
 TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>& of, TUtcTime clock);
 
-// What kind of servers agree on the time of a vote: "NTS servers", "web servers",
-// "authenticated servers" (of both), "plain servers".
+// What kind of servers agree on the time of a vote: "NTS servers", "web servers" (over
+// HTTPS), "NTS and web servers", "plain servers".
 std::string AgreeingKind(const TVote& vote, const std::vector<TServerAnswer>& answers);
 
 // Who gave the time a vote agrees on: "3 of 4 NTS servers agree", "2 of 3 plain servers

@@ -438,8 +438,22 @@ TEST_F(WebServerTest, ThreeServersOutvoteOneFiveSecondsAhead) {
   EXPECT_EQ(report.Agreement, "3 of 4 servers agree");
   EXPECT_TRUE(report.Answers[1].Outvoted);
   EXPECT_FALSE(report.Answers[0].Outvoted || report.Answers[2].Outvoted || report.Answers[3].Outvoted);
-  EXPECT_EQ(report.Source, "3 of 4 web servers agree (their Date over HTTPS)");
+  EXPECT_EQ(report.Source, "3 of 4 web servers agree");
   for (const auto& setting : clock.Settings) EXPECT_LE(std::abs(setting.Error().count()), WebTolerance.count());
+}
+
+// Web servers vote beside NTS servers: both are authenticated.
+TEST_F(WebServerTest, WebServersVoteBesideNtsServers) {
+  const std::map<std::string, std::uint16_t> nts = RunningNtsServers(*RunningNtsServer());
+  if (nts.size() < 3) GTEST_SKIP() << "the NTS servers for lists did not start";
+  ShiftedRealClock clock(0ms);
+  const std::string text = "nts://localhost:" + std::to_string(nts.at("honest-1")) + " nts://localhost:" +
+                           std::to_string(nts.at("honest-2")) + " " + List({"web-1", "web-ahead"});
+  const TSyncReport report = Sync(text);
+  ASSERT_TRUE(report.Outcome == TSyncOutcome::Set || report.Outcome == TSyncOutcome::NotNeeded) << report.Reason;
+  EXPECT_EQ(report.Source, "3 of 4 NTS and web servers agree");
+  EXPECT_TRUE(report.Answers[3].Outvoted);
+  EXPECT_TRUE(report.Answers[2].Used);
 }
 
 // The clock 400 days ahead: no certificate is valid by it, so three servers must agree,
