@@ -529,9 +529,10 @@ std::size_t LinesOf(const std::string& path) {
 // The server's own count: no more than ten requests a sync, alone or in a list, where
 // a list's second round would otherwise ask again.
 TEST_F(WebServerTest, ASyncSendsAServerTenRequestsAtMost) {
-  ShiftedRealClock clock(1500ms);
   const std::string count = FDir + "/web-counted.count";
   for (const std::string& text : {Server("web-counted"), List({"web-counted", "web-2", "web-3"})}) {
+    // Each sync starts 1.5 s off: a clock the first one set may be right to the millisecond.
+    ShiftedRealClock clock(1500ms);
     const std::size_t before = LinesOf(count);
     const TSyncReport report = Sync(text);
     EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
