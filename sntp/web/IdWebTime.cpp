@@ -23,25 +23,27 @@ std::chrono::sys_seconds DateOf(const THttpHead& head) {
   return *date;
 }
 
+// Where a connection to the server goes: through the system's proxy for it, or to the
+// server's own address.
+TWebTarget TargetOf(const TWebServer& server) {
+  const std::optional<THostAndPort> proxy = SystemProxyFor(server);
+  if (!proxy) return {server.Host, server.Port, {ResolveHost(server.Host), server.Port}, std::nullopt};
+  return {server.Host, server.Port, {ResolveHost(proxy->Host), proxy->Port}, WebAuthority(*proxy)};
+}
+
 class TWebConnection {
 public:
-  TWebConnection(const TWebServer& server, const TWebLimits& limits) : FServer(server), FLimits(limits) {}
+  // The proxy is looked up and the address resolved once: a server that closes its
+  // connections is asked again on new ones, without a second lookup.
+  TWebConnection(const TWebServer& server, const TWebLimits& limits)
+      : FServer(server), FLimits(limits), FTarget(TargetOf(server)) {}
+
+  const TWebTarget& Target() const { return FTarget; }
 
   // Connects, again where the server closed the last connection; true when it did now.
-  bool Connect(TWebTime& time) {
+  bool Connect() {
     if (FStream) return false;
-    const std::optional<THostAndPort> proxy = SystemProxyFor(FServer);
-    TWebTarget target{FServer.Host, FServer.Port, {}, std::nullopt};
-    if (proxy) {
-      target.Peer = {ResolveHost(proxy->Host), proxy->Port};
-      target.Proxy = WebAuthority(*proxy);
-      time.Proxy = target.Proxy;
-      time.Peer.reset();
-    } else {
-      target.Peer = {ResolveHost(FServer.Host), FServer.Port};
-      time.Peer = target.Peer;
-    }
-    FStream = TlsLibrary().ConnectWeb(target, FLimits.Connect);
+    FStream = TlsLibrary().ConnectWeb(FTarget, FLimits.Connect);
     return true;
   }
 
@@ -74,6 +76,7 @@ public:
 private:
   TWebServer FServer;
   TWebLimits FLimits;
+  TWebTarget FTarget;
   std::unique_ptr<TTlsStream> FStream;
 };
 
@@ -85,11 +88,15 @@ TWebTime AskWebServer(const TWebServer& server, TCertificateDates dates, const T
   TIdAntiFreeze::RunAside([&] {
     try {
       TWebConnection connection(server, limits);
+      if (connection.Target().Proxy)
+        time.Proxy = connection.Target().Proxy;
+      else
+        time.Peer = connection.Target().Peer;
       // Each connection's certificate is weighed; the first one's is what the time
       // stands on. A connection is made before the request's time is taken, so that
       // its handshake is no part of the round trip.
       const auto connect = [&] {
-        if (!connection.Connect(time)) return;
+        if (!connection.Connect()) return;
         const TCertificateFacts& certificate = connection.Certificate();
         const bool leftForLater =
             LeaveDatesForLater(certificate.Validity, Unbracketed(server.Host), dates,
