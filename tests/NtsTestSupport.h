@@ -43,8 +43,10 @@ std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& pl
 // HTTP twin's: "web-1" to "web-3", "web-ahead" (5 s ahead), "web-stranger" (the other
 // CA's), "web-no-date", "web-trickle", "web-counted" (which writes a line to
 // web-counted.count for each request, for one test alone), "web-close" (5 s ahead,
-// closing each connection after its answer); and the proxies "proxy" and "proxy-password",
-// each its port alone (Https). Empty when the run started none.
+// closing each connection after its answer), "web-interim" (which answers with interim
+// answers alone, as fast as it can); and the proxies "proxy", "proxy-password" and
+// "proxy-interim" (which answers CONNECT so), each its port alone (Https). Empty when
+// the run started none.
 struct TWebServerPorts {
   std::uint16_t Https = 0;
   std::uint16_t Http = 0;

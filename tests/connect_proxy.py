@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """An HTTP proxy for the tests that does CONNECT alone, and only to loopback, as
 company proxies let HTTPS through. With --password it answers every request with 407,
-as a proxy that wants a password does. Each tunnel's target is logged to --log. It
-also serves GET /proxy.pac: a PAC file that names it for every URL, as a company's
-automatic proxy configuration does.
+as a proxy that wants a password does; with --interim-flood it answers CONNECT with
+"100 Continue" heads as fast as it can, for 20 s, and never opens the tunnel. Each
+tunnel's target is logged to --log. It also serves GET /proxy.pac: a PAC file that
+names it for every URL, as a company's automatic proxy configuration does.
 
-  connect_proxy.py --port PORT [--password] [--log FILE]"""
+  connect_proxy.py --port PORT [--password | --interim-flood] [--log FILE]"""
 import argparse
 import socket
 import socketserver
 import threading
+import time
 
 
 def pump(source, sink):
@@ -32,6 +34,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--password", action="store_true")
+    parser.add_argument("--interim-flood", action="store_true")
     parser.add_argument("--log")
     options = parser.parse_args()
     log_lock = threading.Lock()
@@ -49,6 +52,15 @@ def main():
             if options.password:
                 client.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
                                b"Proxy-Authenticate: Basic realm=\"tests\"\r\nContent-Length: 0\r\n\r\n")
+                return
+            if options.interim_flood:
+                interim = b"HTTP/1.1 100 Continue\r\n\r\n" * 64
+                until = time.monotonic() + 20
+                try:
+                    while time.monotonic() < until:
+                        client.sendall(interim)
+                except OSError:
+                    pass
                 return
             if len(words) == 3 and words[0] == b"GET" and words[1] == b"/proxy.pac":
                 pac = ('function FindProxyForURL(url, host) { return "PROXY 127.0.0.1:%d"; }\n'

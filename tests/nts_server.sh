@@ -25,10 +25,13 @@
 #                                   CA's, web-no-date without a Date header, web-trickle
 #                                   a byte every 50 ms, web-counted that counts its
 #                                   requests in web-counted.count, web-close 5 s ahead
-#                                   that closes each connection after an answer; and
+#                                   that closes each connection after an answer,
+#                                   web-interim that floods interim answers; and
 #                                   proxies that do CONNECT alone
-#                                   (tests/connect_proxy.py), "proxy PORT" and
+#                                   (tests/connect_proxy.py), "proxy PORT",
 #                                   "proxy-password PORT" (which asks for a password)
+#                                   and "proxy-interim PORT" (which floods interim
+#                                   answers)
 #   nts_server.sh stop BUILD_DIR    stops it, and its key-exchange helper, and returns
 #                                   once they are gone
 set -eu
@@ -100,7 +103,9 @@ certificate server localhost ca -1d 2
 certificate moving moving.test ca -1d 2
 for name in honest-2 honest-3 liar-1 liar-2 future-1 future-2 future-3; do certificate "$name" localhost ca -1d 2; done
 certificate stranger localhost other-ca -1d 2
-for name in web-1 web-2 web-3 web-ahead web-no-date web-trickle web-counted web-close; do certificate "$name" localhost ca -1d 2; done
+for name in web-1 web-2 web-3 web-ahead web-no-date web-trickle web-counted web-close web-interim; do
+  certificate "$name" localhost ca -1d 2
+done
 # One that expired yesterday, and old ones that expired 510 days ago, all made by the
 # trusted CA, the last for three servers together.
 certificate expired localhost ca -3d 2
@@ -233,12 +238,17 @@ web_options="--count $dir/web-counted.count"
 web web-counted web-counted
 web_options="--close"
 web web-close web-close LD_PRELOAD="$faketime_library" FAKETIME=+5s FAKETIME_DONT_FAKE_MONOTONIC=1
+web_options=--interim-flood
+web web-interim web-interim
 web_options=
-for name in proxy proxy-password; do
+for name in proxy proxy-password proxy-interim; do
   free_port
-  option=
-  [ "$name" = proxy-password ] && option=--password
-  python3 "$tests/connect_proxy.py" --port "$port" $option --log "$dir/$name.log" >"$dir/$name.out" 2>&1 &
+  case $name in
+    proxy) options= ;;
+    proxy-password) options=--password ;;
+    proxy-interim) options=--interim-flood ;;
+  esac
+  python3 "$tests/connect_proxy.py" --port "$port" $options --log "$dir/$name.log" >"$dir/$name.out" 2>&1 &
   echo "$name $port" >> web
   listening="$listening $port"
 done

@@ -5,16 +5,30 @@ twin that htpdate, which has no TLS here, asks). Its Date is its own clock's, so
 libfaketime it runs ahead.
 
   web_server.py --cert PEM --key KEY [--https PORT] [--http PORT] [--no-date]
-                [--trickle] [--close] [--count FILE]
+                [--trickle] [--close] [--count FILE] [--interim-flood]
 
 --no-date sends no Date header; --trickle sends each answer a byte every 50 ms;
 --close closes the connection after each answer (Connection: close); --count appends
-a line to FILE for each request."""
+a line to FILE for each request; --interim-flood answers each request with
+"100 Continue" heads, as fast as it can, for 20 s, and never with a final answer."""
 import argparse
 import http.server
 import ssl
 import threading
 import time
+
+
+# Interim answers as fast as the peer takes them, for 20 s at most, then the connection
+# closes: a client that waits for the final answer is held that long.
+def flood(stream):
+    interim = b"HTTP/1.1 100 Continue\r\n\r\n" * 64
+    until = time.monotonic() + 20
+    try:
+        while time.monotonic() < until:
+            stream.write(interim)
+            stream.flush()
+    except OSError:
+        pass
 
 
 def main():
@@ -27,6 +41,7 @@ def main():
     parser.add_argument("--trickle", action="store_true")
     parser.add_argument("--close", action="store_true")
     parser.add_argument("--count")
+    parser.add_argument("--interim-flood", action="store_true")
     options = parser.parse_args()
     count_lock = threading.Lock()
 
@@ -37,6 +52,10 @@ def main():
             if options.count:
                 with count_lock, open(options.count, "a") as count:
                     count.write("%s\n" % self.path)
+            if options.interim_flood:
+                flood(self.wfile)
+                self.close_connection = True
+                return
             self.send_response_only(200)
             self.send_header("Server", "quorvel-test")
             if not options.no_date:

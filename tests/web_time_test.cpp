@@ -335,7 +335,7 @@ protected:
     const auto place = RunningNtsServer();
     if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test` and `make test-windows`";
     FServers = RunningWebServers(*place);
-    if (FServers.size() < 10) GTEST_SKIP() << "the web servers did not start";
+    if (FServers.size() < 13) GTEST_SKIP() << "the web servers did not start";
     FDir = place->Dir;
     FTrust.emplace(place->Dir + "/ca.pem");
     FLike.SetKeyExchangeTimeout(3000);
@@ -406,10 +406,17 @@ struct RefusedCase {
 
 class WebServerRefusedTest : public WebServerTest, public testing::WithParamInterface<RefusedCase> {};
 
-// A server that can't give its time gives none, and the box says why in words.
+// How long a sync that fails may take: the connection's limit, the answer's, and what a
+// loaded machine adds. A peer that keeps talking is held to them as a silent one is.
+constexpr auto FailureWithinItsLimits = 3000ms + 1000ms + 3000ms;
+
+// A server that can't give its time gives none, within its time limits, and the box
+// says why in words.
 TEST_P(WebServerRefusedTest, GivesNoTimeAndSaysWhy) {
   ShiftedRealClock clock(0ms);
+  const auto start = std::chrono::steady_clock::now();
   const std::string said = Raised(Server(GetParam().Server));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, FailureWithinItsLimits);
   EXPECT_NE(said.find("The time of localhost:" + std::to_string(FServers.at(GetParam().Server).Https) + " failed: "),
             std::string::npos)
       << said;
@@ -422,7 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"otherCa", "web-stranger", "the server's certificate is not trusted"},
                     RefusedCase{"noDate", "web-no-date", "its answer (200 OK) has no Date header, so it tells no time"},
                     // A byte every 50 ms: the answer isn't whole within its time limit.
-                    RefusedCase{"trickles", "web-trickle", "no whole answer within 1000 ms of the request"}),
+                    RefusedCase{"trickles", "web-trickle", "no whole answer within 1000 ms of the request"},
+                    // "100 Continue" as fast as it can, and never an answer.
+                    RefusedCase{"floodsInterimAnswers", "web-interim", "no whole answer within 1000 ms of the request"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Name); });
 
 // The certificate names localhost, not the address it is reached at.
@@ -618,6 +627,14 @@ TEST_F(WebServerTest, GoesThroughTheProxyThatThePacFileOfTheUsersSettingsNames) 
   EXPECT_EQ(report.Answers.front().Address, "through the proxy " + proxy);
 }
 
+TEST_F(WebServerTest, AProxyOfTheUsersSettingsThatNeverStopsTalkingIsHeldToItsTimeLimit) {
+  const ScopedProxySettings settings(2, "127.0.0.1:" + std::to_string(FServers.at("proxy-interim").Https), "");
+  const auto start = std::chrono::steady_clock::now();
+  const std::string said = Raised(Server("web-1"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, FailureWithinItsLimits);
+  EXPECT_NE(said.find("failed: no answer within 3000 ms"), std::string::npos) << said;
+}
+
 TEST_F(WebServerTest, AProxyOfTheUsersSettingsThatAsksForAPasswordGetsAClearBox) {
   const ScopedProxySettings settings(2, "127.0.0.1:" + std::to_string(FServers.at("proxy-password").Https), "");
   const std::string said = Raised(Server("web-1"));
@@ -653,6 +670,16 @@ TEST_F(WebServerTest, AProxyThatAsksForAPasswordGetsAClearBox) {
   EXPECT_NE(said.find("asks for a password (407 Proxy Authentication Required), which this program doesn't send"),
             std::string::npos)
       << said;
+}
+
+// A proxy that answers CONNECT with interim answers as fast as it can is held to the
+// connection's time limit.
+TEST_F(WebServerTest, AProxyThatNeverStopsTalkingIsHeldToItsTimeLimit) {
+  const ScopedProxy proxy("http://127.0.0.1:" + std::to_string(FServers.at("proxy-interim").Https), "");
+  const auto start = std::chrono::steady_clock::now();
+  const std::string said = Raised(Server("web-1"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, FailureWithinItsLimits);
+  EXPECT_NE(said.find("failed: no answer within 3000 ms"), std::string::npos) << said;
 }
 
 TEST_F(WebServerTest, NoProxyExemptsTheServer) {

@@ -297,24 +297,28 @@ private:
     throw EIdWebTimedOut(why);
   }
 
-  // A call on the plain socket made again, after a wait, while it wants one.
+  // A call on the plain socket made again, after a wait, while it wants one. The
+  // deadline is looked at on every turn: a peer that never stops sending (interim
+  // answers as fast as it can) is held to it as one that is silent.
   template <class Call>
   int RetryRaw(BIO& raw, const Call& call) {
     for (;;) {
+      if (MillisecondsLeft() == 0) TimedOut();
       const int result = call();
       if (result > 0 || !BIO_should_retry(&raw)) return result;
       bool ready = false;
       const int wait = BIO_should_read(&raw) ? IdWaitReadable(FSocket, MillisecondsLeft(), ready)
                                              : IdWaitWritable(FSocket, MillisecondsLeft(), ready);
       if (wait != 0) RaiseSocketError(wait);
-      if (!ready && MillisecondsLeft() == 0) TimedOut();
     }
   }
 
-  // An SSL call made again, after a wait for the socket, while it wants one.
+  // An SSL call made again, after a wait for the socket, while it wants one; the
+  // deadline is looked at on every turn, as RetryRaw does.
   template <class Call>
   int Retry(const Call& call) {
     for (;;) {
+      if (MillisecondsLeft() == 0) TimedOut();
       const int result = call();
       if (result > 0) return result;
       const int error = SSL_get_error(FSsl.get(), result);
@@ -323,7 +327,6 @@ private:
       const int wait = error == SSL_ERROR_WANT_READ ? IdWaitReadable(FSocket, MillisecondsLeft(), ready)
                                                     : IdWaitWritable(FSocket, MillisecondsLeft(), ready);
       if (wait != 0) RaiseSocketError(wait);
-      if (!ready && MillisecondsLeft() == 0) TimedOut();
     }
   }
 
