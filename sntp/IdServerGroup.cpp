@@ -30,6 +30,7 @@ void TakeWebTime(const TIdSNTP& client, TServerAnswer& answer) {
   answer.Certificate = web.Certificate.Subject;
   answer.PublicKey = web.Certificate.PublicKey;
   answer.Validity = web.Certificate.Validity;
+  answer.Anchor = web.Certificate.Anchor;
   answer.DatesLeftForLater = web.DatesLeftForLater;
   const double radius = std::chrono::duration<double>(client.WebTimeRadius()).count();
   answer.Interval = TOffsetInterval{answer.Offset - radius, answer.Offset + radius};
@@ -81,6 +82,7 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client, TDateTime& time
     answer.Certificate = session->CertificateSubject;
     answer.PublicKey = session->PublicKey;
     answer.Validity = session->Validity;
+    answer.Anchor = session->Anchor;
     answer.DatesLeftForLater = session->DatesLeftForLater;
   }
   // Half the round trip either way, the server's own distance from its reference,

@@ -42,8 +42,9 @@ std::string StepQuestionText(const TStepQuestion& question) {
          "\nThe time given: " + UtcMinuteText(question.GivenTime) +
          "\nThis computer's clock: " + UtcMinuteText(question.ClockTime) + "\n\nSet the clock " +
          Move(question.Change) +
-         "? A change of more than 1000 s is made only at your word, unless three or more NTS servers whose "
-         "certificates are valid at this computer's time agree on it.";
+         "? A change of more than 1000 s is made only at your word, unless three or more authenticated servers "
+         "(NTS, or web servers over HTTPS) agree on it whose certificates are valid at this computer's time and whose "
+         "chains end in two trust anchors or more.";
 }
 
 TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, TSyncTrigger trigger,

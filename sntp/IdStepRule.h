@@ -2,9 +2,10 @@
 // How far a sync may move the clock without a person's word. A change of more than
 // LargestUnaskedStep is made unasked only when a majority of three or more
 // authenticated servers (NTS, or web servers over HTTPS) whose certificates are valid
-// at this computer's time agrees on it: one server, plain servers, or servers valid
-// only at another time can each be wrong or forged by years, and certificates, tickets
-// and logs all trust this clock. Every other such change, and any change from
+// at this computer's time, and whose chains end in two trust anchors or more, agrees on
+// it: one server, plain servers, servers valid only at another time, or servers that
+// one anchor vouches for (a TLS-inspecting proxy mints a key for every name) can each be
+// wrong or forged by years, and certificates, tickets and logs all trust this clock. Every other such change, and any change from
 // certificates valid only at another time, is made only when the user, asked after a
 // click on Sync, says yes; an automatic sync never makes one.
 
@@ -15,8 +16,11 @@
 
 // Seconds: ntpd's panic threshold.
 inline constexpr double LargestUnaskedStep = 1000;
-// The fewest NTS servers whose agreement may make a larger change unasked.
+// The fewest authenticated servers whose agreement may make a larger change unasked,
+// and the fewest trust anchors their chains must end in: one party can mint many keys,
+// not many roots.
 inline constexpr std::size_t FewestForTrustedMajority = 3;
+inline constexpr std::size_t FewestAnchorsForTrustedMajority = 2;
 
 // What started a sync: a click on Sync, a tick of the automatic sync, or the command
 // line (`quorvel --sync`), which gives its answer to the step rule's question beforehand.
@@ -61,7 +65,9 @@ struct TStepDecision {
 
 // What stands behind a time, as the rule weighs it.
 enum class TStepWarrant {
-  TrustedMajority,  // three or more authenticated servers whose certificates are valid at this computer's time agree
+  // Three or more authenticated servers agree whose certificates are valid at this
+  // computer's time and whose chains end in two anchors or more.
+  TrustedMajority,
   Ordinary,         // anything else: one server, plain servers, fewer NTS servers
   // NTS servers whose certificates are valid at the time they give, not at this
   // computer's: whatever the size of the change, a person decides.

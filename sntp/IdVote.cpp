@@ -11,6 +11,12 @@
 
 namespace {
 
+// "three": how many servers, in words up to ten.
+std::string CountWord(std::size_t count) {
+  static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+  return count < std::size(words) ? words[count] : std::to_string(count);
+}
+
 std::string Seconds(double seconds) {
   char text[48];
   std::snprintf(text, sizeof text, "%+.3f s", seconds);
@@ -143,13 +149,37 @@ TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>&
   return decision;
 }
 
+std::vector<TTrustAnchor> AnchorsOf(const TVote& vote, const std::vector<TServerAnswer>& answers) {
+  std::vector<TTrustAnchor> anchors;
+  for (const std::size_t member : vote.Agreement->Members) {
+    const TTrustAnchor& anchor = answers[member].Anchor;
+    if (anchor.Key.empty()) continue;
+    if (std::none_of(anchors.begin(), anchors.end(), [&](const TTrustAnchor& known) { return known.Key == anchor.Key; }))
+      anchors.push_back(anchor);
+  }
+  return anchors;
+}
+
+std::string AnchorsText(const TVote& vote, const std::vector<TServerAnswer>& answers) {
+  const std::vector<TTrustAnchor> anchors = AnchorsOf(vote, answers);
+  if (anchors.empty()) return "";
+  if (anchors.size() == 1)
+    return "all " + CountWord(vote.Agreement->Members.size()) + " chains end in " + anchors.front().Name;
+  std::string names;
+  for (std::size_t i = 0; i < anchors.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == anchors.size() ? " and " : ", ") + anchors[i].Name;
+  return "their chains end in " + names;
+}
+
 TStepWarrant StepWarrantOf(const TVote& decision, const std::vector<TServerAnswer>& answers) {
   if (decision.DatesLeftForLater) return TStepWarrant::CertificateDatesLeftForLater;
   const std::vector<std::size_t>& members = decision.Agreement->Members;
   const bool authenticated =
       std::all_of(members.begin(), members.end(), [&](std::size_t member) { return answers[member].Authenticated; });
-  return authenticated && members.size() >= FewestForTrustedMajority ? TStepWarrant::TrustedMajority
-                                                                     : TStepWarrant::Ordinary;
+  return authenticated && members.size() >= FewestForTrustedMajority &&
+                 AnchorsOf(decision, answers).size() >= FewestAnchorsForTrustedMajority
+             ? TStepWarrant::TrustedMajority
+             : TStepWarrant::Ordinary;
 }
 
 std::string AgreeingKind(const TVote& vote, const std::vector<TServerAnswer>& answers) {
@@ -175,8 +205,12 @@ TStepQuestion StepQuestionOf(const TVote& decision, const std::vector<TServerAns
     source += ": anyone on the network path can send such answers";
   else if (decision.DatesLeftForLater)
     source += ", with certificates valid at that time but not at this computer's";
+  else if (agreeing < FewestForTrustedMajority)
+    source += ", authenticated, but fewer than three";
+  else if (AnchorsOf(decision, answers).size() < FewestAnchorsForTrustedMajority)
+    source += ", authenticated, but " + AnchorsText(decision, answers) + ": whoever holds it can vouch for them all";
   else
-    source += std::string(", authenticated") + (agreeing < FewestForTrustedMajority ? ", but fewer than three" : "");
+    source += ", authenticated (" + AnchorsText(decision, answers) + ")";
   return StepQuestionNow(std::move(source), decision.Agreement->Middle());
 }
 

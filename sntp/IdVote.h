@@ -48,6 +48,7 @@ struct TServerAnswer {
   std::string Certificate;                       // who its NTS certificate named
   std::vector<std::uint8_t> PublicKey;           // its NTS certificate's key
   std::optional<TCertificateValidity> Validity;  // when its NTS certificate chain is valid
+  TTrustAnchor Anchor;                           // the root its certificate chain ends in
   bool DatesLeftForLater = false;                // this computer's clock was outside Validity...
   bool DatesRefused = false;                     // ... and the key exchange failed for it
   std::optional<TOffsetInterval> Interval;       // where its reply says the true offset lies
@@ -93,6 +94,15 @@ std::string AgreeingKind(const TVote& vote, const std::vector<TServerAnswer>& an
 // Who gave the time a vote agrees on: "3 of 4 NTS servers agree", "2 of 3 plain servers
 // agree, not authenticated".
 std::string WhoAgrees(const TVote& vote, const std::vector<TServerAnswer>& answers);
+
+// The trust anchors that the chains of the servers agreeing end in, each once, in the
+// order the servers were typed.
+std::vector<TTrustAnchor> AnchorsOf(const TVote& vote, const std::vector<TServerAnswer>& answers);
+
+// Which anchors stand behind the time agreed on: "all three chains end in Corp TLS
+// Inspection CA", "their chains end in ISRG Root X1 and DigiCert Global Root G2";
+// empty where none was read.
+std::string AnchorsText(const TVote& vote, const std::vector<TServerAnswer>& answers);
 
 // What stands behind the time a vote agrees on, and what a person weighs of it.
 TStepWarrant StepWarrantOf(const TVote& vote, const std::vector<TServerAnswer>& answers);

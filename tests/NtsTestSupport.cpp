@@ -1,5 +1,6 @@
 #include "NtsTestSupport.h"
 
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
@@ -189,6 +190,19 @@ TNtsBytes CertificateDer(const std::string& pemFile) {
   const std::unique_ptr<X509, decltype(&X509_free)> certificate(
       file ? PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
   return certificate ? CertificateDer(certificate.get()) : TNtsBytes{};
+}
+
+std::vector<TNtsBytes> CertificatesDer(const std::string& pemFile) {
+  std::vector<TNtsBytes> certificates;
+  const std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(pemFile.c_str(), "r"), BIO_free);
+  while (file) {
+    const std::unique_ptr<X509, decltype(&X509_free)> certificate(
+        PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), X509_free);
+    if (!certificate) break;
+    certificates.push_back(CertificateDer(certificate.get()));
+  }
+  ERR_clear_error();
+  return certificates;
 }
 
 TNtsBytes NtsRecord(std::uint16_t head, const TNtsBytes& body) {

@@ -34,19 +34,22 @@ struct TNtsServerPlace {
 std::optional<TNtsServerPlace> RunningNtsServer();
 
 // The key-exchange ports of the run's servers for lists (tests/nts_server.sh), by name:
-// "honest-1" (the first server), "honest-2", "honest-3", "liar-1", "liar-2" (10 s
+// "honest-1" (the first server), "honest-2", "honest-3", "second-root" (honest, its
+// certificate the second trusted CA's), "liar-1", "liar-2" (10 s
 // ahead), "future-1" to "future-3" (400 days ahead), "stranger" (the other CA's),
 // "expired" (its certificate expired yesterday).
 std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& place);
 
 // The run's web servers (tests/nts_server.sh) by name, each its HTTPS port and its plain
-// HTTP twin's: "web-1" to "web-3", "web-ahead" (5 s ahead), "web-stranger" (the other
-// CA's), "web-no-date", "web-trickle", "web-counted" (which writes a line to
-// web-counted.count for each request, for one test alone), "web-close" (5 s ahead,
-// closing each connection after its answer), "web-interim" (which answers with interim
-// answers alone, as fast as it can); and the proxies "proxy", "proxy-password" and
-// "proxy-interim" (which answers CONNECT so), each its port alone (Https). Empty when
-// the run started none.
+// HTTP twin's: "web-1" to "web-3", "web-second-root" (honest, its certificate the second
+// trusted CA's), "web-ahead" (5 s ahead), "web-stranger" (the other CA's), "web-no-date",
+// "web-trickle", "web-counted" (which writes a line to web-counted.count for each
+// request, for one test alone), "web-close" (5 s ahead, closing each connection after
+// its answer), "web-interim" (which answers with interim answers alone, as fast as it
+// can); and the proxies "proxy", "proxy-password", "proxy-interim" (which answers
+// CONNECT so) and "proxy-inspecting" (which ends TLS itself for web-a.example,
+// web-b.example and web-c.example, its Date 730 days ahead), each its port alone
+// (Https). Empty when the run started none.
 struct TWebServerPorts {
   std::uint16_t Https = 0;
   std::uint16_t Http = 0;
@@ -66,7 +69,7 @@ struct TDefaultTextServers {
 };
 std::optional<TDefaultTextServers> RunningDefaultTextServers(const TNtsServerPlace& place);
 
-// While it lives, the one CA of a file (PEM) is trusted beside the system's own, as on
+// While it lives, the CAs of a file (PEM) are trusted beside the system's own, as on
 // each system one is: on Linux named by the TLS library's variable (SSL_CERT_FILE), on
 // Windows added to the machine's root store. A file that can't be read trusts no CA of
 // the tests'. The trust before comes back after, and the TLS library reads it afresh.
@@ -115,6 +118,8 @@ TNtsBytes NtsRequestCookie(const TNtsBytes& request);
 // the file can't be read.
 TNtsBytes CertificateDer(X509* certificate);
 TNtsBytes CertificateDer(const std::string& pemFile);
+// Every certificate of a PEM file, in DER, in the file's order.
+std::vector<TNtsBytes> CertificatesDer(const std::string& pemFile);
 
 // Records of a key exchange's answer, to build answers from.
 TNtsBytes NtsRecord(std::uint16_t head, const TNtsBytes& body);

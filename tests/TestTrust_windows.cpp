@@ -13,7 +13,7 @@ constexpr wchar_t TestCaName[] = L"Quorvel ";
 // The CA the tests trust now, if any.
 std::optional<std::string> trusted;
 
-// The tests' CA alone in the machine's root store, as an administrator trusts a CA; none
+// The tests' CAs alone in the machine's root store, as an administrator trusts a CA; none
 // when the file can't be read. The store's registry part is changed directly: Wine
 // deletes nothing through the system store, which gathers several parts.
 void TrustOnly(const std::optional<std::string>& caFile) {
@@ -22,12 +22,10 @@ void TrustOnly(const std::optional<std::string>& caFile) {
     for (PCCERT_CONTEXT found; (found = CertFindCertificateInStore(root, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_STR_W,
                                                                     TestCaName, nullptr)) != nullptr;)
       CertDeleteCertificateFromStore(found);
-    if (caFile) {
-      const TNtsBytes der = CertificateDer(*caFile);
-      if (!der.empty())
+    if (caFile)
+      for (const TNtsBytes& der : CertificatesDer(*caFile))
         CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()),
                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-    }
     CertCloseStore(root, 0);
   }
   trusted = caFile;

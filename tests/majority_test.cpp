@@ -171,10 +171,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A clock reset to its maker's date (a flat CMOS battery).
         NtsListCase{"clockYearsBehind", {"honest-1", "honest-2", "honest-3"}, -Days(26 * 365), TSyncOutcome::Set, 0ms,
                     {}, "clock was 26 years behind; set from 3 NTS servers", true, "clock is 26 years behind."},
-        // Three servers whose certificates are valid at this clock's time agree: a step of
-        // hours is theirs to make.
-        NtsListCase{"clockTwoHoursBehind", {"honest-1", "honest-2", "honest-3"}, -2h, TSyncOutcome::Set, 0ms, {},
+        // Three servers whose certificates are valid at this clock's time, and whose chains
+        // end in two anchors, agree: a step of hours is theirs to make.
+        NtsListCase{"clockTwoHoursBehind", {"honest-1", "second-root", "honest-2"}, -2h, TSyncOutcome::Set, 0ms, {},
                     "clock set, hardware clock follows", std::nullopt},
+        // Three keys that one anchor vouches for are what one party can mint: the user is asked.
+        NtsListCase{"clockTwoHoursBehindOneAnchor", {"honest-1", "honest-2", "honest-3"}, -2h, TSyncOutcome::Set, 0ms,
+                    {}, "clock set at the user's word", true,
+                    "Source: 3 of 3 NTS servers agree, authenticated, but all three chains end in Quorvel Test CA: "
+                    "whoever holds it can vouch for them all\n"},
+        NtsListCase{"clockTwoHoursBehindOneAnchorAtATick", {"honest-1", "honest-2", "honest-3"}, -2h,
+                    TSyncOutcome::NotSet, 0ms, {},
+                    "a change of the clock by 2 hours forward (3 of 3 NTS servers agree, authenticated, but all three "
+                    "chains end in Quorvel Test CA: whoever holds it can vouch for them all) needs a person's word",
+                    std::nullopt, "", TSyncTrigger::Automatic},
         // Old keys of certificates that expired long ago, telling the time of then, and
         // this clock right: a click asks, and No sets nothing; a tick asks nobody.
         NtsListCase{"oldKeysAtAClick", {"old-1", "old-2", "old-3"}, 0s, TSyncOutcome::NotSet, 0ms, {},

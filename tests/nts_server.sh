@@ -5,11 +5,15 @@
 # and without CAP_SYS_TIME: it never touches the clock.
 #
 #   nts_server.sh start BUILD_DIR   starts it; BUILD_DIR/nts-server/ports then holds
-#                                   "KE_PORT NTP_PORT", ca.pem, other-ca.pem the CAs,
-#                                   and server.*, moving.* the certificates and keys;
-#                                   and the servers for lists beside it, each
+#                                   "KE_PORT NTP_PORT", ca.pem the two CAs to trust
+#                                   (first-ca.pem, which made every certificate but
+#                                   second-root's, and second-ca.pem), other-ca.pem
+#                                   one not to trust, inspection-ca.pem an inspecting
+#                                   proxy's, and server.*, moving.* the certificates
+#                                   and keys; and the servers for lists beside it, each
 #                                   "NAME KE_PORT NTP_PORT" in BUILD_DIR/nts-server/servers:
-#                                   honest-2, honest-3 as the first; liar-1, liar-2 10 s
+#                                   honest-2, honest-3 as the first; second-root as
+#                                   honest, the second CA's; liar-1, liar-2 10 s
 #                                   ahead and future-1..3 400 days ahead, with genuine
 #                                   keys (libfaketime); stranger, whose certificate for
 #                                   localhost the other CA made; and expired, whose
@@ -21,7 +25,8 @@
 #                                   honest ones, "ahead" for one 10 s ahead; and web
 #                                   servers (tests/web_server.py), each "NAME HTTPS_PORT
 #                                   HTTP_PORT" in BUILD_DIR/nts-server/web: web-1..3
-#                                   honest, web-ahead 5 s ahead, web-stranger the other
+#                                   honest, web-second-root honest, the second CA's,
+#                                   web-ahead 5 s ahead, web-stranger the other
 #                                   CA's, web-no-date without a Date header, web-trickle
 #                                   a byte every 50 ms, web-counted that counts its
 #                                   requests in web-counted.count, web-close 5 s ahead
@@ -29,9 +34,12 @@
 #                                   web-interim that floods interim answers; and
 #                                   proxies that do CONNECT alone
 #                                   (tests/connect_proxy.py), "proxy PORT",
-#                                   "proxy-password PORT" (which asks for a password)
-#                                   and "proxy-interim PORT" (which floods interim
-#                                   answers)
+#                                   "proxy-password PORT" (which asks for a password),
+#                                   "proxy-interim PORT" (which floods interim
+#                                   answers) and "proxy-inspecting PORT" (which ends
+#                                   TLS itself for web-a.example, web-b.example and
+#                                   web-c.example with inspection-ca.pem's
+#                                   certificates, and tells a Date 730 days ahead)
 #   nts_server.sh stop BUILD_DIR    stops it, and its key-exchange helper, and returns
 #                                   once they are gone
 set -eu
@@ -79,12 +87,19 @@ backdated() {
   env LD_PRELOAD="$faketime_library" FAKETIME=-1d "$@"
 }
 
-# The CA the client is told to trust, long-lived as real roots are (from 600 days ago
-# for 1500 days), and a second one it isn't.
-env LD_PRELOAD="$faketime_library" FAKETIME=-600d openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 \
-  -nodes -keyout ca.key -out ca.pem -days 1500 -subj "/CN=Quorvel Test CA" >/dev/null 2>&1
+# The two CAs the client is told to trust (ca.pem holds both), long-lived as real roots
+# are (from 600 days ago for 1500 days); one it isn't; and a company's TLS-inspecting
+# proxy's, which one test trusts alone.
+root() {
+  env LD_PRELOAD="$faketime_library" FAKETIME=-600d openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 \
+    -nodes -keyout "$1.key" -out "$1.pem" -days 1500 -subj "/CN=$2" >/dev/null 2>&1
+}
+root first-ca "Quorvel Test CA"
+root second-ca "Quorvel Second Test CA"
+cat first-ca.pem second-ca.pem > ca.pem
 backdated openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout other-ca.key \
   -out other-ca.pem -days 2 -subj "/CN=Quorvel Other Test CA" >/dev/null 2>&1
+root inspection-ca "Corp TLS Inspection CA"
 
 # NAME.pem and a key of its own, NAME.key, for the name HOST, made by CA at the time
 # FAKETIME says and valid for DAYS.
@@ -99,23 +114,30 @@ certificate() {
 }
 # The first server's certificate, the one for moving.test (a name the tests' resolver
 # answers), and one for each server of the lists: every server has a key of its own.
-certificate server localhost ca -1d 2
-certificate moving moving.test ca -1d 2
-for name in honest-2 honest-3 liar-1 liar-2 future-1 future-2 future-3; do certificate "$name" localhost ca -1d 2; done
+certificate server localhost first-ca -1d 2
+certificate moving moving.test first-ca -1d 2
+for name in honest-2 honest-3 liar-1 liar-2 future-1 future-2 future-3; do
+  certificate "$name" localhost first-ca -1d 2
+done
+certificate second-root localhost second-ca -1d 2
 certificate stranger localhost other-ca -1d 2
 for name in web-1 web-2 web-3 web-ahead web-no-date web-trickle web-counted web-close web-interim; do
-  certificate "$name" localhost ca -1d 2
+  certificate "$name" localhost first-ca -1d 2
 done
+certificate web-second-root localhost second-ca -1d 2
 # One that expired yesterday, and old ones that expired 510 days ago, all made by the
 # trusted CA, the last for three servers together.
-certificate expired localhost ca -3d 2
-for name in old-1 old-2 old-3 old-shared; do certificate "$name" localhost ca -540d 30; done
+certificate expired localhost first-ca -3d 2
+for name in old-1 old-2 old-3 old-shared; do certificate "$name" localhost first-ca -540d 30; done
 # The window's default servers, under their own names; and one 10 s ahead that holds a
 # certificate for the third name.
 default_names="time.cloudflare.com any.time.nl nts.netnod.se ptbtime1.ptb.de"
-for host in $default_names; do certificate "default-$host" "$host" ca -1d 2; done
+for host in $default_names; do certificate "default-$host" "$host" first-ca -1d 2; done
 ahead_name=nts.netnod.se
-certificate ahead "$ahead_name" ca -1d 2
+certificate ahead "$ahead_name" first-ca -1d 2
+# What the inspecting proxy shows for three names, a key each, valid for years.
+mkdir inspected
+for host in web-a.example web-b.example web-c.example; do certificate "inspected/$host" "$host" inspection-ca -1d 1000; done
 
 # Sets $port to a free high port that no server of this run has taken yet (a server
 # just started may not listen yet). Not in a subshell, so that $taken grows.
@@ -163,7 +185,7 @@ CONF
 
 folders=
 serve "$dir" server
-for name in honest-2 honest-3; do serve "$dir/$name" "$name"; done
+for name in honest-2 honest-3 second-root; do serve "$dir/$name" "$name"; done
 for name in liar-1 liar-2; do serve "$dir/$name" "$name" LD_PRELOAD="$faketime_library" FAKETIME=+10s; done
 for name in future-1 future-2 future-3; do serve "$dir/$name" "$name" LD_PRELOAD="$faketime_library" FAKETIME=+400d; done
 serve "$dir/stranger" stranger
@@ -227,7 +249,7 @@ web() {
   listening="$listening $https_port $http_port"
 }
 web_options=
-for name in web-1 web-2 web-3; do web "$name" "$name"; done
+for name in web-1 web-2 web-3 web-second-root; do web "$name" "$name"; done
 web web-ahead web-ahead LD_PRELOAD="$faketime_library" FAKETIME=+5s FAKETIME_DONT_FAKE_MONOTONIC=1
 web web-stranger stranger
 web_options=--no-date
@@ -241,12 +263,14 @@ web web-close web-close LD_PRELOAD="$faketime_library" FAKETIME=+5s FAKETIME_DON
 web_options=--interim-flood
 web web-interim web-interim
 web_options=
-for name in proxy proxy-password proxy-interim; do
+# 730 days: the Date the inspecting proxy tells, ahead of this clock.
+for name in proxy proxy-password proxy-interim proxy-inspecting; do
   free_port
   case $name in
     proxy) options= ;;
     proxy-password) options=--password ;;
     proxy-interim) options=--interim-flood ;;
+    proxy-inspecting) options="--inspect $dir/inspected --ahead 63072000" ;;
   esac
   python3 "$tests/connect_proxy.py" --port "$port" $options --log "$dir/$name.log" >"$dir/$name.out" 2>&1 &
   echo "$name $port" >> web

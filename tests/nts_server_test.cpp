@@ -417,8 +417,8 @@ TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
 
   EXPECT_EQ(windows.Panel1.Caption(), "Sync time successfully!");
   ASSERT_EQ(windows.Record.Lines.size(), 1u);
-  EXPECT_NE(windows.Record.Lines[0].Text.find(
-                ", authenticated by NTS (certificate CN=localhost) with key-exchange warning 7: clock set"),
+  EXPECT_NE(windows.Record.Lines[0].Text.find(", authenticated by NTS (certificate CN=localhost, trust anchor Quorvel "
+                                              "Test CA) with key-exchange warning 7: clock set"),
             std::string::npos)
       << windows.Record.Lines[0].Text;
 }
@@ -432,7 +432,8 @@ TEST_F(NtsTest, WindowShowsAnAuthenticatedSyncAndAFailedKeyExchange) {
   windows.Button1.Click();
   EXPECT_EQ(windows.Panel1.Caption(), "Sync time successfully!");
   ASSERT_EQ(windows.Record.Lines.size(), 1u);
-  EXPECT_NE(windows.Record.Lines[0].Text.find(", authenticated by NTS (certificate CN=localhost): clock set"),
+  EXPECT_NE(windows.Record.Lines[0].Text.find(
+                ", authenticated by NTS (certificate CN=localhost, trust anchor Quorvel Test CA): clock set"),
             std::string::npos)
       << windows.Record.Lines[0].Text;
 

@@ -265,7 +265,7 @@ TEST_P(QtDefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime) 
     }
     const std::size_t at = tip.find(entry);
     ASSERT_NE(at, std::string::npos) << tip;
-    EXPECT_NE(tip.find("authenticated by NTS (certificate CN=" + name + ")", at), std::string::npos) << tip;
+    EXPECT_NE(tip.find("authenticated by NTS (certificate CN=" + name + ", trust anchor Quorvel Test CA)", at), std::string::npos) << tip;
   }
   if (c.Asked.empty()) {
     EXPECT_TRUE(asked.empty());
@@ -333,7 +333,7 @@ TEST(QtWebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
                      " (127.0.0.1): web server's Date over HTTPS, offset +"),
             std::string::npos)
       << tip;
-  EXPECT_NE(tip.find("authenticated by TLS (certificate CN=localhost), outvoted"), std::string::npos) << tip;
+  EXPECT_NE(tip.find("authenticated by TLS (certificate CN=localhost, trust anchor Quorvel Test CA), outvoted"), std::string::npos) << tip;
   ASSERT_EQ(clock.Settings.size(), 1u);
   EXPECT_LE(std::abs(clock.Settings[0].Error().count()), 35);
 }

@@ -52,6 +52,12 @@ sync 1 "needs a person's word: quorvel --sync makes it with --allow-big-step" LD
 sync 0 "clock set at the user's word" LD_PRELOAD="$shim $faketime" FAKETIME=-2000 -- \
   --sync --allow-big-step "$(server honest-2)"
 [ "$(calls)" = 1 ] || fail "--allow-big-step set the clock $(calls) times"
+# A TLS-inspecting proxy whose root is trusted speaks for three names, two years ahead:
+# one anchor behind all three is no warrant for the step.
+inspecting=$(awk '$1 == "proxy-inspecting" { print $2 }' "$dir/web")
+sync 1 "all three chains end in Corp TLS Inspection CA" LD_PRELOAD="$shim" SSL_CERT_FILE="$dir/inspection-ca.pem" \
+  https_proxy="http://127.0.0.1:$inspecting" -- --sync "https://web-a.example https://web-b.example https://web-c.example"
+[ "$(calls)" = 0 ] || fail "three servers behind one inspecting proxy made a big step unasked"
 # No time: a key exchange that nobody answers.
 sync 1 "nts://localhost:$closed" -- --sync "nts://localhost:$closed"
 # Plain fake servers on port 123, which the program always asks (binding it needs root).

@@ -335,7 +335,7 @@ protected:
     const auto place = RunningNtsServer();
     if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test` and `make test-windows`";
     FServers = RunningWebServers(*place);
-    if (FServers.size() < 13) GTEST_SKIP() << "the web servers did not start";
+    if (FServers.size() < 15) GTEST_SKIP() << "the web servers did not start";
     FDir = place->Dir;
     FTrust.emplace(place->Dir + "/ca.pem");
     FLike.SetKeyExchangeTimeout(3000);
@@ -384,7 +384,9 @@ TEST_F(WebServerTest, OneServerFiveSecondsAheadSetsTheClockFiveSecondsOn) {
   EXPECT_EQ(report.Source, Server("web-ahead") + ", a web server's Date over HTTPS, authenticated");
   const std::string line = SyncRecordEntry(Server("web-ahead"), report, FGroup.ServerAlone(), TLogLevel::Info).Line;
   EXPECT_NE(line.find("web server's Date over HTTPS, offset +"), std::string::npos) << line;
-  EXPECT_NE(line.find("authenticated by TLS (certificate CN=localhost)"), std::string::npos) << line;
+  EXPECT_NE(line.find("authenticated by TLS (certificate CN=localhost, trust anchor Quorvel Test CA)"),
+            std::string::npos)
+      << line;
 }
 
 // A server that closes each connection after its answer is asked again on a new one,
@@ -482,20 +484,43 @@ TEST_F(WebServerTest, AClockFarOffIsSetFromThreeServersAtThePersonsWord) {
   EXPECT_LE(std::abs(clock.Settings[0].Error().count()), WebTolerance.count());
 }
 
-// Three authenticated servers valid at this computer's time make a big change unasked,
-// as three NTS servers do; one alone asks first.
-TEST_F(WebServerTest, ThreeServersMakeABigChangeUnaskedAndOneAsks) {
-  for (const bool alone : {false, true}) {
-    ShiftedRealClock clock(-2000s);
-    bool asked = false;
-    const TSyncReport report = Sync(alone ? Server("web-1") : List({"web-1", "web-2", "web-3"}), TSyncTrigger::User,
-                                    [&](const TStepQuestion&) { return asked = true; });
-    EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
-    EXPECT_EQ(asked, alone);
-    ASSERT_EQ(clock.Settings.size(), 1u);
-    EXPECT_LE(std::abs(clock.Settings[0].Error().count()), WebTolerance.count());
+struct BigStepCase {
+  const char* Name;
+  std::vector<std::string> Servers;
+  std::string Asked;  // what the question's source holds; empty: made unasked
+  friend void PrintTo(const BigStepCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class WebServerBigStepTest : public WebServerTest, public testing::WithParamInterface<BigStepCase> {};
+
+// Three authenticated servers valid at this computer's time, whose chains end in two
+// trust anchors or more, make a big change unasked, as three NTS servers do; three that
+// one anchor vouches for, or one alone, ask first.
+TEST_P(WebServerBigStepTest, MakesABigChangeUnaskedOnlyBehindTwoAnchors) {
+  const BigStepCase& c = GetParam();
+  ShiftedRealClock clock(-2000s);
+  std::optional<std::string> asked;
+  const TSyncReport report = Sync(List(c.Servers), TSyncTrigger::User, [&](const TStepQuestion& question) {
+    asked = question.Source;
+    return true;
+  });
+  EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
+  EXPECT_EQ(asked.has_value(), !c.Asked.empty());
+  if (asked) {
+    EXPECT_NE(asked->find(c.Asked), std::string::npos) << *asked;
   }
+  ASSERT_EQ(clock.Settings.size(), 1u);
+  EXPECT_LE(std::abs(clock.Settings[0].Error().count()), WebTolerance.count());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WebServerBigStepTest,
+    testing::Values(BigStepCase{"twoAnchors", {"web-1", "web-second-root", "web-2"}, ""},
+                    BigStepCase{"oneAnchor",
+                                {"web-1", "web-2", "web-3"},
+                                "3 of 3 web servers agree, authenticated, but all three chains end in Quorvel Test CA"},
+                    BigStepCase{"alone", {"web-1"}, "one web server's Date over HTTPS"}),
+    [](const testing::TestParamInfo<BigStepCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(WebServerTest, TwoServersDoNotSetAClockFarOff) {
   ShiftedRealClock clock(std::chrono::days(400));
@@ -680,6 +705,27 @@ TEST_F(WebServerTest, AProxyThatNeverStopsTalkingIsHeldToItsTimeLimit) {
   const std::string said = Raised(Server("web-1"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, FailureWithinItsLimits);
   EXPECT_NE(said.find("failed: no answer within 3000 ms"), std::string::npos) << said;
+}
+
+// A company's TLS-inspecting proxy, whose root the store trusts, ends TLS itself for
+// three names with a key each, and tells a time two years on: one anchor vouches for
+// all three, so neither the command line nor a tick makes the step; the words say
+// which anchor.
+TEST_F(WebServerTest, ThreeNamesBehindOneInspectingProxyMakeNoBigStepUnasked) {
+  const ScopedTrust inspection(FDir + "/inspection-ca.pem");
+  const ScopedProxy proxy("http://127.0.0.1:" + std::to_string(FServers.at("proxy-inspecting").Https), "");
+  const std::string text = "https://web-a.example https://web-b.example https://web-c.example";
+  for (const TSyncTrigger trigger : {TSyncTrigger::Automatic, TSyncTrigger::CommandLine}) {
+    ShiftedRealClock clock(0ms);
+    const TSyncReport report = FGroup.Sync(text, FLike, trigger, [](const TStepQuestion&) { return false; });
+    EXPECT_EQ(report.Outcome, TSyncOutcome::NotSet) << report.Reason << report.Box;
+    EXPECT_EQ(report.Agreement, "3 of 3 servers agree");
+    EXPECT_NE(report.Reason.find("authenticated, but all three chains end in Corp TLS Inspection CA"), std::string::npos)
+        << report.Reason;
+    EXPECT_NE(report.Reason.find("needs a person's word"), std::string::npos) << report.Reason;
+    EXPECT_TRUE(clock.Settings.empty());
+    for (const TServerAnswer& answer : report.Answers) EXPECT_EQ(answer.Anchor.Name, "Corp TLS Inspection CA");
+  }
 }
 
 TEST_F(WebServerTest, NoProxyExemptsTheServer) {

@@ -364,7 +364,7 @@ TEST_P(Win32DefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTim
   EXPECT_EQ(tip.rfind(Utf16(Form1Design::DefaultServer) + L": 4 of 4 servers agree: ", 0), 0u) << tip;
   for (const auto& [name, address] : servers->Addresses)
     EXPECT_NE(tip.find(Utf16("nts://" + name + " (" + address + "): stratum 10")), std::wstring::npos) << tip;
-  EXPECT_NE(tip.find(L"authenticated by NTS (certificate CN=ptbtime1.ptb.de)"), std::wstring::npos) << tip;
+  EXPECT_NE(tip.find(L"authenticated by NTS (certificate CN=ptbtime1.ptb.de, trust anchor Quorvel Test CA)"), std::wstring::npos) << tip;
   if (c.Asked.empty()) {
     EXPECT_TRUE(watcher.Seen.empty());
   } else {
@@ -408,7 +408,7 @@ TEST(Win32WebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
                            " (127.0.0.1): web server's Date over HTTPS, offset +")),
             std::wstring::npos)
       << tip;
-  EXPECT_NE(tip.find(L"authenticated by TLS (certificate CN=localhost), outvoted"), std::wstring::npos) << tip;
+  EXPECT_NE(tip.find(L"authenticated by TLS (certificate CN=localhost, trust anchor Quorvel Test CA), outvoted"), std::wstring::npos) << tip;
   ASSERT_EQ(clock.Settings.size(), 1u);
   EXPECT_LE(std::abs(clock.Settings[0].Error().count()), 35);
 }
@@ -478,7 +478,7 @@ TEST_P(Win32ListTest, ListTypedInTheFieldSyncsOnlyByTheMajority) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, Win32ListTest,
     testing::Values(Win32ListCase{"liarOutvoted", {"honest-1", "liar-1", "honest-2"}, L"Sync time successfully!",
-                                  L", authenticated by NTS (certificate CN=localhost), outvoted; "},
+                                  L", authenticated by NTS (certificate CN=localhost, trust anchor Quorvel Test CA), outvoted; "},
                     Win32ListCase{"noMajority", {"honest-1", "liar-1", "silent"}, L"Sync time fail!",
                                   L"1 of 3 servers agree; a time is set when 2 do: nts://localhost:"}),
     [](const testing::TestParamInfo<Win32ListCase>& info) { return std::string(info.param.Name); });

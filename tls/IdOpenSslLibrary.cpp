@@ -103,6 +103,38 @@ TClientContext& ClientContext(TTlsUse use) {
   return use == TTlsUse::Nts ? nts : web;
 }
 
+// A name as RFC 2253 writes it: "CN=localhost".
+std::string SubjectText(const X509_NAME* name) {
+  const std::unique_ptr<BIO, TSslFree> text(BIO_new(BIO_s_mem()));
+  if (!text || X509_NAME_print_ex(text.get(), name, 0, XN_FLAG_RFC2253) < 0) return {};
+  char* data = nullptr;
+  const long length = BIO_get_mem_data(text.get(), &data);
+  return std::string(data, static_cast<std::size_t>(length));
+}
+
+// A name as people call it: its common name, else the whole of it.
+std::string NameOf(const X509_NAME* name) {
+  const int at = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
+  const ASN1_STRING* common = at >= 0 ? X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)) : nullptr;
+  unsigned char* utf8 = nullptr;
+  const int length = common != nullptr ? ASN1_STRING_to_UTF8(&utf8, common) : -1;
+  if (length <= 0) return SubjectText(name);
+  std::string text(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
+  OPENSSL_free(utf8);
+  return text;
+}
+
+// A certificate's SubjectPublicKeyInfo, DER; empty when it can't be had.
+std::vector<std::uint8_t> KeyOf(X509* certificate) {
+  X509_PUBKEY* const key = certificate != nullptr ? X509_get_X509_PUBKEY(certificate) : nullptr;
+  const int length = key != nullptr ? i2d_X509_PUBKEY(key, nullptr) : 0;
+  if (length <= 0) return {};
+  std::vector<std::uint8_t> der(static_cast<std::size_t>(length));
+  unsigned char* out = der.data();
+  if (i2d_X509_PUBKEY(key, &out) != length) return {};
+  return der;
+}
+
 // A certificate's date as an instant of UTC.
 std::optional<std::chrono::sys_seconds> Instant(const ASN1_TIME* time) {
   std::tm broken{};
@@ -222,24 +254,18 @@ public:
 
   std::string Subject() {
     const std::unique_ptr<X509, TSslFree> certificate(SSL_get1_peer_certificate(FSsl.get()));
-    const std::unique_ptr<BIO, TSslFree> text(BIO_new(BIO_s_mem()));
-    if (!certificate || !text ||
-        X509_NAME_print_ex(text.get(), X509_get_subject_name(certificate.get()), 0, XN_FLAG_RFC2253) < 0)
-      return {};
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(text.get(), &data);
-    return std::string(data, static_cast<std::size_t>(length));
+    return certificate ? SubjectText(X509_get_subject_name(certificate.get())) : std::string();
   }
 
-  std::vector<std::uint8_t> PublicKey() const {
-    X509* const certificate = SSL_get0_peer_certificate(FSsl.get());
-    X509_PUBKEY* const key = certificate != nullptr ? X509_get_X509_PUBKEY(certificate) : nullptr;
-    const int length = key != nullptr ? i2d_X509_PUBKEY(key, nullptr) : 0;
-    if (length <= 0) return {};
-    std::vector<std::uint8_t> der(static_cast<std::size_t>(length));
-    unsigned char* out = der.data();
-    if (i2d_X509_PUBKEY(key, &out) != length) return {};
-    return der;
+  std::vector<std::uint8_t> PublicKey() const { return KeyOf(SSL_get0_peer_certificate(FSsl.get())); }
+
+  // The last certificate of the verified chain: the store's own root.
+  TTrustAnchor Anchor() const {
+    STACK_OF(X509)* const chain = SSL_get0_verified_chain(FSsl.get());
+    const int length = chain != nullptr ? sk_X509_num(chain) : 0;
+    if (length == 0) return {};
+    X509* const root = sk_X509_value(chain, length - 1);
+    return {NameOf(X509_get_subject_name(root)), KeyOf(root)};
   }
 
   // When the whole verified chain is valid; a date that can't be read gives an empty window.
@@ -370,6 +396,7 @@ TNtsSession Exchange(const TNtsServer& server, const TIdPeer& peer, std::chrono:
   session.CertificateSubject = connection.Subject();
   session.PublicKey = connection.PublicKey();
   session.Validity = connection.Validity();
+  session.Anchor = connection.Anchor();
   session.Warnings = answer.Warnings;
   return session;
 }
@@ -381,7 +408,7 @@ public:
     FConnection.Connect(target.Peer);
     if (target.Proxy) FConnection.Tunnel(*target.Proxy, target.Host + ":" + std::to_string(target.Port));
     FConnection.Handshake();
-    FCertificate = {FConnection.Subject(), FConnection.PublicKey(), FConnection.Validity()};
+    FCertificate = {FConnection.Subject(), FConnection.PublicKey(), FConnection.Validity(), FConnection.Anchor()};
   }
   void Send(std::span<const std::uint8_t> data, TDeadline deadline) override { FConnection.Send(data, deadline); }
   std::size_t Receive(std::span<std::uint8_t> buffer, TDeadline deadline) override {

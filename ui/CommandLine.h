@@ -17,7 +17,7 @@ inline constexpr char SyncOptionHelp[] =
 inline constexpr char AllowBigStepOption[] = "allow-big-step";
 inline constexpr char AllowBigStepHelp[] =
     "With --sync: makes a change of the clock that would need a person's word (more than 1000 s, unless three NTS or "
-    "web servers valid at this computer's time agree).";
+    "web servers valid at this computer's time, behind two trust anchors or more, agree).";
 
 // What the help says after the options: the servers the window starts with, how to
 // have authenticated time, and time from web servers where NTP is blocked.
@@ -46,10 +46,11 @@ inline constexpr char NtsHelp[] =
     "  servers with one certificate key. A list names at most 16 servers.\n"
     "\nA big change of the clock (more than 1000 s):\n"
     "  made without asking only when three or more nts:// or https:// servers whose\n"
-    "  certificates are valid at this computer's time agree on it. Any other (one\n"
-    "  server, plain servers, certificates valid at another time) can be forged or\n"
-    "  wrong by years: after a click on Sync a box asks, and only Yes makes it; an\n"
-    "  automatic sync never does, and says that a click can.\n"
+    "  certificates are valid at this computer's time, and whose chains end in two\n"
+    "  trust anchors or more, agree on it. Any other (one server, plain servers,\n"
+    "  servers one anchor vouches for, certificates valid at another time) can be\n"
+    "  forged or wrong by years: after a click on Sync a box asks, and only Yes\n"
+    "  makes it; an automatic sync never does, and says that a click can.\n"
     "\nA clock far off (a certificate \"good, but not at this computer's time\"):\n"
     "  list three or more nts:// servers, e.g. nts://time.cloudflare.com\n"
     "  nts://nts.netnod.se nts://ptbtime1.ptb.de: when three agree (and no server's\n"

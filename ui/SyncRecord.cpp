@@ -35,17 +35,24 @@ std::string Figures(int stratum, double offset, double delay) {
          Seconds("%.3f s", delay);
 }
 
+// "certificate CN=example.com, trust anchor ISRG Root X1"
+std::string CertificateText(const std::string& subject, const TTrustAnchor& anchor) {
+  return "certificate " + subject + (anchor.Name.empty() ? "" : ", trust anchor " + anchor.Name);
+}
+
 // "web server's Date over HTTPS, offset +5.002 s (within 0.021 s), round trip 0.001 s,
-// 8 requests, authenticated by TLS (certificate CN=example.com)": a web server's search.
+// 8 requests, authenticated by TLS (certificate CN=example.com, trust anchor ISRG Root
+// X1)": a web server's search.
 std::string WebFigures(const TServerAnswer& answer) {
   const double radius = answer.Interval ? (answer.Interval->High - answer.Interval->Low) / 2 : 0;
   return "web server's Date over HTTPS, offset " + Seconds("%+.3f s", answer.Offset) + " (within " +
          Seconds("%.3f s", radius) + "), round trip " + Seconds("%.3f s", answer.Delay) + ", " +
-         std::to_string(answer.Requests) + " requests, authenticated by TLS (certificate " + answer.Certificate + ")";
+         std::to_string(answer.Requests) + " requests, authenticated by TLS (" +
+         CertificateText(answer.Certificate, answer.Anchor) + ")";
 }
 
-std::string AuthenticatedBy(const std::string& certificate) {
-  return ", authenticated by NTS (certificate " + certificate + ")";
+std::string AuthenticatedBy(const std::string& certificate, const TTrustAnchor& anchor) {
+  return ", authenticated by NTS (" + CertificateText(certificate, anchor) + ")";
 }
 
 // One server of a list as the record names it.
@@ -56,7 +63,7 @@ std::string ServerLine(const TServerAnswer& answer) {
     line += ": " + WebFigures(answer);
   else
     line += ": " + Figures(answer.Stratum, answer.Offset, answer.Delay) +
-            (answer.Authenticated ? AuthenticatedBy(answer.Certificate) : "");
+            (answer.Authenticated ? AuthenticatedBy(answer.Certificate, answer.Anchor) : "");
   if (answer.DatesLeftForLater) line += " (not valid at this computer's time)";
   if (!answer.SameServerAs.empty())
     line += std::string(answer.SameKey ? ", the same certificate key as " : ", the same server as ") +
@@ -91,9 +98,10 @@ TSyncRecordEntry OneServerEntry(const std::string& host, const TIdSNTP& client, 
     entry.Line +=
         Figures(reply->Head2, DaysToSeconds(client.GetAdjustmentTime()), DaysToSeconds(client.RoundTripDelay()));
     if (client.UsesNts()) {
-      entry.Line += AuthenticatedBy(client.CertificateSubject());
+      const TNtsSession* session = client.NtsSession();
+      entry.Line += AuthenticatedBy(client.CertificateSubject(), session ? session->Anchor : TTrustAnchor());
       // The server may warn at the key exchange; the record is where the user can see it.
-      if (const TNtsSession* session = client.NtsSession(); session && !session->Warnings.empty()) {
+      if (session && !session->Warnings.empty()) {
         entry.Line += " with key-exchange warning";
         for (const std::uint16_t code : session->Warnings) entry.Line += " " + std::to_string(code);
       }

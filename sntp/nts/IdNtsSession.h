@@ -35,6 +35,15 @@ struct TCertificateValidity {
   bool operator==(const TCertificateValidity&) const = default;
 };
 
+// The root of the trust store that a verified chain ends in. Anyone may mint keys for
+// many names, but what vouches for them all is one anchor: who holds it (a company's
+// TLS-inspecting proxy, say) can speak for every server whose chain ends there.
+struct TTrustAnchor {
+  std::string Name;               // its subject's common name, else the whole subject
+  std::vector<std::uint8_t> Key;  // its SubjectPublicKeyInfo, DER: anchors of one key are one
+  bool operator==(const TTrustAnchor&) const = default;
+};
+
 struct TNtsSession {
   TNtsKeys Keys;
   std::vector<std::vector<std::uint8_t>> Cookies;
@@ -49,6 +58,7 @@ struct TNtsSession {
   // the key can answer as any host its certificates name.
   std::vector<std::uint8_t> PublicKey;
   TCertificateValidity Validity;
+  TTrustAnchor Anchor;
   // Whether this computer's clock was outside Validity at the key exchange, which went
   // on because the caller left the dates for a time that servers agree on.
   bool DatesLeftForLater = false;

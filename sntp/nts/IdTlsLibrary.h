@@ -32,11 +32,13 @@ struct TWebTarget {
   std::optional<std::string> Proxy;  // "proxy.example:3128", when the connection goes through one
 };
 
-// Who a server's certificate names, its key, and when its chain is valid.
+// Who a server's certificate names, its key, when its chain is valid, and the anchor
+// the chain ends in.
 struct TCertificateFacts {
   std::string Subject;
   std::vector<std::uint8_t> PublicKey;  // SubjectPublicKeyInfo, DER
   TCertificateValidity Validity;
+  TTrustAnchor Anchor;
 };
 
 // A TLS connection to a web server, its certificate's chain and name checked (its
