@@ -1,8 +1,11 @@
 // Any bytes as a web server's or a proxy's answer, read as its head whole, a byte at a
 // time, and in two pieces cut at places spread over it, as a TLS stream may deliver it;
-// and the value of every Date header it has. Each reading completes, is incomplete, or
-// raises the hierarchy's web error; every way of cutting it up reads alike; a head
-// that completes has a final status (200 to 599), and a date read is a real instant.
+// and the value of every Date header it has, taken by the search for the server's time
+// as answers sent now, a second ago and a day on. Each reading completes, is
+// incomplete, or raises the hierarchy's web error; every way of cutting it up reads
+// alike; a head that completes has a final status (200 to 599), a date read is a real
+// instant, and the search either refuses it in words or keeps a range that holds
+// something.
 
 #include <chrono>
 #include <cstdint>
@@ -10,11 +13,26 @@
 #include <span>
 
 #include "sntp/IdException.h"
+#include "sntp/web/IdDateSearch.h"
 #include "sntp/web/IdHttp.h"
 
 namespace {
 
 enum class TRead { Complete, Incomplete, Refused };
+
+// A date as the answers of one search: sent a day apart, each answered a millisecond on.
+void Search(std::chrono::sys_seconds date) {
+  using TInstant = TDateSearch::TInstant;
+  const TInstant now = TInstant(std::chrono::sys_days(std::chrono::year(2027) / 1 / 3).time_since_epoch());
+  TDateSearch search;
+  try {
+    for (const auto sent : {now, now + std::chrono::seconds(1), now + std::chrono::days(1)}) {
+      search.Take(sent, sent + std::chrono::milliseconds(1), date);
+      if (search.Low() > search.High()) std::abort();
+    }
+  } catch (const EIdWebTimeError&) {
+  }
+}
 
 TRead Read(std::span<const std::uint8_t> data, std::size_t cut, std::size_t piece, THttpHead& head) {
   THttpHeadReader reader;
@@ -54,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (const auto date = ParseHttpDate(value)) {
         const std::chrono::year_month_day day(std::chrono::floor<std::chrono::days>(*date));
         if (!day.ok()) std::abort();
+        Search(*date);
       }
   return 0;
 }

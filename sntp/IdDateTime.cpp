@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "sntp/IdExtendedPrecision.h"
 
@@ -57,4 +58,12 @@ TUtcTime LocalToUtc(TDateTime local, TDateTime bias) {
   // A bias is whole minutes, so its milliseconds are exact.
   const std::int64_t utcMs = DateTimeToMilliseconds(local) + DateTimeToMilliseconds(bias);
   return TUtcTime(milliseconds(utcMs - UnixEpochMs));
+}
+
+std::string UtcDateText(std::chrono::sys_seconds instant) {
+  const year_month_day day(floor<days>(instant));
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                static_cast<unsigned>(day.day()));
+  return text;
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 using TDateTime = double;
 
@@ -13,6 +14,15 @@ using TUtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
 
 inline constexpr std::int64_t SecsPerDay = 86400;
 inline constexpr std::int64_t MSecsPerDay = SecsPerDay * 1000;
+
+// The times this program takes from a server and sets the clock to: from the Unix
+// epoch, before which no system clock here goes, to 2200, well inside every reckoning
+// it uses (64-bit nanoseconds since 1970 end in 2262).
+inline constexpr std::chrono::sys_days EarliestSettableTime{std::chrono::year(1970) / 1 / 1};
+inline constexpr std::chrono::sys_days LatestSettableTime{std::chrono::year(2200) / 1 / 1};
+
+// "2028-01-19": the day of an instant of UTC.
+std::string UtcDateText(std::chrono::sys_seconds instant);
 
 // Offsets and delays are kept as date-time days and told in seconds: the one
 // conversion between them, and a span of days as a chrono duration.

@@ -316,6 +316,46 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"overSatellite", Ms(-700), Ms(600), Ms(0), Ms(1200)}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.Name); });
 
+struct DateRangeCase {
+  const char* Date;
+  const char* Refused;  // what the refusal says; nothing: taken
+  friend void PrintTo(const DateRangeCase& c, std::ostream* os) { *os << c.Date; }
+};
+
+class DateRangeTest : public testing::TestWithParam<DateRangeCase> {};
+
+// A Date outside the times any clock here is set to is refused in words before any
+// arithmetic: 9999 overflowed nanoseconds and came out as a step to 2108.
+TEST_P(DateRangeTest, RefusesADateBefore1970OrFrom2200On) {
+  const DateRangeCase& c = GetParam();
+  using TInstant = TDateSearch::TInstant;
+  const TInstant at = TInstant(std::chrono::sys_days(std::chrono::year(2027) / 1 / 3).time_since_epoch());
+  const std::optional<std::chrono::sys_seconds> date = ParseHttpDate(c.Date);
+  ASSERT_TRUE(date) << c.Date;
+  TDateSearch search;
+  if (c.Refused == nullptr) {
+    search.Take(at, at + 1ms, *date);
+    EXPECT_LE(search.Low(), search.High());
+    return;
+  }
+  try {
+    search.Take(at, at + 1ms, *date);
+    ADD_FAILURE() << "taken: " << c.Date;
+  } catch (const EIdWebTimeError& error) {
+    EXPECT_EQ(error.Message(), c.Refused);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateRangeTest,
+    testing::Values(DateRangeCase{"Fri, 31 Dec 9999 23:59:59 GMT", "its Date, 9999-12-31, is not a time this program can set"},
+                    DateRangeCase{"Fri, 11 Apr 2262 23:47:17 GMT", "its Date, 2262-04-11, is not a time this program can set"},
+                    DateRangeCase{"Sat, 01 Jan 2200 00:00:00 GMT", "its Date, 2200-01-01, is not a time this program can set"},
+                    DateRangeCase{"Sat, 01 Jan 0000 00:00:00 GMT", "its Date, 0000-01-01, is not a time this program can set"},
+                    DateRangeCase{"Wed, 31 Dec 1969 23:59:59 GMT", "its Date, 1969-12-31, is not a time this program can set"},
+                    DateRangeCase{"Thu, 01 Jan 1970 00:00:00 GMT", nullptr},
+                    DateRangeCase{"Wed, 31 Dec 2199 23:59:59 GMT", nullptr}));
+
 TEST(DateSearchTest, AServerWhoseClockJumpsContradictsItself) {
   using TInstant = TDateSearch::TInstant;
   TDateSearch search;

@@ -5,28 +5,12 @@
 
 #include "sntp/IdLocalClock.h"
 
-namespace {
-
-std::chrono::year_month_day Day(std::chrono::sys_seconds instant) {
-  return std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(instant));
-}
-
-std::string DateText(std::chrono::sys_seconds instant) {
-  const std::chrono::year_month_day day = Day(instant);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                static_cast<unsigned>(day.day()));
-  return text;
-}
-
-}  // namespace
-
 std::string UtcMinuteText(std::chrono::sys_seconds instant) {
   const auto sinceMidnight = instant - std::chrono::floor<std::chrono::days>(instant);
   const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(sinceMidnight).count();
   char text[16];
   std::snprintf(text, sizeof text, " %02d:%02d UTC", static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
-  return DateText(instant) + text;
+  return UtcDateText(instant) + text;
 }
 
 std::string CertificateDatesAdvice(std::chrono::sys_seconds clock,
@@ -37,8 +21,8 @@ std::string CertificateDatesAdvice(std::chrono::sys_seconds clock,
     if (std::find(certificates.begin(), certificates.begin() + static_cast<std::ptrdiff_t>(i), certificate) !=
         certificates.begin() + static_cast<std::ptrdiff_t>(i))
       continue;
-    text += "; the certificate of " + certificate.Host + " is valid from " + DateText(certificate.Validity.From) +
-            " to " + DateText(certificate.Validity.Until);
+    text += "; the certificate of " + certificate.Host + " is valid from " + UtcDateText(certificate.Validity.From) +
+            " to " + UtcDateText(certificate.Validity.Until);
   }
   return text +
          ". If this clock is wrong, sync from three or more NTS servers (they can set a clock that is far off) or "

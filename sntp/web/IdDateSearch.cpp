@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "sntp/IdDateTime.h"
 #include "sntp/IdException.h"
 
 namespace {
@@ -63,6 +64,9 @@ std::optional<TDateSearch::TInstant> TDateSearch::Next(TInstant now) const {
 }
 
 void TDateSearch::Take(TInstant sent, TInstant answered, std::chrono::sys_seconds date) {
+  // Before any arithmetic: nanoseconds since 1970 hold only a few centuries either way.
+  if (date < EarliestSettableTime || date >= LatestSettableTime)
+    throw EIdWebTimeError("its Date, " + UtcDateText(date) + ", is not a time this program can set");
   const nanoseconds serverSecond = date.time_since_epoch();
   const nanoseconds sentAt = sent.time_since_epoch();
   const nanoseconds answeredAt = answered.time_since_epoch();

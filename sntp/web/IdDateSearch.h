@@ -27,8 +27,9 @@ public:
   // over (the requests spent, the time up, or the range as narrow as a round trip).
   std::optional<TInstant> Next(TInstant now) const;
   // What the request sent at `sent`, answered at `answered`, said: the server's second.
-  // Raises EIdWebTimeError when it contradicts the earlier answers (the server's clock
-  // moved during the search).
+  // Raises EIdWebTimeError for a second before 1970 or from 2200 on, which no clock here
+  // is set to, and when it contradicts the earlier answers (the server's clock moved
+  // during the search).
   void Take(TInstant sent, TInstant answered, std::chrono::sys_seconds date);
 
   std::size_t Requests() const { return FRequests; }
