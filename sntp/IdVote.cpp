@@ -60,25 +60,56 @@ std::string UnreachedAdviceOf(const std::vector<TServerAnswer>& answers) {
 TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>& of, TUtcTime reading) {
   std::size_t voters = 0;
   std::vector<std::optional<TOffsetInterval>> intervals;
+  // The earlier server each one is one voice with; itself for the first of its voice.
+  std::vector<std::size_t> voiceOf(answers.size());
   for (std::size_t i = 0; i < answers.size(); ++i) {
     answers[i].Used = answers[i].Outvoted = answers[i].SameKey = false;
     answers[i].SameServerAs.clear();
     answers[i].NoVote.clear();
+    voiceOf[i] = i;
     // One server typed twice (by its name and its address, say) is one voice; so is one
     // key behind several names (a certificate for them all, or a key they share).
     for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier) {
-      if (!of[earlier].Votes || answers[earlier].Address.empty() || !answers[earlier].SameServerAs.empty()) continue;
+      if (!of[earlier].Votes || answers[earlier].Address.empty() || voiceOf[earlier] != earlier) continue;
       const bool samePeer = of[i].Peer && of[earlier].Peer == of[i].Peer;
       const bool sameKey = !answers[i].PublicKey.empty() && answers[earlier].PublicKey == answers[i].PublicKey;
       if (samePeer || sameKey) {
         answers[i].SameServerAs = answers[earlier].Server;
         answers[i].SameKey = !samePeer;
+        voiceOf[i] = earlier;
         break;
       }
     }
-    const bool votes = of[i].Votes && answers[i].SameServerAs.empty();
+    const bool votes = of[i].Votes && voiceOf[i] == i;
     voters += votes ? 1 : 0;
     intervals.push_back(votes ? answers[i].Interval : std::nullopt);
+  }
+  // A voice allows only what every server of it allows: where they disagree it has no
+  // time, so the first of them can't speak for the rest.
+  std::vector<bool> disagree(answers.size(), false);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const std::size_t voice = voiceOf[i];
+    if (voice == i || !answers[i].Interval) continue;
+    if (!intervals[voice]) {
+      intervals[voice] = answers[i].Interval;
+      continue;
+    }
+    TOffsetInterval& shared = *intervals[voice];
+    shared = {std::max(shared.Low, answers[i].Interval->Low), std::min(shared.High, answers[i].Interval->High)};
+    disagree[voice] = disagree[voice] || shared.Low > shared.High;
+  }
+  for (std::size_t voice = 0; voice < answers.size(); ++voice) {
+    if (!disagree[voice]) continue;
+    std::size_t servers = 0;
+    bool sameKey = false;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      if (voiceOf[i] != voice) continue;
+      ++servers;
+      sameKey = sameKey || answers[i].SameKey;
+    }
+    answers[voice].NoVote = std::to_string(servers) + (sameKey ? " servers share one certificate key and disagree"
+                                                               : " entries name one server, and its answers disagree");
+    intervals[voice].reset();
   }
   // More than half of the servers typed, not of those that answered: a server kept
   // silent can't hand the vote to the rest.

@@ -2,8 +2,9 @@
 // The vote of a list: the clock is set only when more than half of the servers that
 // vote have replies whose intervals share a point, to the middle of what they share.
 // One server typed twice is one voice, and so are servers whose certificates have one
-// key. Where the list holds NTS servers only they vote and the plain ones are asked
-// nothing, so such a list never takes unauthenticated time, and an NTS server whose
+// key: a voice of what all of them allow, which has no time where they disagree. Where
+// the list holds NTS servers only they vote and the plain ones are asked nothing, so
+// such a list never takes unauthenticated time, and an NTS server whose
 // certificate chain isn't valid at the time agreed on has no vote. In a list of three
 // or more NTS servers, a certificate that is good but for its dates still votes (the
 // local clock may be what is wrong) while no server's certificate is valid at this
