@@ -11,6 +11,7 @@
 #include "sntp/IdHost.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdServerList.h"
+#include "sntp/IdStepLedger.h"
 #include "sntp/IdStepRule.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/web/IdWebServer.h"
@@ -338,11 +339,15 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
 
   const TAgreement& agreement = *vote.Agreement;
   brought();
-  const TStepDecision step = WeighStep(StepQuestion(vote, answers), StepWarrantOf(vote, answers), trigger, askUser);
+  const TStepWarrant warrant = StepWarrantOf(vote, answers);
+  const TStepDecision step = WeighStep(StepQuestion(vote, answers), warrant, trigger, askUser);
   if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason);
   const TClockSetting setting = SetClock(vote, step.Verdict);
   if (!setting.Set) return finish(TSyncOutcome::NotSet, NotAllowedReason);
   report.ClockChange = agreement.Middle();
+  // What neither a person nor a trusted majority warranted counts towards the day's sum.
+  if (step.Verdict == TStepVerdict::Make && warrant != TStepWarrant::TrustedMajority)
+    StepLedger().Add({std::chrono::floor<std::chrono::seconds>(LocalClock().Read()), report.ClockChange});
   std::string reason = ClockSetReason(setting, step.Verdict);
   if (vote.DatesLeftForLater)
     reason = "clock was " + ClockStanding(agreement.Middle()) + "; set from " +

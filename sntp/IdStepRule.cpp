@@ -6,6 +6,7 @@
 
 #include "sntp/IdDateTime.h"
 #include "sntp/IdLocalClock.h"
+#include "sntp/IdStepLedger.h"
 #include "sntp/nts/IdCertificateDates.h"
 
 std::string Span(double seconds) {
@@ -34,25 +35,43 @@ std::string Move(double change) { return Span(change) + (change < 0 ? " back" : 
 
 TStepQuestion StepQuestionNow(std::string source, double change) {
   const auto clock = std::chrono::floor<std::chrono::seconds>(LocalClock().Read());
-  return {std::move(source), clock + std::chrono::seconds(std::llround(change)), clock, change};
+  return {std::move(source), clock + std::chrono::seconds(std::llround(change)), clock, change,
+          UnaskedChangesSum(StepLedger().Read(), clock)};
 }
 
+namespace {
+
+// Whether the changes made unasked, with this one, move the clock further than one
+// unasked change may.
+bool AddsUpTooFar(const TStepQuestion& question) {
+  return std::fabs(question.UnaskedSoFar + question.Change) > LargestUnaskedStep;
+}
+
+}  // namespace
+
 std::string StepQuestionText(const TStepQuestion& question) {
+  const std::string soFar = question.UnaskedSoFar == 0
+                                ? ""
+                                : "\nChanges made unasked within a day: " + Move(question.UnaskedSoFar);
   return "This computer's clock is " + ClockStanding(question.Change) + ".\n\nSource: " + question.Source +
          "\nThe time given: " + UtcMinuteText(question.GivenTime) +
-         "\nThis computer's clock: " + UtcMinuteText(question.ClockTime) + "\n\nSet the clock " +
+         "\nThis computer's clock: " + UtcMinuteText(question.ClockTime) + soFar + "\n\nSet the clock " +
          Move(question.Change) +
          "? A change of more than 1000 s is made only at your word, unless three or more authenticated servers "
          "(NTS, or web servers over HTTPS) agree on it whose certificates are valid at this computer's time and whose "
-         "chains end in two trust anchors or more.";
+         "chains end in two trust anchors or more; so are changes made unasked once they add up to more than 1000 s "
+         "within a day.";
 }
 
 TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, TSyncTrigger trigger,
                         const TStepAsker& ask) {
   if (warrant == TStepWarrant::TrustedMajority ||
-      (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep))
+      (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep && !AddsUpTooFar(question)))
     return {TStepVerdict::Make, {}};
-  const std::string change = "a change of the clock by " + Move(question.Change) + " (" + question.Source + ")";
+  std::string change = "a change of the clock by " + Move(question.Change) + " (" + question.Source + ")";
+  if (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep)
+    change += ", with the changes made unasked within a day " + Move(question.UnaskedSoFar + question.Change) +
+              " in all,";
   if (trigger == TSyncTrigger::Automatic)
     return {TStepVerdict::NotAutomatic,
             change + " needs a person's word: an automatic sync doesn't make it; a click on Sync can"};

@@ -5,7 +5,9 @@
 // at this computer's time, and whose chains end in two trust anchors or more, agrees on
 // it: one server, plain servers, servers valid only at another time, or servers that
 // one anchor vouches for (a TLS-inspecting proxy mints a key for every name) can each be
-// wrong or forged by years, and certificates, tickets and logs all trust this clock. Every other such change, and any change from
+// wrong or forged by years, and certificates, tickets and logs all trust this clock.
+// The changes made unasked without such a majority add up (IdStepLedger.h): past
+// LargestUnaskedStep within a day, the next one needs a person's word too. Every other such change, and any change from
 // certificates valid only at another time, is made only when the user, asked after a
 // click on Sync, says yes; an automatic sync never makes one.
 
@@ -34,10 +36,13 @@ struct TStepQuestion {
   std::chrono::sys_seconds GivenTime;  // the time the server or servers give
   std::chrono::sys_seconds ClockTime;  // this computer's clock
   double Change = 0;                   // seconds the clock would move: positive when it is behind
+  // Seconds the clock was moved within a day by changes made unasked without a trusted
+  // majority, before this one.
+  double UnaskedSoFar = 0;
 };
 
 // The question for a change of `change` seconds from `source`, with this computer's
-// clock read now.
+// clock read now, and the changes made unasked so far read from the ledger.
 TStepQuestion StepQuestionNow(std::string source, double change);
 
 // The question in words, with its times in UTC and the change in years, days, hours

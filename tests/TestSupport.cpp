@@ -26,6 +26,26 @@ ExpectModals::~ExpectModals() { --expectedModals; }
 
 bool ExpectModals::Expected() { return expectedModals > 0; }
 
+namespace {
+
+class TEmptyStepLedgerForEachTest final : public testing::EmptyTestEventListener {
+public:
+  void OnTestStart(const testing::TestInfo&) override {
+    FLedger.Changes.clear();
+    SetStepLedger(&FLedger);
+  }
+  void OnTestEnd(const testing::TestInfo&) override { SetStepLedger(nullptr); }
+
+private:
+  MemoryStepLedger FLedger;
+};
+
+}  // namespace
+
+void GiveEachTestAnEmptyStepLedger() {
+  testing::UnitTest::GetInstance()->listeners().Append(new TEmptyStepLedgerForEachTest);
+}
+
 NtpTimestamp NtpAt(TUtcTime time) {
   const auto since1900 = time - TUtcTime(sys_days(std::chrono::year(1900) / January / 1));
   const auto whole = floor<seconds>(since1900);

@@ -18,6 +18,7 @@
 #include "sntp/IdDateTime.h"
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
+#include "sntp/IdStepLedger.h"
 #include "sntp/IdStepRule.h"
 #include "sntp/os/IdSysTime.h"
 
@@ -168,6 +169,18 @@ public:
 private:
   std::atomic<long long> FShift;  // milliseconds
 };
+
+// The day's changes made unasked, kept in memory: a test program never reads or writes
+// the user's own ledger.
+class MemoryStepLedger final : public TStepLedger {
+public:
+  std::vector<TUnaskedChange> Read() override { return Changes; }
+  void Add(const TUnaskedChange& change) override { Changes.push_back(change); }
+  std::vector<TUnaskedChange> Changes;
+};
+
+// Gives each test of the program an empty ledger of its own (the main calls it once).
+void GiveEachTestAnEmptyStepLedger();
 
 // Runs `action`, which must raise the socket error numbered `number` with `message`.
 inline void ExpectSocketError(const std::function<void()>& action, int number, const std::string& message) {

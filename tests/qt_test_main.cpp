@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "QtTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   setenv("TZ", "UTC0", 1);
   testing::InitGoogleTest(&argc, argv);
+  GiveEachTestAnEmptyStepLedger();
   defaultHandler = qInstallMessageHandler(QuietOffscreenNoise);
   QApplication application(argc, argv);
   const TQtApplication applicationObject;

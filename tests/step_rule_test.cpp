@@ -136,6 +136,7 @@ struct WeighCase {
   TStepWarrant Warrant;
   TSyncTrigger Trigger;
   TStepVerdict Verdict;  // the user, when asked, says yes
+  double UnaskedSoFar = 0;  // seconds changed unasked within the day before
   friend void PrintTo(const WeighCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -146,7 +147,7 @@ class WeighStepTest : public testing::TestWithParam<WeighCase> {};
 TEST_P(WeighStepTest, AsksOnlyWhereTheRuleSays) {
   const WeighCase& c = GetParam();
   int asked = 0;
-  const TStepQuestion question{"a source", {}, {}, c.Change};
+  const TStepQuestion question{"a source", {}, {}, c.Change, c.UnaskedSoFar};
   const TStepDecision decision = WeighStep(question, c.Warrant, c.Trigger, [&](const TStepQuestion&) {
     ++asked;
     return true;
@@ -169,8 +170,59 @@ INSTANTIATE_TEST_SUITE_P(
         WeighCase{"secondsOutsideTheCertificatesAtATick", 1.0, TStepWarrant::CertificateDatesLeftForLater, TSyncTrigger::Automatic,
                   TStepVerdict::NotAutomatic},
         WeighCase{"secondsOutsideTheCertificatesAtAClick", -1.0, TStepWarrant::CertificateDatesLeftForLater, TSyncTrigger::User,
-                  TStepVerdict::AtUsersWord}),
+                  TStepVerdict::AtUsersWord},
+        // Changes made unasked add up: past 1000 s within a day, a person decides.
+        WeighCase{"addsUpToAThousand", 500.0, TStepWarrant::Ordinary, TSyncTrigger::Automatic, TStepVerdict::Make, 500.0},
+        WeighCase{"addsUpPastAThousandAtATick", 500.001, TStepWarrant::Ordinary, TSyncTrigger::Automatic,
+                  TStepVerdict::NotAutomatic, 500.0},
+        WeighCase{"addsUpPastAThousandBackAtAClick", -999.0, TStepWarrant::Ordinary, TSyncTrigger::User,
+                  TStepVerdict::AtUsersWord, -2.0},
+        // Back and forth is no walk: what counts is how far they move the clock in all.
+        WeighCase{"takesBackWhatWasMade", -999.0, TStepWarrant::Ordinary, TSyncTrigger::Automatic, TStepVerdict::Make, 999.0},
+        WeighCase{"aTrustedMajorityWhateverWasMade", 999.0, TStepWarrant::TrustedMajority, TSyncTrigger::Automatic,
+                  TStepVerdict::Make, 999.0}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A server 999 s ahead of this clock whatever it is set to (one party on the path can
+// answer so at every sync): the first change is made unasked, the next, which would
+// bring the day's changes past 1000 s, needs a person's word, in a later run as well;
+// a change made at a person's word doesn't count.
+TEST(UnaskedChangesTest, AddUpAcrossSyncsAndRunsToAThousandSecondsADay) {
+  RecordingRealClock clock;
+  const FakeNtpServer server(AnswerAhead(999s));
+  const auto sync = [&](TSyncTrigger trigger, bool yes) {
+    SntpProbe client(server, 300);
+    TServerGroup run;  // a run of its own, as each quorvel --sync is
+    return run.Sync(client.Host(), client, trigger, [yes](const TStepQuestion&) { return yes; });
+  };
+
+  const TSyncReport first = sync(TSyncTrigger::Automatic, false);
+  EXPECT_EQ(first.Outcome, TSyncOutcome::Set) << first.Reason;
+  const TSyncReport tick = sync(TSyncTrigger::Automatic, false);
+  EXPECT_EQ(tick.Outcome, TSyncOutcome::NotSet);
+  EXPECT_NE(tick.Reason.find("with the changes made unasked within a day 33 minutes forward in all, needs a person's "
+                             "word: an automatic sync doesn't make it"),
+            std::string::npos)
+      << tick.Reason;
+  const TSyncReport commandLine = sync(TSyncTrigger::CommandLine, false);
+  EXPECT_EQ(commandLine.Outcome, TSyncOutcome::NotSet);
+  EXPECT_NE(commandLine.Reason.find("needs a person's word: quorvel --sync makes it with --allow-big-step"),
+            std::string::npos)
+      << commandLine.Reason;
+  const TSyncReport yes = sync(TSyncTrigger::User, true);
+  EXPECT_EQ(yes.Outcome, TSyncOutcome::Set) << yes.Reason;
+  EXPECT_EQ(clock.Settings.size(), 2u);
+  ASSERT_EQ(StepLedger().Read().size(), 1u);
+  EXPECT_NEAR(StepLedger().Read().front().Change, 999, 0.2);
+}
+
+// The question says how far the changes made unasked have moved the clock already.
+TEST(UnaskedChangesTest, TheQuestionSaysWhatWasMadeUnasked) {
+  const TStepQuestion question{"a source", {}, {}, 600, 999};
+  EXPECT_NE(StepQuestionText(question).find("\nChanges made unasked within a day: 17 minutes forward\n"),
+            std::string::npos)
+      << StepQuestionText(question);
+}
 
 // The question is modal: ticks while it is open start no sync, so questions never stack;
 // and Yes sets the time the server gives when the user answers, however long that took.

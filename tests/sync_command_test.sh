@@ -17,6 +17,8 @@ dir=${QUORVEL_NTS_SERVER_DIR:-}
 # SSL_CERT_FILE and LD_PRELOAD.
 cp "$program" "$(dirname "$program")/libquorvel-tls.so" "$scratch/"
 export SSL_CERT_FILE=$dir/ca.pem
+# The changes made unasked are kept with the user's state: the test's own.
+export XDG_STATE_HOME=$scratch/state
 log=$scratch/clock-calls
 server() { echo "nts://localhost:$(awk -v name="$1" '$1 == name { print $2 }' "$dir/servers")"; }
 honest="nts://localhost:$(awk '{ print $1 }' "$dir/ports") $(server honest-2) $(server honest-3)"
@@ -58,6 +60,13 @@ inspecting=$(awk '$1 == "proxy-inspecting" { print $2 }' "$dir/web")
 sync 1 "all three chains end in Corp TLS Inspection CA" LD_PRELOAD="$shim" SSL_CERT_FILE="$dir/inspection-ca.pem" \
   https_proxy="http://127.0.0.1:$inspecting" -- --sync "https://web-a.example https://web-b.example https://web-c.example"
 [ "$(calls)" = 0 ] || fail "three servers behind one inspecting proxy made a big step unasked"
+# A server 999 s ahead at every run (the shim sets nothing, so the clock stays behind):
+# the first run makes the change, the next would bring the day's changes past 1000 s.
+sync 0 "clock set, " LD_PRELOAD="$shim $faketime" FAKETIME=-999 XDG_STATE_HOME="$scratch/walk" -- \
+  --sync "$(server honest-2)"
+sync 1 "in all, needs a person's word" LD_PRELOAD="$shim $faketime" FAKETIME=-999 XDG_STATE_HOME="$scratch/walk" -- \
+  --sync "$(server honest-2)"
+[ "$(calls)" = 0 ] || fail "changes made unasked went past 1000 s in a day"
 # No time: a key exchange that nobody answers.
 sync 1 "nts://localhost:$closed" -- --sync "nts://localhost:$closed"
 # Plain fake servers on port 123, which the program always asks (binding it needs root).

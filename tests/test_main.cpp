@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "TestSupport.h"
+
 int main(int argc, char** argv) {
 #if !defined(_WIN32)
   // Tests run in UTC unless they choose a zone; the conversions read TZ afresh. Windows
@@ -9,5 +11,6 @@ int main(int argc, char** argv) {
   setenv("TZ", "UTC0", 1);
 #endif
   testing::InitGoogleTest(&argc, argv);
+  GiveEachTestAnEmptyStepLedger();
   return RUN_ALL_TESTS();
 }
