@@ -137,13 +137,53 @@ TEST_F(Form1Test, WakeWithTheAutomaticSyncOnSyncsOnceAfterTheNetworkSettles) {
 
   EXPECT_EQ(FServer.Requests(), 1);
   EXPECT_EQ(Status(), "No needs to sync time");
-  EXPECT_FALSE(FWindows.WakeTicks.Running);
   EXPECT_EQ(FWindows.Timer1.Starts, timerStarts + 1);
   EXPECT_TRUE(FWindows.Timer1.Running);
 
   FWindows.CheckBox1.Click();
   EXPECT_FALSE(FWindows.Window.WatchingWakes);
 }
+
+struct HoldOffCase {
+  const char* Name;
+  const char* Interval;  // the automatic sync's, in milliseconds
+  int HoldOff;           // how long after a wake's sync other wakes bring none
+  friend void PrintTo(const HoldOffCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class Form1WakeHoldOffTest : public Form1Test, public testing::WithParamInterface<HoldOffCase> {};
+
+// A network that renews its addresses every few seconds wakes the window each time:
+// after a wake's sync, other wakes bring none for the interval, or a minute where that
+// is longer; after it, the next wake syncs again.
+TEST_P(Form1WakeHoldOffTest, OneWakeSyncForTheIntervalOrAMinute) {
+  FRespond = AnswerWith(SameTime, SameTime);
+  FWindows.CheckBox1.Click();
+  FWindows.Edit2.SetText(GetParam().Interval);
+  FWindows.Edit2.Leave();
+  FWindows.Window.Wake();
+  FWindows.WakeTicks.Tick();
+  ASSERT_EQ(FServer.Requests(), 1);
+
+  EXPECT_TRUE(FWindows.WakeTicks.Running);
+  EXPECT_EQ(FWindows.WakeTicks.Interval, GetParam().HoldOff);
+  const int holdOffStarts = FWindows.WakeTicks.Starts;
+  for (int refresh = 0; refresh < 5; ++refresh) FWindows.Window.Wake();
+  EXPECT_EQ(FWindows.WakeTicks.Starts, holdOffStarts);
+  FWindows.WakeTicks.Tick();
+  EXPECT_EQ(FServer.Requests(), 1);
+  EXPECT_FALSE(FWindows.WakeTicks.Running);
+
+  FWindows.Window.Wake();
+  EXPECT_EQ(FWindows.WakeTicks.Interval, WakeSettleTime);
+  FWindows.WakeTicks.Tick();
+  EXPECT_EQ(FServer.Requests(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, Form1WakeHoldOffTest,
+                         testing::Values(HoldOffCase{"shortInterval", "5000", WakeHoldOffTime},
+                                         HoldOffCase{"longInterval", "120000", 120000}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A sync that brings no time leaves the last one that did in sight.
 TEST_F(Form1Test, FailedSyncLeavesTheLastSyncThatBroughtATime) {

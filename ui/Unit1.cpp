@@ -1,7 +1,9 @@
 #include "ui/Unit1.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
@@ -182,19 +184,26 @@ void TForm1::WindowDialogKey(TDialogKey key) {
 }
 
 // While the automatic sync is on, a resume or the network's return syncs once the
-// network has had WakeSettleTime to settle: a burst of them is one sync.
+// network has had WakeSettleTime to settle: a burst of them is one sync, and so is
+// whatever comes in the hold-off after it.
 void TForm1::WindowWoke() {
-  if (CheckBox1.Checked() && !WakeWait.Enabled()) WakeWait.SetEnabled(true);
+  if (!CheckBox1.Checked() || WakeWait.Enabled()) return;
+  WakeWait.SetInterval(WakeSettleTime);
+  WakeWait.SetEnabled(true);
 }
 
 // The sync of a wake, as a tick makes it (not beside a sync under way, nor while an
-// error box is open); the interval then counts again from it.
+// error box is open); the interval then counts again from it, and other wakes bring no
+// sync for the interval, or for WakeHoldOffTime where that is longer.
 void TForm1::WakeWaitEnded() {
   WakeWait.SetEnabled(false);
-  if (!CheckBox1.Checked()) return;
+  if (std::exchange(FWakeHoldingOff, false) || !CheckBox1.Checked()) return;
   Timer1Timer();
   Timer1.SetEnabled(false);
   Timer1.SetEnabled(CheckBox1.Checked());
+  FWakeHoldingOff = true;
+  WakeWait.SetInterval(std::max(Timer1.Interval(), WakeHoldOffTime));
+  WakeWait.SetEnabled(true);
 }
 
 // The arrows stand at the field's number, so that what is read of them is the interval.

@@ -33,8 +33,11 @@ struct TForm1Controls {
 };
 
 inline constexpr std::uint16_t NTPPort = 123;
-// How long a wake waits for the network to settle before its sync, in milliseconds.
+// How long a wake waits for the network to settle before its sync, in milliseconds;
+// and how long after that sync at least no other wake brings one (besides the interval,
+// if longer): a network that renews its addresses every few seconds is no wake.
 inline constexpr int WakeSettleTime = 2000;
+inline constexpr int WakeHoldOffTime = 60000;
 
 class TForm1 : public TForm1Controls {
 public:
@@ -45,7 +48,8 @@ public:
   TForm1& operator=(const TForm1&) = delete;
 
   TTimer Timer1;
-  // After a resume or the network's return, the wait for the network to settle.
+  // After a resume or the network's return, the wait for the network to settle; after
+  // the sync it brought, the time in which no other wake brings one.
   TTimer WakeWait;
   TIdSNTP IdSNTP1;
   TIdAntiFreeze IdAntiFreeze1;
@@ -88,6 +92,7 @@ private:
   const std::uint16_t FServerPort;
   TIntervalArrows FIntervalArrows;
   bool FSyncRunning = false;
+  bool FWakeHoldingOff = false;  // WakeWait holds other wakes off
   bool FCloseAfterSync = false;
   TSyncRecordDamper FRecordDamper;
   TServerGroup FServerGroup;  // the servers the server text names
