@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{"optionThenArgument", {"--version", "extra"}, TAction::Refuse, "Try 'quorvel --help'."},
                     ArgumentsCase{"helpOfTheSync", {"--sync", "--help"}, TAction::Help, "--allow-big-step"},
                     ArgumentsCase{"bigStepWithoutTheSync", {"--allow-big-step"}, TAction::Refuse, "goes with --sync"},
-                    ArgumentsCase{"syncWithAnUnknownOption", {"--sync", "--bogus"}, TAction::Refuse, "'bogus'"}),
+                    ArgumentsCase{"syncWithAnUnknownOption", {"--sync", "--bogus"}, TAction::Refuse, "'bogus'"},
+                    // After "--" an option is an argument, which the window takes none of.
+                    ArgumentsCase{"syncAfterTheEndOfOptions", {"--", "--sync"}, TAction::Refuse, "was given '--sync'"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct SyncCase {
@@ -74,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SyncCase{"aListInOneArgument", {"nts://a.example nts://b.example", "--sync"},
                              "nts://a.example nts://b.example", false},
                     SyncCase{"bigStepAllowed", {"--allow-big-step", "--sync", "nts://a.example"}, "nts://a.example",
-                             true}),
+                             true},
+                    // "--" ends the options: a server text may then begin with '-'.
+                    SyncCase{"serverAfterTheEndOfOptions", {"--sync", "--", "-odd.example", "--allow-big-step"},
+                             "-odd.example --allow-big-step", false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -31,8 +31,10 @@ std::string OptionName(const std::string& option) {
 std::string VersionText() { return std::string(ProductName) + " " + FileVersion; }
 
 bool AsksForSync(const std::vector<std::string>& arguments) {
-  for (const std::string& argument : arguments)
+  for (const std::string& argument : arguments) {
+    if (argument == EndOfOptions) return false;
     if (argument == std::string("--") + SyncOption || argument == std::string("--") + AllowBigStepOption) return true;
+  }
   return false;
 }
 
@@ -42,8 +44,13 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   bool sync = false;
   bool allowBigStep = false;
   std::vector<std::string> given;  // the arguments that are no option
+  bool options = true;
   for (const std::string& argument : arguments) {
-    if (IsOneOf(argument, {"-h", "--help", "--help-all", "-?", "/?"})) {
+    if (!options) {
+      given.push_back(argument);
+    } else if (argument == EndOfOptions) {
+      options = false;
+    } else if (IsOneOf(argument, {"-h", "--help", "--help-all", "-?", "/?"})) {
       action = TAction::Help;
     } else if (IsOneOf(argument, {"-v", "--version"})) {
       if (action != TAction::Help) action = TAction::Version;
@@ -63,7 +70,7 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   switch (action) {
     case TAction::Help:
       return Told(action,
-                  std::string("Usage: quorvel [options]\n       quorvel --sync [--allow-big-step] [SERVERS]\n") +
+                  std::string("Usage: quorvel [options]\n       quorvel --sync [--allow-big-step] [--] [SERVERS]\n") +
                       ProgramDescription +
                       "\n\nOptions:\n  -h, --help        Displays help on commandline options.\n"
                       "  -v, --version     Displays version information.\n"

@@ -8,6 +8,8 @@
 
 inline constexpr char ProgramDescription[] = "Sets the computer's clock from a network time server.";
 inline constexpr int UsageErrorStatus = 2;
+// After it every argument is a server, one that begins with '-' too.
+inline constexpr char EndOfOptions[] = "--";
 
 // The options of one sync without a window, and what --help says of them.
 inline constexpr char SyncOption[] = "sync";
@@ -86,7 +88,7 @@ struct TCommandLine {
 };
 
 // Whether `arguments` ask for a sync without a window: they name --sync or
-// --allow-big-step, whose sense ReadCommandLine then says.
+// --allow-big-step before any "--", whose sense ReadCommandLine then says.
 bool AsksForSync(const std::vector<std::string>& arguments);
 
 // What the program's arguments (without the program's own name) ask for.
