@@ -58,6 +58,56 @@ std::optional<std::uint32_t> LiteralIPv4(std::string_view host) {
   return address;
 }
 
+std::optional<std::array<std::uint8_t, 16>> LiteralIPv6(std::string_view text) {
+  // The groups before "::" and after it; without one, all eight are before.
+  std::array<std::uint16_t, 8> before{};
+  std::array<std::uint16_t, 8> after{};
+  std::size_t counts[2] = {0, 0};
+  int side = 0;
+  if (text.substr(0, 2) == "::") {
+    side = 1;
+    text.remove_prefix(2);
+  } else if (text.empty() || text.front() == ':') {
+    return std::nullopt;
+  }
+  while (!text.empty()) {
+    const std::size_t end = text.find(':');
+    const std::string_view group = text.substr(0, end);
+    std::array<std::uint16_t, 8>& groups = side == 0 ? before : after;
+    if (end == std::string_view::npos && group.find('.') != std::string_view::npos) {
+      // The last 32 bits written as an IPv4 address; a name such as localhost is none.
+      const std::optional<std::uint32_t> v4 = LiteralIPv4(group);
+      if (!v4 || !std::isdigit(static_cast<unsigned char>(group.front())) || counts[side] > 6) return std::nullopt;
+      groups[counts[side]++] = static_cast<std::uint16_t>(*v4 >> 16);
+      groups[counts[side]++] = static_cast<std::uint16_t>(*v4 & 0xFFFF);
+      break;
+    }
+    if (group.empty() || group.size() > 4 || counts[side] == 8 ||
+        !std::all_of(group.begin(), group.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+      return std::nullopt;
+    groups[counts[side]++] = static_cast<std::uint16_t>(std::stoul(std::string(group), nullptr, 16));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+    if (!text.empty() && text.front() == ':') {
+      if (side == 1) return std::nullopt;  // a second "::"
+      side = 1;
+      text.remove_prefix(1);
+    } else if (text.empty()) {
+      return std::nullopt;  // a single ':' at the end
+    }
+  }
+  const std::size_t total = counts[0] + counts[1];
+  if (side == 0 ? total != 8 : total > 7) return std::nullopt;
+  std::array<std::uint8_t, 16> bytes{};
+  const auto put = [&](std::size_t at, std::uint16_t group) {
+    bytes[2 * at] = static_cast<std::uint8_t>(group >> 8);
+    bytes[2 * at + 1] = static_cast<std::uint8_t>(group & 0xFF);
+  };
+  for (std::size_t i = 0; i < counts[0]; ++i) put(i, before[i]);
+  for (std::size_t i = 0; i < counts[1]; ++i) put(8 - counts[1] + i, after[i]);
+  return bytes;
+}
+
 std::string AbsoluteName(const std::string& host) {
   if (host.empty() || host.back() == '.' || LiteralIPv4(host) || host.find(':') != std::string::npos) return host;
   return host + ".";

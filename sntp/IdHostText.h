@@ -1,6 +1,7 @@
 #pragma once
 // The text of server names and addresses, read and written without asking the resolver.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 // letter case is 127.0.0.1, and exactly four decimal numbers 0-255 joined by dots are
 // that address. Any other text needs the resolver. Host byte order.
 std::optional<std::uint32_t> LiteralIPv4(std::string_view host);
+
+// An IPv6 address as text writes it ("2001:db8::1", "::ffff:192.0.2.1"), without
+// brackets or a zone, its bytes in network order; nothing for any other text.
+std::optional<std::array<std::uint8_t, 16>> LiteralIPv6(std::string_view text);
 
 // A server's place as a URL writes it after "SCHEME://": a name, an IPv4 address or an
 // IPv6 address in brackets, then ":PORT" where it isn't `defaultPort`. Nothing for a

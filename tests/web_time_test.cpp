@@ -224,7 +224,20 @@ INSTANTIATE_TEST_SUITE_P(
                               THostAndPort{"proxy.corp", 3128}},
                     ProxyCase{"addressExempt", "http://proxy.corp:3128", "127.0.0.1", TWebServer{"127.0.0.1", 443},
                               std::nullopt},
-                    ProxyCase{"ipv6Exempt", "http://proxy.corp:3128", "::1", TWebServer{"[::1]", 443}, std::nullopt}),
+                    ProxyCase{"ipv6Exempt", "http://proxy.corp:3128", "::1", TWebServer{"[::1]", 443}, std::nullopt},
+                    // Ranges of addresses, as curl reads them; a name is in none.
+                    ProxyCase{"rangeExempt", "http://proxy.corp:3128", "10.0.0.0/8, 127.0.0.0/8",
+                              TWebServer{"127.0.0.1", 443}, std::nullopt},
+                    ProxyCase{"otherRangeNotExempt", "http://proxy.corp:3128", "10.0.0.0/8", TWebServer{"127.0.0.1", 443},
+                              THostAndPort{"proxy.corp", 3128}},
+                    ProxyCase{"ipv6RangeExempt", "http://proxy.corp:3128", "::1/128,2001:db8::/32",
+                              TWebServer{"[2001:db8:1::5]", 443}, std::nullopt},
+                    ProxyCase{"ipv6RangeNotExempt", "http://proxy.corp:3128", "2001:db8::/33",
+                              TWebServer{"[2001:db8:8000::5]", 443}, THostAndPort{"proxy.corp", 3128}},
+                    ProxyCase{"nameInNoRange", "http://proxy.corp:3128", "0.0.0.0/0", Example,
+                              THostAndPort{"proxy.corp", 3128}},
+                    ProxyCase{"everyIPv4Address", "http://proxy.corp:3128", "0.0.0.0/0", TWebServer{"192.0.2.7", 443},
+                              std::nullopt}),
     [](const testing::TestParamInfo<ProxyCase>& info) { return std::string(info.param.Name); });
 
 TEST(EnvironmentProxyTest, RefusesAProxyItCannotSpeakTo) {

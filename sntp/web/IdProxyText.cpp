@@ -1,7 +1,9 @@
 #include "sntp/web/IdProxyText.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,11 +41,43 @@ bool Matches(std::string_view pattern, std::string_view text) {
   return !text.empty() && pattern.front() == text.front() && Matches(pattern.substr(1), text.substr(1));
 }
 
+// An address's bytes as text writes it, IPv4 or IPv6; nothing for a name.
+std::optional<std::vector<std::uint8_t>> AddressBytes(const std::string& text) {
+  if (const std::optional<std::array<std::uint8_t, 16>> v6 = LiteralIPv6(text))
+    return std::vector<std::uint8_t>(v6->begin(), v6->end());
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  const std::optional<std::uint32_t> v4 = LiteralIPv4(text);
+  if (!v4) return std::nullopt;
+  return std::vector<std::uint8_t>{static_cast<std::uint8_t>(*v4 >> 24), static_cast<std::uint8_t>(*v4 >> 16),
+                                   static_cast<std::uint8_t>(*v4 >> 8), static_cast<std::uint8_t>(*v4)};
+}
+
+// Whether a no_proxy entry "ADDRESS/BITS" ("127.0.0.0/8", "::1/128") holds `host`, an
+// address of the same version; a name is in no such range, as curl takes it.
+bool InRange(std::string_view entry, const std::string& host) {
+  const std::size_t slash = entry.find('/');
+  const std::optional<std::vector<std::uint8_t>> network = AddressBytes(Unbracketed(std::string(entry.substr(0, slash))));
+  const std::optional<std::vector<std::uint8_t>> address = AddressBytes(host);
+  const std::string_view bits = entry.substr(slash + 1);
+  if (!network || !address || network->size() != address->size() || bits.empty() || bits.size() > 3 ||
+      !std::all_of(bits.begin(), bits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const std::size_t prefix = std::stoul(std::string(bits));
+  if (prefix > 8 * network->size()) return false;
+  for (std::size_t bit = 0; bit < prefix; ++bit) {
+    const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (bit % 8));
+    if (((*network)[bit / 8] & mask) != ((*address)[bit / 8] & mask)) return false;
+  }
+  return true;
+}
+
 // A no_proxy entry: "*", a name (itself and every name under it), ".name" or
-// "*.name" (the same), an address; with ":PORT", that port alone.
+// "*.name" (the same), an address, a range of addresses ("10.0.0.0/8"); with ":PORT",
+// that port alone.
 bool Exempts(std::string_view entry, const THostAndPort& server, const std::string& host) {
   std::string name = Lowered(entry);
   if (name == "*") return true;
+  if (name.find('/') != std::string::npos) return InRange(name, host);
   if (const std::optional<THostAndPort> place = ParseAuthority(name, 0); place && place->Port != 0) {
     if (place->Port != server.Port) return false;
     name = place->Host;

@@ -11,7 +11,8 @@
 
 // The proxy of `httpsProxy` ("http://proxy.example:3128", "proxy.example:3128"; port
 // 1080 where none is written, as curl takes it) for `server`, or nothing when there is
-// none or `noProxy` ("localhost,.example.com", "*") exempts the server. Raises
+// none or `noProxy` ("localhost,.example.com", "127.0.0.0/8,::1/128", "*") exempts the
+// server. Raises
 // EIdWebTimeError for a proxy not written as an http:// one.
 std::optional<THostAndPort> ProxyOfEnvironment(std::string_view httpsProxy, std::string_view noProxy,
                                                const THostAndPort& server);
