@@ -223,7 +223,7 @@ std::vector<bool> TServerGroup::Admit(std::vector<TServerAnswer>& answers, TSync
     TMember& member = FMembers[i];
     answers[i].Server = member.Server;
     if (!member.Votes) {
-      answers[i].Detail = "not asked: beside NTS servers a plain server has no vote";
+      answers[i].Detail = "not asked: beside authenticated servers a plain server has no vote";
       continue;
     }
     if (trigger != TSyncTrigger::Automatic) {

@@ -68,7 +68,7 @@ struct TServerAnswer {
 
 // What the vote weighs of each server besides its answer.
 struct TVoter {
-  bool Votes = true;  // false for a plain server beside NTS servers
+  bool Votes = true;  // false for a plain server beside authenticated servers
   std::optional<TIdPeer> Peer;  // where its last exchange went; nothing where it went through a proxy
 };
 

@@ -371,7 +371,7 @@ TEST_F(ServerListTest, PlainServersBesideNtsServersAreAskedNothing) {
   EXPECT_EQ(report.Agreement, "3 of 3 servers agree");
   EXPECT_EQ(report.Answers[2].State, TServerState::NotAsked);
   EXPECT_NE(SyncRecordEntry(list, report, nullptr, TLogLevel::Notice)
-                .Line.find("127.0.0.1: not asked: beside NTS servers a plain server has no vote"),
+                .Line.find("127.0.0.1: not asked: beside authenticated servers a plain server has no vote"),
             std::string::npos);
   ASSERT_EQ(clock.Settings.size(), 1u);
   EXPECT_LT(std::chrono::abs(clock.Settings[0].Error()), Tolerance);

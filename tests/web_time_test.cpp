@@ -603,7 +603,7 @@ TEST_F(WebServerTest, APlainServerBesideWebServersIsNotAsked) {
   ShiftedRealClock clock(0ms);
   const TSyncReport report = Sync(List({"web-1", "web-2"}) + " 127.0.0.1");
   EXPECT_EQ(report.Answers[2].State, TServerState::NotAsked);
-  EXPECT_EQ(report.Answers[2].Detail, "not asked: beside NTS servers a plain server has no vote");
+  EXPECT_EQ(report.Answers[2].Detail, "not asked: beside authenticated servers a plain server has no vote");
 }
 
 std::size_t LinesOf(const std::string& path) {
