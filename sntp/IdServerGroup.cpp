@@ -28,6 +28,7 @@ void TakeWebTime(const TIdSNTP& client, TServerAnswer& answer) {
   answer.Address = web.Peer ? AddressText(web.Peer->Address) : "through the proxy " + *web.Proxy;
   answer.Authenticated = true;
   answer.Requests = web.Requests;
+  answer.Widened = web.Widened;
   answer.Certificate = web.Certificate.Subject;
   answer.PublicKey = web.Certificate.PublicKey;
   answer.Validity = web.Certificate.Validity;
@@ -254,12 +255,23 @@ void TServerGroup::RaiseTheFirstError(const TServerAnswer& answer) const {
 // alone is compared as the window's design has it: the time its first reply gave,
 // uncorrected, against the clock read before the request, each in whole milliseconds.
 // A list, and a web server (whose search takes seconds), are compared by the offset
-// they give.
-bool TServerGroup::ClocksAgree(const TVote& first, TUtcTime before) const {
-  if (Alone() && !FMembers.front().Client->UsesWebTime())
-    return std::llabs(DateTimeToMilliseconds(FMembers.front().Time) -
-                      DateTimeToMilliseconds(SystemTimeToDateTime(SysLocalTime(before)))) < 1;
-  return first.Agreement && std::fabs(first.Agreement->Middle()) < 0.001;
+// they give; and a time known only to a second or worse (a web server whose Date is no
+// one clock) that this clock's reading lies within says nothing finer than the clock.
+std::optional<std::string> TServerGroup::InStep(const TVote& first, TUtcTime before) const {
+  const std::string agree = "no need, the clocks agree to the millisecond";
+  if (Alone() && !FMembers.front().Client->UsesWebTime()) {
+    if (std::llabs(DateTimeToMilliseconds(FMembers.front().Time) -
+                   DateTimeToMilliseconds(SystemTimeToDateTime(SysLocalTime(before)))) < 1)
+      return agree;
+    return std::nullopt;
+  }
+  if (!first.Agreement) return std::nullopt;
+  const TAgreement& agreement = *first.Agreement;
+  if (std::fabs(agreement.Middle()) < 0.001) return agree;
+  const double halfWidth = (agreement.High - agreement.Low) / 2;
+  if (halfWidth >= 0.5 && agreement.Low <= 0 && 0 <= agreement.High)
+    return "no need: the time is known to " + Span(halfWidth) + " either way only, and this clock is within it";
+  return std::nullopt;
 }
 
 // A server alone sets the clock from the same reading of the clock as its exchange, or
@@ -305,10 +317,10 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
     report.Offset = vote.Agreement->Middle();
     report.Source = SourceOf(vote, answers);
   };
-  if (ClocksAgree(vote, before)) {
+  if (const std::optional<std::string> inStep = InStep(vote, before)) {
     report.Agreement = vote.Summary;
     brought();
-    return finish(TSyncOutcome::NotNeeded, "no need, the clocks agree to the millisecond");
+    return finish(TSyncOutcome::NotNeeded, *inStep);
   }
 
   // The second round, whose exchanges set the clock; a server that raised, sent a NAK,

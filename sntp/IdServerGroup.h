@@ -100,7 +100,8 @@ private:
   // Raises again what the first exchange of a server alone raised.
   [[noreturn]] void RaiseTheFirstError(const TServerAnswer& answer) const;
   TVote Vote(std::vector<TServerAnswer>& answers, TUtcTime clock) const;
-  bool ClocksAgree(const TVote& first, TUtcTime before) const;
+  // Why the clock needs no setting by the first round; nothing when it does.
+  std::optional<std::string> InStep(const TVote& first, TUtcTime before) const;
   TStepQuestion StepQuestion(const TVote& vote, const std::vector<TServerAnswer>& answers) const;
   std::string SourceOf(const TVote& vote, const std::vector<TServerAnswer>& answers) const;
   TClockSetting SetClock(const TVote& vote, TStepVerdict verdict);

@@ -45,6 +45,7 @@ struct TServerAnswer {
   double Offset = 0;  // seconds: the local clock's offset from it
   double Delay = 0;   // seconds: the round trip
   std::size_t Requests = 0;  // a web server's: the requests its search sent
+  std::string Widened;       // a web server's: why its interval is a second wide and more
   bool Authenticated = false;
   std::string Certificate;                       // who its NTS certificate named
   std::vector<std::uint8_t> PublicKey;           // its NTS certificate's key

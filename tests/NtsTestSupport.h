@@ -46,7 +46,9 @@ std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& pl
 // "web-trickle", "web-counted" (which writes a line to web-counted.count for each
 // request, for one test alone), "web-close" (5 s ahead, closing each connection after
 // its answer), "web-interim" (which answers with interim answers alone, as fast as it
-// can); and the proxies "proxy", "proxy-password", "proxy-interim" (which answers
+// can), "web-jumping" (whose Date jumps 5 s ahead and back at every other answer),
+// "web-backends" (two backends 0.3 s apart behind one name, a new connection each
+// answer), "web-backends-certificates" (the same, a certificate each); and the proxies "proxy", "proxy-password", "proxy-interim" (which answers
 // CONNECT so) and "proxy-inspecting" (which ends TLS itself for web-a.example,
 // web-b.example and web-c.example, its Date 730 days ahead), each its port alone
 // (Https). Empty when the run started none.

@@ -31,7 +31,12 @@
 #                                   a byte every 50 ms, web-counted that counts its
 #                                   requests in web-counted.count, web-close 5 s ahead
 #                                   that closes each connection after an answer,
-#                                   web-interim that floods interim answers; and
+#                                   web-interim that floods interim answers,
+#                                   web-jumping whose Date jumps 5 s to and fro,
+#                                   web-backends as two backends 0.3 s apart behind
+#                                   one name, a new connection each answer, and
+#                                   web-backends-certificates the same with a
+#                                   certificate each; and
 #                                   proxies that do CONNECT alone
 #                                   (tests/connect_proxy.py), "proxy PORT",
 #                                   "proxy-password PORT" (which asks for a password),
@@ -121,7 +126,8 @@ for name in honest-2 honest-3 liar-1 liar-2 future-1 future-2 future-3; do
 done
 certificate second-root localhost second-ca -1d 2
 certificate stranger localhost other-ca -1d 2
-for name in web-1 web-2 web-3 web-ahead web-no-date web-trickle web-counted web-close web-interim; do
+for name in web-1 web-2 web-3 web-ahead web-no-date web-trickle web-counted web-close web-interim web-jumping \
+  web-backends web-backends-other; do
   certificate "$name" localhost first-ca -1d 2
 done
 certificate web-second-root localhost second-ca -1d 2
@@ -262,6 +268,12 @@ web_options="--close"
 web web-close web-close LD_PRELOAD="$faketime_library" FAKETIME=+5s FAKETIME_DONT_FAKE_MONOTONIC=1
 web_options=--interim-flood
 web web-interim web-interim
+web_options="--jump 5"
+web web-jumping web-jumping
+web_options="--close --turns 0.3"
+web web-backends web-backends
+web_options="--close --turns 0.3 --other-cert $dir/web-backends-other.pem --other-key $dir/web-backends-other.key"
+web web-backends-certificates web-backends
 web_options=
 # 730 days: the Date the inspecting proxy tells, ahead of this clock.
 for name in proxy proxy-password proxy-interim proxy-inspecting; do

@@ -330,7 +330,7 @@ TEST(QtWebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
   const std::string tip = ShownTooltip(windows.Form1.Panel1);
   EXPECT_NE(tip.find("3 of 4 servers agree"), std::string::npos) << tip;
   EXPECT_NE(tip.find(WebServerText(ports, {"web-ahead"}) +
-                     " (127.0.0.1): web server's Date over HTTPS, offset +"),
+                     " (127.0.0.1): the server's Date clock over HTTPS, offset +"),
             std::string::npos)
       << tip;
   EXPECT_NE(tip.find("authenticated by TLS (certificate CN=localhost, trust anchor Quorvel Test CA), outvoted"), std::string::npos) << tip;

@@ -6,11 +6,15 @@ libfaketime it runs ahead.
 
   web_server.py --cert PEM --key KEY [--https PORT] [--http PORT] [--no-date]
                 [--trickle] [--close] [--count FILE] [--interim-flood]
+                [--jump SECONDS] [--turns SECONDS [--other-cert PEM --other-key KEY]]
 
 --no-date sends no Date header; --trickle sends each answer a byte every 50 ms;
 --close closes the connection after each answer (Connection: close); --count appends
 a line to FILE for each request; --interim-flood answers each request with
-"100 Continue" heads, as fast as it can, for 20 s, and never with a final answer."""
+"100 Continue" heads, as fast as it can, for 20 s, and never with a final answer;
+--jump tells every other answer's Date SECONDS ahead, a clock that jumps to and fro;
+--turns tells every other connection's Dates SECONDS ahead, as two backends behind one
+name do, those with --other-cert's certificate where it is given."""
 import argparse
 import http.server
 import ssl
@@ -42,11 +46,38 @@ def main():
     parser.add_argument("--close", action="store_true")
     parser.add_argument("--count")
     parser.add_argument("--interim-flood", action="store_true")
+    parser.add_argument("--jump", type=float, default=0)
+    parser.add_argument("--turns", type=float, default=0)
+    parser.add_argument("--other-cert")
+    parser.add_argument("--other-key")
     options = parser.parse_args()
     count_lock = threading.Lock()
+    turn_lock = threading.Lock()
+    turns = {"connections": 0, "answers": 0}
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+
+        def setup(self):
+            super().setup()
+            with turn_lock:
+                turns["connections"] += 1
+                self.turn = turns["connections"]
+
+        # The second backend's connections: every other one, or those of the other
+        # certificate where there is one (the handshake has chosen it by now).
+        def other_backend(self):
+            if options.other_cert:
+                return getattr(self.connection, "context", None) is other_context
+            return self.turn % 2 == 0
+
+        def date_time_string(self, timestamp=None):
+            ahead = options.turns if self.other_backend() else 0
+            if options.jump:
+                with turn_lock:
+                    turns["answers"] += 1
+                    ahead += options.jump if turns["answers"] % 2 == 0 else 0
+            return super().date_time_string(time.time() + ahead)
 
         def do_HEAD(self):
             if options.count:
@@ -83,9 +114,23 @@ def main():
             pass
 
     servers = []
+    other_context = None
     if options.https:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.cert, options.key)
+        if options.other_cert:
+            # Every other handshake shows the other backend's certificate.
+            other_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            other_context.load_cert_chain(options.other_cert, options.other_key)
+            handshakes = {"count": 0}
+
+            def choose(connection, name, chosen):
+                with turn_lock:
+                    handshakes["count"] += 1
+                    if handshakes["count"] % 2 == 0:
+                        connection.context = other_context
+
+            context.sni_callback = choose
         server = http.server.ThreadingHTTPServer(("127.0.0.1", options.https), Handler)
         # The handshake on the connection's own thread: a slow client holds up no other.
         server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)

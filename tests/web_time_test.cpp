@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,9 +273,58 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The search for the instant the server's second changes
 
+constexpr std::chrono::nanoseconds Ms(double milliseconds) {
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(milliseconds * 1e6));
+}
+
+// A web server on a clock of the test's own: its Date clock's offset from this one, the
+// round trip of each request, symmetric, and how its clock reads a second.
+struct SimulatedServer {
+  std::chrono::nanoseconds Offset;
+  std::function<std::chrono::nanoseconds(std::size_t request)> RoundTrip;
+  // The second its Date says for the instant its clock reads: floor by default.
+  std::function<std::chrono::sys_seconds(std::chrono::sys_time<std::chrono::nanoseconds>, std::size_t request)>
+      Second = [](std::chrono::sys_time<std::chrono::nanoseconds> reading, std::size_t) {
+        return std::chrono::floor<std::chrono::seconds>(reading);
+      };
+};
+
+struct SearchEnd {
+  TDateSearch Search;
+  TDateSearch::TInstant First;
+  TDateSearch::TInstant Last;
+};
+
+// The search against `server`, begun `startInSecond` into a second.
+SearchEnd SearchAgainst(const SimulatedServer& server, std::chrono::nanoseconds startInSecond) {
+  using TInstant = TDateSearch::TInstant;
+  const auto instant = [](std::chrono::nanoseconds sinceEpoch) {
+    return TInstant(std::chrono::duration_cast<TInstant::duration>(sinceEpoch));
+  };
+  TInstant now = instant(std::chrono::sys_days(std::chrono::year(2027) / 1 / 2).time_since_epoch() + startInSecond);
+  SearchEnd end{TDateSearch(), now, now};
+  while (const std::optional<TInstant> next = end.Search.Next(now)) {
+    EXPECT_GE(*next, now);
+    const std::size_t request = end.Search.Requests();
+    const std::chrono::nanoseconds roundTrip = server.RoundTrip(request);
+    const TInstant handled = *next + std::chrono::duration_cast<TInstant::duration>(roundTrip / 2);
+    now = *next + std::chrono::duration_cast<TInstant::duration>(roundTrip);
+    end.Search.Take(*next, now,
+                    server.Second(std::chrono::sys_time<std::chrono::nanoseconds>(handled.time_since_epoch() + server.Offset),
+                                  request));
+    if (request == 0) end.First = *next;
+    end.Last = *next;
+  }
+  return end;
+}
+
+std::function<std::chrono::nanoseconds(std::size_t)> Always(std::chrono::nanoseconds roundTrip) {
+  return [roundTrip](std::size_t) { return roundTrip; };
+}
+
 struct SearchCase {
   const char* Name;
-  std::chrono::nanoseconds Offset;     // the server's clock minus this one's
+  std::chrono::nanoseconds Offset;     // the server's Date clock minus this one's
   std::chrono::nanoseconds RoundTrip;  // symmetric
   std::chrono::nanoseconds StartInSecond;
   std::chrono::nanoseconds Widest;  // the widest the range may end
@@ -281,49 +332,29 @@ struct SearchCase {
 
 class DateSearchTest : public testing::TestWithParam<SearchCase> {};
 
-// A server of a given offset and round trip, on a clock of the test's own: every range
-// the search ends with holds the offset, within ten requests sent within two seconds.
+// A server of one clock: every range the search ends with holds its offset, confirmed,
+// within ten requests, the narrowing within two seconds and its confirmation at the
+// next change of the server's second.
 TEST_P(DateSearchTest, NarrowsTheRangeAroundTheOffsetWithinItsRequestsAndTime) {
   const SearchCase& c = GetParam();
-  using TInstant = TDateSearch::TInstant;
-  TInstant now = TInstant(std::chrono::duration_cast<TInstant::duration>(
-      std::chrono::sys_days(std::chrono::year(2027) / 1 / 2).time_since_epoch() + c.StartInSecond));
-  const TInstant start = now;
-  TDateSearch search;
-  std::optional<TInstant> first;
-  TInstant last = now;
-  while (const std::optional<TInstant> next = search.Next(now)) {
-    ASSERT_GE(*next, now);
-    ASSERT_LE(search.Requests(), 10u);
-    const TInstant sent = *next;
-    const TInstant handled = sent + std::chrono::duration_cast<TInstant::duration>(c.RoundTrip / 2);
-    const auto serverSecond = std::chrono::floor<std::chrono::seconds>(
-        std::chrono::sys_time<std::chrono::nanoseconds>(handled.time_since_epoch() + c.Offset));
-    now = sent + std::chrono::duration_cast<TInstant::duration>(c.RoundTrip);
-    search.Take(sent, now, serverSecond);
-    first = first.value_or(sent);
-    last = sent;
-    EXPECT_LE(search.Low(), c.Offset);
-    EXPECT_GE(search.High(), c.Offset);
-  }
+  const SearchEnd end = SearchAgainst({c.Offset, Always(c.RoundTrip)}, c.StartInSecond);
+  const TDateSearch& search = end.Search;
+  EXPECT_TRUE(search.Confirmed());
+  EXPECT_LE(search.Low(), c.Offset);
+  EXPECT_GE(search.High(), c.Offset);
   EXPECT_LE(search.Requests(), 10u);
-  EXPECT_EQ(*first, start);
-  EXPECT_LE(last - *first, 2s);
+  EXPECT_LE(end.Last - end.First, 3s + c.RoundTrip);
   EXPECT_LE(search.High() - search.Low(), c.Widest) << "range " << (search.High() - search.Low()).count() << " ns";
-}
-
-constexpr std::chrono::nanoseconds Ms(double milliseconds) {
-  return std::chrono::nanoseconds(static_cast<std::int64_t>(milliseconds * 1e6));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, DateSearchTest,
-    testing::Values(SearchCase{"fiveSecondsAhead", 5s, Ms(0.3), Ms(0), Ms(25)},
-                    SearchCase{"ahead", Ms(5300), Ms(0.3), Ms(420), Ms(25)},
-                    SearchCase{"behind", Ms(-1234.567), Ms(0.3), Ms(999), Ms(25)},
-                    SearchCase{"aLittleAhead", Ms(0.4), Ms(0.3), Ms(10), Ms(25)},
+    testing::Values(SearchCase{"fiveSecondsAhead", 5s, Ms(0.3), Ms(0), Ms(36)},
+                    SearchCase{"ahead", Ms(5300), Ms(0.3), Ms(420), Ms(36)},
+                    SearchCase{"behind", Ms(-1234.567), Ms(0.3), Ms(999), Ms(36)},
+                    SearchCase{"aLittleAhead", Ms(0.4), Ms(0.3), Ms(10), Ms(36)},
                     SearchCase{"yearsBehind", -std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                  std::chrono::days(400)) + Ms(123), Ms(0.3), Ms(500), Ms(25)},
+                                                  std::chrono::days(400)) + Ms(123), Ms(0.3), Ms(500), Ms(36)},
                     // Far away: the round trip, not the search, sets how narrow it gets.
                     SearchCase{"farAway", Ms(5300), Ms(80), Ms(420), Ms(160)},
                     SearchCase{"overSatellite", Ms(-700), Ms(600), Ms(0), Ms(1200)}),
@@ -369,13 +400,74 @@ INSTANTIATE_TEST_SUITE_P(
                     DateRangeCase{"Thu, 01 Jan 1970 00:00:00 GMT", nullptr},
                     DateRangeCase{"Wed, 31 Dec 2199 23:59:59 GMT", nullptr}));
 
+// A server whose clock jumps contradicts itself: the search ends, with the range its
+// answers give one by one.
 TEST(DateSearchTest, AServerWhoseClockJumpsContradictsItself) {
   using TInstant = TDateSearch::TInstant;
   TDateSearch search;
   const TInstant at = TInstant(std::chrono::sys_days(std::chrono::year(2027) / 1 / 2).time_since_epoch());
   const auto second = std::chrono::floor<std::chrono::seconds>(at);
   search.Take(at, at + 1ms, second);
-  EXPECT_THROW(search.Take(at + 10ms, at + 11ms, second + 5s), EIdWebTimeError);
+  search.Take(at + 10ms, at + 11ms, second + 5s);
+  EXPECT_TRUE(search.Contradicted());
+  EXPECT_FALSE(search.Confirmed());
+  EXPECT_EQ(search.Next(at + 11ms), std::nullopt);
+  EXPECT_EQ(search.Low(), -1ms);
+  EXPECT_EQ(search.High(), 6s - 10ms);
+}
+
+// A server whose Date is read late, or rounded to the nearest second, is one clock, a
+// little off the true time: what the search measures and confirms is that clock.
+TEST(DateSearchTest, MeasuresTheClockTheDateIsReadFrom) {
+  const auto rounded = [](std::chrono::sys_time<std::chrono::nanoseconds> reading, std::size_t) {
+    return std::chrono::round<std::chrono::seconds>(reading);
+  };
+  const auto late = [](std::chrono::sys_time<std::chrono::nanoseconds> reading, std::size_t) {
+    return std::chrono::floor<std::chrono::seconds>(reading - 200ms);
+  };
+  for (const auto& [second, clock] : {std::pair{std::function(rounded), Ms(1300) + 500ms},
+                                      std::pair{std::function(late), Ms(1300) - 200ms}}) {
+    SimulatedServer server{Ms(1300), Always(Ms(0.3))};
+    server.Second = second;
+    const TDateSearch search = SearchAgainst(server, Ms(250)).Search;
+    EXPECT_TRUE(search.Confirmed());
+    EXPECT_LE(search.Low(), clock);
+    EXPECT_GE(search.High(), clock);
+  }
+}
+
+// Servers whose Date is not one clock: jittering up to 0.6 s either way at each answer,
+// and two clocks 0.3 s apart taking turns (a balancer before two backends). Answers
+// placed inside the range agree with it whatever they say; the answers that confirm it,
+// placed outside, catch most such servers, and each one caught gets the range of its
+// answers one by one, a second and more, which holds every clock its answers came from.
+TEST(DateSearchTest, AServerWhoseDateIsNotOneClockIsMostlyCaughtAndThenGetsItsWholeSecond) {
+  for (const bool takingTurns : {false, true}) {
+    std::mt19937 random(takingTurns ? 2 : 1);
+    int caught = 0;
+    constexpr int Servers = 200;
+    for (int run = 0; run < Servers; ++run) {
+      std::vector<std::chrono::nanoseconds> jumps;
+      for (int request = 0; request < 10; ++request)
+        jumps.push_back(takingTurns ? Ms(request % 2 == 0 ? 0 : 300)
+                                    : Ms(std::uniform_real_distribution<>(-600, 600)(random)));
+      SimulatedServer server{Ms(std::uniform_real_distribution<>(-3000, 3000)(random)), Always(Ms(0.3))};
+      server.Second = [&](std::chrono::sys_time<std::chrono::nanoseconds> reading, std::size_t request) {
+        return std::chrono::floor<std::chrono::seconds>(reading + jumps[request]);
+      };
+      const TDateSearch search =
+          SearchAgainst(server, Ms(std::uniform_real_distribution<>(0, 1000)(random))).Search;
+      if (search.Confirmed()) continue;
+      ++caught;
+      EXPECT_GE(search.High() - search.Low(), 1s);
+      for (std::size_t request = 0; request < search.Requests(); ++request) {
+        EXPECT_LE(search.Low(), server.Offset + jumps[request]);
+        EXPECT_GE(search.High(), server.Offset + jumps[request]);
+      }
+    }
+    // Measured: 83 % of the jittering ones, half of those taking turns.
+    EXPECT_GE(caught, takingTurns ? Servers * 35 / 100 : Servers * 70 / 100) << (takingTurns ? "taking turns" : "jittering");
+  }
 }
 
 // ---- The run's web servers
@@ -388,7 +480,7 @@ protected:
     const auto place = RunningNtsServer();
     if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test` and `make test-windows`";
     FServers = RunningWebServers(*place);
-    if (FServers.size() < 15) GTEST_SKIP() << "the web servers did not start";
+    if (FServers.size() < 18) GTEST_SKIP() << "the web servers did not start";
     FDir = place->Dir;
     FTrust.emplace(place->Dir + "/ca.pem");
     FLike.SetKeyExchangeTimeout(3000);
@@ -436,22 +528,79 @@ TEST_F(WebServerTest, OneServerFiveSecondsAheadSetsTheClockFiveSecondsOn) {
   EXPECT_LE(answer.Requests, MostWebRequests);
   EXPECT_EQ(report.Source, Server("web-ahead") + ", a web server's Date over HTTPS, authenticated");
   const std::string line = SyncRecordEntry(Server("web-ahead"), report, FGroup.ServerAlone(), TLogLevel::Info).Line;
-  EXPECT_NE(line.find("web server's Date over HTTPS, offset +"), std::string::npos) << line;
+  EXPECT_NE(line.find("the server's Date clock over HTTPS, offset +"), std::string::npos) << line;
   EXPECT_NE(line.find("authenticated by TLS (certificate CN=localhost, trust anchor Quorvel Test CA)"),
             std::string::npos)
       << line;
 }
 
-// A server that closes each connection after its answer is asked again on a new one,
-// and its time is as good.
+// A server that closes each connection after its answer is asked again on a new one.
+// Behind one name each connection may reach another server, so the two answers that
+// confirm its second's change never come on one connection: its time is what its
+// answers say one by one, a second wide, and it is set from that.
 TEST_F(WebServerTest, AServerThatClosesEachConnectionIsAskedOnANewOne) {
   ShiftedRealClock clock(0ms);
   const TSyncReport report = Sync(Server("web-close"));
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
-  EXPECT_GE(report.Answers.front().Requests, 2u);
+  const TServerAnswer& answer = report.Answers.front();
+  EXPECT_GE(answer.Requests, 2u);
+  EXPECT_EQ(answer.Widened, "it closed the connection between the two answers that confirm its second's change");
+  ASSERT_TRUE(answer.Interval);
+  EXPECT_LE(answer.Interval->Low, 5.0);
+  EXPECT_GE(answer.Interval->High, 5.0);
+  EXPECT_GE(answer.Interval->High - answer.Interval->Low, 1.0);
   ASSERT_EQ(clock.Settings.size(), 1u);
-  EXPECT_NEAR(clock.Settings[0].Error().count(), 5000, WebTolerance.count());
+  EXPECT_GE(clock.Settings[0].Error().count(), std::lround(answer.Interval->Low * 1000) - 1);
+  EXPECT_LE(clock.Settings[0].Error().count(), std::lround(answer.Interval->High * 1000) + 1);
 }
+
+struct NotOneClockCase {
+  const char* Name;
+  const char* Server;
+  std::vector<double> Clocks;  // the offsets its answers come from, of which the interval holds AllHeld or one
+  bool AllHeld;
+  std::vector<std::string> Widened;  // why, one of these: two backends contradict each other, or are cut off
+  friend void PrintTo(const NotOneClockCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class WebServerNotOneClockTest : public WebServerTest, public testing::WithParamInterface<NotOneClockCase> {};
+
+// A server whose Date is no one clock gets an interval of its honest width, a second
+// and more, that holds the clocks it answered from, and the record says why; this
+// clock, right and within it, is not moved.
+TEST_P(WebServerNotOneClockTest, GetsItsHonestWidthAndTheRecordSaysWhy) {
+  const NotOneClockCase& c = GetParam();
+  ShiftedRealClock clock(0ms);
+  const TSyncReport report = Sync(Server(c.Server));
+  EXPECT_EQ(report.Outcome, TSyncOutcome::NotNeeded) << report.Reason;
+  EXPECT_NE(report.Reason.find(" either way only, and this clock is within it"), std::string::npos) << report.Reason;
+  const TServerAnswer& answer = report.Answers.front();
+  EXPECT_NE(std::find(c.Widened.begin(), c.Widened.end(), answer.Widened), c.Widened.end()) << answer.Widened;
+  ASSERT_TRUE(answer.Interval);
+  EXPECT_GE(answer.Interval->High - answer.Interval->Low, 1.0);
+  std::size_t held = 0;
+  for (const double offset : c.Clocks) held += answer.Interval->Low <= offset && offset <= answer.Interval->High;
+  EXPECT_GE(held, c.AllHeld ? c.Clocks.size() : 1u);
+  const std::string line = SyncRecordEntry(Server(c.Server), report, FGroup.ServerAlone(), TLogLevel::Info).Line;
+  EXPECT_NE(line.find(": " + answer.Widened + "), round trip"), std::string::npos) << line;
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, WebServerNotOneClockTest,
+    testing::Values(NotOneClockCase{"jumping", "web-jumping", {0, 5}, true, {"its Date clock contradicted itself"}},
+                    NotOneClockCase{"backends",
+                                    "web-backends",
+                                    {0, 0.3},
+                                    true,
+                                    {"its Date clock contradicted itself",
+                                     "it closed the connection between the two answers that confirm its second's change"}},
+                    NotOneClockCase{"backendsOfTwoCertificates",
+                                    "web-backends-certificates",
+                                    {0, 0.3},
+                                    false,
+                                    {"a new connection showed another certificate"}}),
+    [](const testing::TestParamInfo<NotOneClockCase>& info) { return std::string(info.param.Name); });
 
 struct RefusedCase {
   const char* Name;

@@ -405,7 +405,7 @@ TEST(Win32WebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
   const std::wstring tip = StatusTooltip(form);
   EXPECT_NE(tip.find(L"3 of 4 servers agree"), std::wstring::npos) << tip;
   EXPECT_NE(tip.find(Utf16(WebServerText(ports, {"web-ahead"}) +
-                           " (127.0.0.1): web server's Date over HTTPS, offset +")),
+                           " (127.0.0.1): the server's Date clock over HTTPS, offset +")),
             std::wstring::npos)
       << tip;
   EXPECT_NE(tip.find(L"authenticated by TLS (certificate CN=localhost, trust anchor Quorvel Test CA), outvoted"), std::wstring::npos) << tip;

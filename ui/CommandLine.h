@@ -67,9 +67,9 @@ inline constexpr char NtsHelp[] =
     "  https://www.google.com https://www.cloudflare.com https://www.microsoft.com:\n"
     "  its time is read from the Date header of its answers to HEAD requests over\n"
     "  TLS 1.2 or 1.3 (its certificate checked as an NTS server's), through the proxy\n"
-    "  of https_proxy and no_proxy where one is set. At most 10 requests in about 2 s\n"
-    "  find when its second changes, to about 10 ms; the automatic sync asks such a\n"
-    "  server at most once a minute. A web server is no time authority: choose large\n"
+    "  of https_proxy and no_proxy where one is set. At most 10 requests in about 3 s\n"
+    "  find when its second changes, to about 20 ms, and confirm it; the automatic\n"
+    "  sync asks such a server at most once a minute. A web server is no time authority: choose large\n"
     "  sites whose clocks are kept by NTP, and list three or more, alone or with\n"
     "  nts:// servers.\n";
 

@@ -40,13 +40,16 @@ std::string CertificateText(const std::string& subject, const TTrustAnchor& anch
   return "certificate " + subject + (anchor.Name.empty() ? "" : ", trust anchor " + anchor.Name);
 }
 
-// "web server's Date over HTTPS, offset +5.002 s (within 0.021 s), round trip 0.001 s,
-// 8 requests, authenticated by TLS (certificate CN=example.com, trust anchor ISRG Root
-// X1)": a web server's search.
+// "the server's Date clock over HTTPS, offset +5.002 s (within 0.021 s), round trip
+// 0.001 s, 10 requests, authenticated by TLS (certificate CN=example.com, trust anchor
+// ISRG Root X1)": a web server's search, which measures the clock its Date is read
+// from; "(within 0.512 s: its Date clock contradicted itself)" where the search found
+// no one clock.
 std::string WebFigures(const TServerAnswer& answer) {
   const double radius = answer.Interval ? (answer.Interval->High - answer.Interval->Low) / 2 : 0;
-  return "web server's Date over HTTPS, offset " + Seconds("%+.3f s", answer.Offset) + " (within " +
-         Seconds("%.3f s", radius) + "), round trip " + Seconds("%.3f s", answer.Delay) + ", " +
+  return "the server's Date clock over HTTPS, offset " + Seconds("%+.3f s", answer.Offset) + " (within " +
+         Seconds("%.3f s", radius) + (answer.Widened.empty() ? "" : ": " + answer.Widened) + "), round trip " +
+         Seconds("%.3f s", answer.Delay) + ", " +
          std::to_string(answer.Requests) + " requests, authenticated by TLS (" +
          CertificateText(answer.Certificate, answer.Anchor) + ")";
 }

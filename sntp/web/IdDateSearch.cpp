@@ -11,6 +11,13 @@ namespace {
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
+// The requests kept back from the narrowing for its confirmation.
+constexpr std::size_t Confirmations = 2;
+
+// How far outside the range the confirming requests reach the server: a clock that
+// jumps by more shows it.
+constexpr std::chrono::milliseconds ConfirmationMargin{1};
+
 // How many ranges `requests` requests can tell apart when `seconds` more sweeps are
 // left after this one: a request either leaves the rest of this sweep (as many as one
 // request fewer tells) or sends the search to the next sweep (one request and one sweep
@@ -23,20 +30,34 @@ double Outcomes(std::size_t requests, long sweeps) {
 // The least whole second at or after `value`, in nanoseconds.
 nanoseconds CeilToSecond(nanoseconds value) { return std::chrono::ceil<seconds>(value); }
 
+TDateSearch::TInstant At(nanoseconds sinceEpoch) {
+  return TDateSearch::TInstant{std::chrono::duration_cast<TDateSearch::TInstant::duration>(sinceEpoch)};
+}
+
 }  // namespace
 
-TDateSearch::TDateSearch(std::size_t requests, std::chrono::milliseconds span) : FMostRequests(requests), FSpan(span) {}
+TDateSearch::TDateSearch(std::size_t requests, std::chrono::milliseconds span)
+    : FMostRequests(std::max(requests, Confirmations + 1)), FSpan(span) {}
 
-std::optional<TDateSearch::TInstant> TDateSearch::Next(TInstant now) const {
+std::optional<TDateSearch::TInstant> TDateSearch::Next(TInstant now) {
   if (FRequests == 0) return now;
-  if (FRequests >= FMostRequests) return std::nullopt;
+  if (Contradicted() || FAbandoned || FConfirmationBroken) return std::nullopt;
+  if (!FConfirming) {
+    if (const std::optional<TInstant> next = NextNarrowing(now)) return next;
+    FConfirming = true;
+  }
+  return NextConfirmation(now);
+}
+
+std::optional<TDateSearch::TInstant> TDateSearch::NextNarrowing(TInstant now) const {
+  if (FRequests >= FMostRequests - Confirmations) return std::nullopt;
   const nanoseconds width = FHigh - FLow;
   // Past a round trip (and the millisecond a server's own timing takes), a request
   // narrows nothing.
   if (width <= FRoundTrip + std::chrono::milliseconds(1)) return std::nullopt;
   const TInstant last = FFirst + FSpan;
   if (now > last) return std::nullopt;
-  const std::size_t left = FMostRequests - FRequests;
+  const std::size_t left = FMostRequests - Confirmations - FRequests;
   // The request should reach the server half a round trip after it leaves, at the
   // instant its second would change were the offset the threshold: the first such
   // instant after now. Which sweep that falls in decides the threshold, so it is
@@ -51,7 +72,7 @@ std::optional<TDateSearch::TInstant> TDateSearch::Next(TInstant now) const {
     const nanoseconds threshold =
         FHigh - nanoseconds(static_cast<std::int64_t>(static_cast<double>(width.count()) * above));
     const nanoseconds change = CeilToSecond(now.time_since_epoch() + arrivalLag + threshold);
-    send = TInstant{std::chrono::duration_cast<TInstant::duration>(change - threshold - arrivalLag)};
+    send = At(change - threshold - arrivalLag);
     // Where that offset's instant has just passed (a round trip longer than the step
     // to it), a request now still cuts the range where this sweep stands, instead of
     // waiting a second for the next.
@@ -61,6 +82,27 @@ std::optional<TDateSearch::TInstant> TDateSearch::Next(TInstant now) const {
   }
   if (send > last) return std::nullopt;
   return send;
+}
+
+std::optional<TDateSearch::TInstant> TDateSearch::NextConfirmation(TInstant now) const {
+  if (FConfirmations == Confirmations) return std::nullopt;
+  // Which comes first is left to the instant the search began, so that a server whose
+  // Date takes turns between two clocks can't meet each side with the clock that passes.
+  const bool afterFirst = (FFirst.time_since_epoch().count() >> 10 & 1) != 0;
+  if ((FConfirmations == 0) != afterFirst) {
+    // Answered a margin before the server's next second N begins for any offset of the
+    // range: by this clock, N - High is its first beginning.
+    const nanoseconds before = FHigh + ConfirmationMargin + FRoundTrip;
+    return At(CeilToSecond(now.time_since_epoch() + before) - before);
+  }
+  // Sent a margin after the server's next second N has begun for any offset of the
+  // range: N - Low is its last beginning.
+  const nanoseconds after = FLow - ConfirmationMargin;
+  return At(CeilToSecond(now.time_since_epoch() + after) - after);
+}
+
+void TDateSearch::Reconnected() {
+  if (FConfirming && FConfirmations == 1) FConfirmationBroken = true;
 }
 
 void TDateSearch::Take(TInstant sent, TInstant answered, std::chrono::sys_seconds date) {
@@ -77,15 +119,16 @@ void TDateSearch::Take(TInstant sent, TInstant answered, std::chrono::sys_second
   const nanoseconds roundTrip = answeredAt - sentAt;
   if (FRequests == 0) {
     FFirst = sent;
-    FLow = low;
-    FHigh = high;
+    FLow = FHullLow = low;
+    FHigh = FHullHigh = high;
     FRoundTrip = roundTrip;
   } else {
     FLow = std::max(FLow, low);
     FHigh = std::min(FHigh, high);
+    FHullLow = std::min(FHullLow, low);
+    FHullHigh = std::max(FHullHigh, high);
     FRoundTrip = std::min(FRoundTrip, roundTrip);
   }
   ++FRequests;
-  if (FLow > FHigh)
-    throw EIdWebTimeError("the server's Date headers contradict each other: its clock moved during the search");
+  if (FConfirming) ++FConfirmations;
 }

@@ -92,11 +92,14 @@ TWebTime AskWebServer(const TWebServer& server, TCertificateDates dates, const T
         time.Proxy = connection.Target().Proxy;
       else
         time.Peer = connection.Target().Peer;
+      TDateSearch search(MostWebRequests);
       // Each connection's certificate is weighed; the first one's is what the time
-      // stands on. A connection is made before the request's time is taken, so that
-      // its handshake is no part of the round trip.
+      // stands on, and one that shows another is another server behind the name: the
+      // answers of both are no one clock to narrow. A connection is made before the
+      // request's time is taken, so that its handshake is no part of the round trip.
       const auto connect = [&] {
         if (!connection.Connect()) return;
+        if (search.Requests() > 0) search.Reconnected();
         const TCertificateFacts& certificate = connection.Certificate();
         const bool leftForLater =
             LeaveDatesForLater(certificate.Validity, Unbracketed(server.Host), dates,
@@ -104,18 +107,24 @@ TWebTime AskWebServer(const TWebServer& server, TCertificateDates dates, const T
         if (time.Certificate.Subject.empty()) {
           time.Certificate = certificate;
           time.DatesLeftForLater = leftForLater;
+        } else if (certificate.PublicKey != time.Certificate.PublicKey || certificate.Subject != time.Certificate.Subject) {
+          time.Widened = "a new connection showed another certificate";
+          search.Abandon();
         }
       };
       connect();
-      TDateSearch search(MostWebRequests);
       while (const std::optional<TSystem::time_point> next = search.Next(TSystem::now())) {
         connect();
+        if (search.Abandoned() || search.ConfirmationBroken()) break;
         std::this_thread::sleep_until(*next);
         const TSystem::time_point sent = TSystem::now();
         const THttpHead head = connection.Ask();
         const TSystem::time_point answered = TSystem::now();
         search.Take(sent, answered, DateOf(head));
       }
+      if (search.Contradicted()) time.Widened = "its Date clock contradicted itself";
+      if (search.ConfirmationBroken())
+        time.Widened = "it closed the connection between the two answers that confirm its second's change";
       time.Low = search.Low();
       time.High = search.High();
       time.RoundTrip = search.RoundTrip();

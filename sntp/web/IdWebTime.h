@@ -1,8 +1,9 @@
 #pragma once
 // A web server's time over HTTPS: a TLS connection (through the system's proxy where one
 // is set), then HEAD requests on it placed as TDateSearch plans, each answer's Date
-// header read. What it gives is a range that holds the server's offset from this
-// computer's clock, as close as the search could bring it. Runs off the window's
+// header read. What it gives is a range that holds the offset of the server's Date
+// clock from this computer's clock, as close as the search could bring it; the whole
+// second where the server was seen to change during the search. Runs off the window's
 // thread, as a name lookup does.
 
 #include <chrono>
@@ -30,6 +31,10 @@ struct TWebTime {
   std::size_t Requests = 0;
   TCertificateFacts Certificate;
   bool DatesLeftForLater = false;  // this computer's clock was outside the certificate's dates
+  // Why the range is what the answers say one by one, a second and more, and not the
+  // search's: "its Date clock contradicted itself". Empty where the search confirmed
+  // its range.
+  std::string Widened;
   std::optional<TIdPeer> Peer;     // the server's address, where the connection went to it directly
   std::optional<std::string> Proxy;  // the proxy the connection went through
 };
