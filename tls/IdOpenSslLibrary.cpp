@@ -112,16 +112,13 @@ std::string SubjectText(const X509_NAME* name) {
   return std::string(data, static_cast<std::size_t>(length));
 }
 
-// A name as people call it: its common name, else the whole of it.
-std::string NameOf(const X509_NAME* name) {
-  const int at = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
-  const ASN1_STRING* common = at >= 0 ? X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)) : nullptr;
-  unsigned char* utf8 = nullptr;
-  const int length = common != nullptr ? ASN1_STRING_to_UTF8(&utf8, common) : -1;
+// A name as people call it: its common name, else the whole of it. (Read into a buffer
+// of its own: OpenSSL's freeing macros would write this file's name into the module.)
+std::string NameOf(X509_NAME* name) {
+  char common[256];
+  const int length = X509_NAME_get_text_by_NID(name, NID_commonName, common, sizeof common);
   if (length <= 0) return SubjectText(name);
-  std::string text(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
-  OPENSSL_free(utf8);
-  return text;
+  return std::string(common, static_cast<std::size_t>(length));
 }
 
 // A certificate's SubjectPublicKeyInfo, DER; empty when it can't be had.
