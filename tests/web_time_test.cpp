@@ -544,7 +544,7 @@ TEST_F(WebServerTest, AServerThatClosesEachConnectionIsAskedOnANewOne) {
   ASSERT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason;
   const TServerAnswer& answer = report.Answers.front();
   EXPECT_GE(answer.Requests, 2u);
-  EXPECT_EQ(answer.Widened, "it closed the connection between the two answers that confirm its second's change");
+  EXPECT_EQ(answer.Widened, "the two answers that confirm its second's change came on two connections");
   ASSERT_TRUE(answer.Interval);
   EXPECT_LE(answer.Interval->Low, 5.0);
   EXPECT_GE(answer.Interval->High, 5.0);
@@ -594,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {0, 0.3},
                                     true,
                                     {"its Date clock contradicted itself",
-                                     "it closed the connection between the two answers that confirm its second's change"}},
+                                     "the two answers that confirm its second's change came on two connections"}},
                     NotOneClockCase{"backendsOfTwoCertificates",
                                     "web-backends-certificates",
                                     {0, 0.3},

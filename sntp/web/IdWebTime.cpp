@@ -124,7 +124,7 @@ TWebTime AskWebServer(const TWebServer& server, TCertificateDates dates, const T
       }
       if (search.Contradicted()) time.Widened = "its Date clock contradicted itself";
       if (search.ConfirmationBroken())
-        time.Widened = "it closed the connection between the two answers that confirm its second's change";
+        time.Widened = "the two answers that confirm its second's change came on two connections";
       time.Low = search.Low();
       time.High = search.High();
       time.RoundTrip = search.RoundTrip();
