@@ -218,9 +218,10 @@ echo "ahead $ahead_name $bind" >> names
 bind=127.0.0.1
 ke_port_wanted=
 
-# Whether something listens at ADDRESS:PORT within 5 s.
+# Whether something listens at ADDRESS:PORT within 30 s: a chronyd under libfaketime
+# took over 5 s to start beside a build that loaded every core.
 listens_soon() {
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     ss -Htln "src = $1 and sport = :$2" | grep -q . && return 0
     sleep 0.05
   done
