@@ -74,21 +74,32 @@ void ForgetStampIds(SOCKET socket) {
   lastStampIds.erase(socket);
 }
 
-// The system's stamp of the departure numbered `id`, once it is there: when, by the
-// system clock, the performance counter read `stamp` (the counter software stamps are
-// taken with).
-std::optional<TInstant> DepartureStamp(SOCKET socket, UINT32 id) {
+// The performance counter now: what software stamps are taken with.
+UINT64 CounterNow() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<UINT64>(now.QuadPart);
+}
+
+// The system's stamp of the departure numbered `id`, once it is there: the performance
+// counter's reading then.
+std::optional<UINT64> DepartureStamp(SOCKET socket, UINT32 id) {
   UINT64 stamp = 0;
   DWORD returned = 0;
   if (WSAIoctl(socket, SIO_GET_TX_TIMESTAMP, &id, sizeof id, &stamp, sizeof stamp, &returned, nullptr, nullptr) != 0)
     return std::nullopt;
-  LARGE_INTEGER now;
-  LARGE_INTEGER frequency;
-  QueryPerformanceCounter(&now);
+  return stamp;
+}
+
+// When, by the system clock, the performance counter read `stamp`, which is not later
+// than its reading now.
+TInstant CounterInstant(UINT64 stamp) {
+  const UINT64 now = CounterNow();
   const TInstant wallNow = std::chrono::system_clock::now();
+  LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  const auto ticks = static_cast<long double>(static_cast<UINT64>(now.QuadPart) - stamp);
-  const std::chrono::duration<long double> age(ticks / static_cast<long double>(frequency.QuadPart));
+  const std::chrono::duration<long double> age(static_cast<long double>(now - stamp) /
+                                               static_cast<long double>(frequency.QuadPart));
   return wallNow - std::chrono::duration_cast<TInstant::duration>(age);
 }
 
@@ -193,16 +204,17 @@ int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_
   message.lpBuffers = &buffer;
   message.dwBufferCount = 1;
   message.Control = {sizeof control, control};
-  const TInstant before = std::chrono::system_clock::now();
+  const UINT64 before = CounterNow();
   DWORD count = 0;
   if (Uninterrupted([&] { return WSASendMsg(Native(socket), &message, 0, &count, nullptr, nullptr); }) == SOCKET_ERROR)
     return WSAGetLastError();
   sent = count;
   const auto deadline = std::chrono::steady_clock::now() + IdDepartureStampWait;
   do {
-    if (const std::optional<TInstant> stamp = DepartureStamp(Native(socket), id)) {
-      // A stamp of the network card's own clock (a hardware stamp) is no time of this one.
-      if (*stamp >= before && *stamp <= std::chrono::system_clock::now()) departed = stamp;
+    if (const std::optional<UINT64> stamp = DepartureStamp(Native(socket), id)) {
+      // Only a reading of the counter taken while the send was under way is a time of
+      // this one's: a stamp of the network card's own clock (a hardware stamp) is none.
+      if (*stamp >= before && *stamp <= CounterNow()) departed = CounterInstant(*stamp);
       break;
     }
     std::this_thread::yield();
