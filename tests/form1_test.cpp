@@ -130,7 +130,7 @@ TEST_F(Form1Test, WakeWithTheAutomaticSyncOnSyncsOnceAfterTheNetworkSettles) {
   for (int wake = 0; wake < 3; ++wake) FWindows.Window.Wake();
   EXPECT_TRUE(FWindows.WakeTicks.Running);
   EXPECT_EQ(FWindows.WakeTicks.Starts, waitStarts + 1);
-  EXPECT_EQ(FWindows.WakeTicks.Interval, WakeSettleTime);
+  EXPECT_EQ(FWindows.WakeTicks.Interval, 2000);
   EXPECT_EQ(FServer.Requests(), 0);
 
   FWindows.WakeTicks.Tick();
@@ -175,13 +175,13 @@ TEST_P(Form1WakeHoldOffTest, OneWakeSyncForTheIntervalOrAMinute) {
   EXPECT_FALSE(FWindows.WakeTicks.Running);
 
   FWindows.Window.Wake();
-  EXPECT_EQ(FWindows.WakeTicks.Interval, WakeSettleTime);
+  EXPECT_EQ(FWindows.WakeTicks.Interval, 2000);
   FWindows.WakeTicks.Tick();
   EXPECT_EQ(FServer.Requests(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, Form1WakeHoldOffTest,
-                         testing::Values(HoldOffCase{"shortInterval", "5000", WakeHoldOffTime},
+                         testing::Values(HoldOffCase{"shortInterval", "5000", 60000},
                                          HoldOffCase{"longInterval", "120000", 120000}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

@@ -1,48 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "sntp/IdException.h"
+#include "LinuxTestSupport.h"
 #include "LookupInterceptor.h"
+#include "sntp/IdException.h"
 #include "sntp/IdHost.h"
 
 namespace {
 
-// Resolves a name in a child process that has a network of its own with nothing in
-// it, so no query leaves this machine. The child reports "address N" or
-// "error N <message>"; an empty report means it crashed or hung.
+// Resolves a name in a network of its own, so no query leaves this machine: "address
+// N" or "error N <message>"; empty where the child crashed or hung.
 std::string ResolveOffline(const std::string& host) {
-  int report[2];
-  if (pipe(report) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) _exit(77);
-    alarm(20);
-    std::string outcome;
+  return InANetworkOfItsOwn([&]() -> std::string {
     try {
-      outcome = "address " + AddressText(ResolveHost(host));
+      return "address " + AddressText(ResolveHost(host));
     } catch (const EIdSocketError& error) {
-      outcome = "error " + std::to_string(error.LastError()) + " " + error.Message();
+      return "error " + std::to_string(error.LastError()) + " " + error.Message();
     }
-    [[maybe_unused]] const ssize_t written = write(report[1], outcome.data(), outcome.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string outcome;
-  char chunk[512];
-  for (ssize_t n; (n = read(report[0], chunk, sizeof chunk)) > 0;) outcome.append(chunk, static_cast<std::size_t>(n));
-  close(report[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return "no namespace";
-  return outcome;
+  });
 }
 
 struct NameCase {

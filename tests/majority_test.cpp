@@ -180,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, "clock set at the user's word", true,
                     "Source: 3 of 3 NTS servers agree, authenticated, but all three chains end in Quorvel Test CA: "
                     "whoever holds it can vouch for them all\n"},
+        // Two authenticated servers, even of two anchors, are fewer than three: a person decides.
+        NtsListCase{"twoAgreeOnABigStep", {"honest-1", "second-root"}, -2000s, TSyncOutcome::Set, 0ms, {},
+                    "clock set at the user's word", true,
+                    "Source: 2 of 2 NTS servers agree, authenticated, but fewer than three\n"},
+        NtsListCase{"twoAgreeOnABigStepAtATick", {"honest-1", "second-root"}, -2000s, TSyncOutcome::NotSet, 0ms, {},
+                    "needs a person's word: an automatic sync doesn't make it", std::nullopt, "",
+                    TSyncTrigger::Automatic},
+        // A server alone whose time lies outside its own certificate's dates has no vote to
+        // lose: its time goes to the step rule, which asks.
+        NtsListCase{"oneOutsideItsCertificateAlone", {"future-1"}, 0s, TSyncOutcome::NotSet, 0ms, {},
+                    "a change of the clock by 400 days forward (", false, "This computer's clock is 400 days behind."},
         NtsListCase{"clockTwoHoursBehindOneAnchorAtATick", {"honest-1", "honest-2", "honest-3"}, -2h,
                     TSyncOutcome::NotSet, 0ms, {},
                     "a change of the clock by 2 hours forward (3 of 3 NTS servers agree, authenticated, but all three "
@@ -651,6 +662,23 @@ TEST(ServerListWaitTest, AsksEveryServerAtOnceWhileTheWindowKeepsItsTurns) {
     EXPECT_LT(*last - *first, ReplyDelay) << "round " << round << ": one server after another";
   }
   EXPECT_LT(LongestGap(start, turns, end), LongestWaitForATurn);
+}
+
+// A list of as many servers as a list may name is asked, every one.
+TEST(ServerListLengthTest, ListOfSixteenServersIsAsked) {
+  ShiftedRealClock clock(0s);
+  const FakeNtpServer server(AnswerAhead(5s));
+  TIdSNTP like;
+  like.SetPort(server.Port());
+  TServerGroup group;
+  std::string list;
+  for (int i = 1; i <= 16; ++i) list += "127.0.0.1 ";
+
+  const TSyncReport report = group.Sync(list, like, TSyncTrigger::User, NoQuestion);
+
+  EXPECT_EQ(report.Answers.size(), 16u);
+  EXPECT_GE(server.Requests(), 16);
+  EXPECT_EQ(report.Outcome, TSyncOutcome::Set) << report.Reason << report.Box;
 }
 
 // A list longer than a list may be is refused with a box before anything is made for

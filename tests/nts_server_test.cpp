@@ -54,6 +54,24 @@ protected:
   std::optional<ScopedTrust> FTrust;
 };
 
+// Keys whose key exchange left the certificate's dates for later serve what leaves them
+// so again; an exchange that checks the dates makes a key exchange of its own, which
+// fails while this clock is still far off.
+TEST_F(NtsTest, KeysMadeWithTheDatesLeftForLaterAreNotKeptForACheckingExchange) {
+  ShiftedRealClock clock(std::chrono::days(400));
+  const TNtsServer server{"localhost", FPlace.KeyExchangePort};
+  TNtsClient client;
+  client.Prepare(server, Chronyd(), TCertificateDates::LeaveForLater);
+  ASSERT_NE(client.Session(), nullptr);
+  EXPECT_TRUE(client.Session()->DatesLeftForLater);
+  const TNtsKeys keys = client.Session()->Keys;
+
+  client.Prepare(server, Chronyd(), TCertificateDates::LeaveForLater);
+  EXPECT_EQ(client.Session()->Keys.ClientToServer, keys.ClientToServer) << "a second key exchange";
+
+  EXPECT_THROW(client.Prepare(server, Chronyd(), TCertificateDates::Check), EIdNtsCertificateDates);
+}
+
 // Against chronyd, a clock ten minutes ahead is set to the server's time, which is this
 // machine's, and the record says the time was authenticated and by whom.
 TEST_F(NtsTest, SyncWithChronydSetsTheClockAndSaysItWasAuthenticated) {

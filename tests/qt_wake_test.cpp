@@ -88,7 +88,8 @@ TEST(QtWakeTest, ResumeFromSleepSyncsAtOnceWhileTheAutomaticSyncIsOn) {
   const auto resumed = std::chrono::steady_clock::now();
   logind.PrepareForSleep(false);
   ASSERT_TRUE(WaitUntil(requested, 3000)) << "no sync within 3 s of the resume";
-  EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::milliseconds(WakeSettleTime));
+  // The network has two seconds to settle first.
+  EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::seconds(2));
 }
 
 }  // namespace

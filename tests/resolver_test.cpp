@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FakeNtpServer.h"
+#include "LinuxTestSupport.h"
 #include "LookupInterceptor.h"
 #include "SntpProbe.h"
 #include "TestSupport.h"
@@ -131,25 +132,48 @@ TEST_F(LookupTurnsTest, OffTheWindowsThreadTheLookupRunsWhereItIsAsked) {
 }
 
 // A name that answered in one sync and has no address in the next leaves no peer
-// behind: the address it had is another entry's, which still votes.
+// behind: the address it had is another entry's, and neither is the other's server,
+// whichever comes first.
 TEST(ServerListLookupTest, NameGoneSinceTheLastSyncIsNoOtherEntrysServer) {
   const std::vector<std::unique_ptr<FakeNtpServer>> servers = FakeServersOnOnePort({AnswerAhead(5s), AnswerAhead(5s)});
-  ShiftedRealClock clock(0s);
-  TIdSNTP like;
-  like.SetPort(servers[0]->Port());
-  TServerGroup group;
-  const std::string list = std::string(VanishingHost) + " 127.0.0.1 127.0.0.2";
-  ASSERT_EQ(group.Sync(list, like, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::Set);
-  clock.Settings.clear();
+  for (const bool goneFirst : {true, false}) {
+    ShiftedRealClock clock(0s);
+    TIdSNTP like;
+    like.SetPort(servers[0]->Port());
+    TServerGroup group;
+    const std::string list = goneFirst ? std::string(VanishingHost) + " 127.0.0.1 127.0.0.2"
+                                       : std::string("127.0.0.1 ") + VanishingHost + " 127.0.0.2";
+    ASSERT_EQ(group.Sync(list, like, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::Set);
 
-  const LookupInterceptor::ScopedNameTakenAway gone;
-  const TSyncReport report = group.Sync(list, like, TSyncTrigger::User, NoQuestion);
+    const LookupInterceptor::ScopedNameTakenAway gone;
+    const TSyncReport report = group.Sync(list, like, TSyncTrigger::User, NoQuestion);
 
-  ASSERT_EQ(report.Answers.size(), 3u);
-  EXPECT_EQ(report.Answers[0].State, TServerState::Failed);
-  EXPECT_EQ(report.Answers[1].State, TServerState::Answered);
-  EXPECT_EQ(report.Answers[1].SameServerAs, "") << report.Box;
-  EXPECT_EQ(report.Agreement, "2 of 3 servers agree") << report.Box;
+    ASSERT_EQ(report.Answers.size(), 3u);
+    const std::size_t vanished = goneFirst ? 0 : 1;
+    EXPECT_EQ(report.Answers[vanished].State, TServerState::Failed);
+    for (const TServerAnswer& answer : report.Answers) EXPECT_EQ(answer.SameServerAs, "") << report.Box;
+    EXPECT_EQ(report.Agreement, "2 of 3 servers agree") << report.Box;
+  }
+}
+
+// A plain server the network has no route to fails at its send, as a refused or
+// unreachable NTS key exchange fails; but only NTS servers' failures say that the
+// network may block NTS: a plain server's say what failed, alone or in a list.
+TEST(ServerListLookupTest, PlainServerOutOfReachIsNoSignOfBlockedNts) {
+  for (const std::string text : {"192.0.2.1", "192.0.2.1 192.0.2.2"}) {
+    const std::string said = InANetworkOfItsOwn([&]() -> std::string {
+      TIdSNTP like;
+      TServerGroup group;
+      try {
+        return group.Sync(text, like, TSyncTrigger::User, NoQuestion).Box;
+      } catch (const Exception& error) {
+        return MessageOnOneLine(error);
+      }
+    });
+    if (said == "no namespace") GTEST_SKIP() << "no network namespace can be made here";
+    EXPECT_NE(said.find("Socket Error # 10051"), std::string::npos) << said;
+    EXPECT_EQ(said.find("NTS"), std::string::npos) << said;
+  }
 }
 
 // A list whose every name the resolver gives no answer for says the computer seems

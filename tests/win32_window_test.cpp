@@ -22,6 +22,7 @@
 #include "ui/Unit1Design.h"
 #include "ui/UnitConst.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/Tooltip.h"
 
 namespace {
 
@@ -245,6 +246,20 @@ std::wstring StatusTooltip(TWin32MainWindow& form) {
   return TooltipText(form, form.Panel1.Tooltip(), form.Panel1.Handle());
 }
 
+// A control's tooltip window is made with its first hint that says something: an empty
+// one (an empty server field) makes none; one emptied later shows nothing.
+TEST_F(Win32WindowTest, AnEmptyHintMakesNoTooltip) {
+  TWin32Tooltip tooltip;
+  tooltip.Attach(Form().Handle(), Form().Label4.Handle());
+  tooltip.SetHint("");
+  EXPECT_EQ(tooltip.Handle(), nullptr);
+  tooltip.SetHint("a hint");
+  ASSERT_NE(tooltip.Handle(), nullptr);
+  EXPECT_EQ(TooltipText(Form(), tooltip.Handle(), Form().Label4.Handle()), L"a hint");
+  tooltip.SetHint("");
+  EXPECT_EQ(TooltipText(Form(), tooltip.Handle(), Form().Label4.Handle()), L"");
+}
+
 // The server field scrolls; its tooltip shows the whole text, a server a line, and
 // follows the text as it changes.
 TEST_F(Win32WindowTest, ServerFieldsTooltipShowsEveryServerOfItsText) {
@@ -314,7 +329,8 @@ TEST(Win32WakeTest, ResumeSyncsAtOnceWhileTheAutomaticSyncIsOn) {
   resume();
 
   ASSERT_TRUE(PumpUntil(requested, 3000)) << "no sync within 3 s of the resume";
-  EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::milliseconds(WakeSettleTime));
+  // The network has two seconds to settle first.
+  EXPECT_GE(std::chrono::steady_clock::now() - resumed, std::chrono::seconds(2));
   const int oneSync = server.Requests();
   PumpUntil([] { return false; }, 2500);
   EXPECT_EQ(server.Requests(), oneSync) << "the two messages of one resume synced twice";
