@@ -48,7 +48,9 @@ std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& pl
 // its answer), "web-interim" (which answers with interim answers alone, as fast as it
 // can), "web-jumping" (whose Date jumps 5 s ahead and back at every other answer),
 // "web-backends" (two backends 0.3 s apart behind one name, a new connection each
-// answer), "web-backends-certificates" (the same, a certificate each); and the proxies "proxy", "proxy-password", "proxy-interim" (which answers
+// answer), "web-backends-certificates" (the same, a certificate each), "web-two-dates"
+// (two Date headers), "web-body" (a body after a HEAD answer's head), "web-old-tls"
+// (TLS 1.0 and 1.1 alone); each takes ALPN http/1.1 alone; and the proxies "proxy", "proxy-password", "proxy-interim" (which answers
 // CONNECT so) and "proxy-inspecting" (which ends TLS itself for web-a.example,
 // web-b.example and web-c.example, its Date 730 days ahead), each its port alone
 // (Https). Empty when the run started none.

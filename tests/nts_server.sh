@@ -36,7 +36,10 @@
 #                                   web-backends as two backends 0.3 s apart behind
 #                                   one name, a new connection each answer, and
 #                                   web-backends-certificates the same with a
-#                                   certificate each; and
+#                                   certificate each, web-two-dates with two Date
+#                                   headers, web-body that sends a body after a HEAD
+#                                   answer's head, web-old-tls of TLS 1.0 and 1.1
+#                                   alone (each TLS one takes ALPN http/1.1 alone); and
 #                                   proxies that do CONNECT alone
 #                                   (tests/connect_proxy.py), "proxy PORT",
 #                                   "proxy-password PORT" (which asks for a password),
@@ -127,7 +130,7 @@ done
 certificate second-root localhost second-ca -1d 2
 certificate stranger localhost other-ca -1d 2
 for name in web-1 web-2 web-3 web-ahead web-no-date web-trickle web-counted web-close web-interim web-jumping \
-  web-backends web-backends-other; do
+  web-backends web-backends-other web-two-dates web-body web-old-tls; do
   certificate "$name" localhost first-ca -1d 2
 done
 certificate web-second-root localhost second-ca -1d 2
@@ -275,6 +278,10 @@ web_options="--close --turns 0.3"
 web web-backends web-backends
 web_options="--close --turns 0.3 --other-cert $dir/web-backends-other.pem --other-key $dir/web-backends-other.key"
 web web-backends-certificates web-backends
+for option in two-dates body old-tls; do
+  web_options=--$option
+  web "web-$option" "web-$option"
+done
 web_options=
 # 730 days: the Date the inspecting proxy tells, ahead of this clock.
 for name in proxy proxy-password proxy-interim proxy-inspecting; do

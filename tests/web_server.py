@@ -2,11 +2,13 @@
 """A web server for the tests: answers HEAD and GET with an empty 200, keeping the
 connection open (HTTP/1.1), over TLS on one port and in plain HTTP on another (the
 twin that htpdate, which has no TLS here, asks). Its Date is its own clock's, so under
-libfaketime it runs ahead.
+libfaketime it runs ahead. Over TLS it answers only a client that took ALPN http/1.1,
+as HTTP/2-capable servers tell the protocol apart, and closes on any other.
 
   web_server.py --cert PEM --key KEY [--https PORT] [--http PORT] [--no-date]
                 [--trickle] [--close] [--count FILE] [--interim-flood]
                 [--jump SECONDS] [--turns SECONDS [--other-cert PEM --other-key KEY]]
+                [--two-dates] [--body] [--old-tls]
 
 --no-date sends no Date header; --trickle sends each answer a byte every 50 ms;
 --close closes the connection after each answer (Connection: close); --count appends
@@ -14,7 +16,9 @@ a line to FILE for each request; --interim-flood answers each request with
 "100 Continue" heads, as fast as it can, for 20 s, and never with a final answer;
 --jump tells every other answer's Date SECONDS ahead, a clock that jumps to and fro;
 --turns tells every other connection's Dates SECONDS ahead, as two backends behind one
-name do, those with --other-cert's certificate where it is given."""
+name do, those with --other-cert's certificate where it is given; --two-dates sends
+two Date headers; --body sends a body after the head of a HEAD answer, in the same
+write; --old-tls speaks TLS 1.0 and 1.1 alone."""
 import argparse
 import http.server
 import ssl
@@ -50,6 +54,9 @@ def main():
     parser.add_argument("--turns", type=float, default=0)
     parser.add_argument("--other-cert")
     parser.add_argument("--other-key")
+    parser.add_argument("--two-dates", action="store_true")
+    parser.add_argument("--body", action="store_true")
+    parser.add_argument("--old-tls", action="store_true")
     options = parser.parse_args()
     count_lock = threading.Lock()
     turn_lock = threading.Lock()
@@ -80,6 +87,9 @@ def main():
             return super().date_time_string(time.time() + ahead)
 
         def do_HEAD(self):
+            if hasattr(self.connection, "selected_alpn_protocol") and self.connection.selected_alpn_protocol() != "http/1.1":
+                self.close_connection = True
+                return
             if options.count:
                 with count_lock, open(options.count, "a") as count:
                     count.write("%s\n" % self.path)
@@ -91,6 +101,8 @@ def main():
             self.send_header("Server", "quorvel-test")
             if not options.no_date:
                 self.send_header("Date", self.date_time_string())
+            if options.two_dates:
+                self.send_header("Date", self.date_time_string())
             self.send_header("Content-Length", "0")
             if options.close:
                 self.send_header("Connection", "close")
@@ -101,6 +113,8 @@ def main():
         def flush_headers(self):
             data = b"".join(getattr(self, "_headers_buffer", []))
             self._headers_buffer = []
+            if options.body:
+                data += b"a body that a HEAD answer must not carry"
             if options.trickle:
                 for i in range(len(data)):
                     self.wfile.write(data[i:i + 1])
@@ -118,10 +132,16 @@ def main():
     if options.https:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.cert, options.key)
+        context.set_alpn_protocols(["http/1.1"])
+        if options.old_tls:
+            context.set_ciphers("DEFAULT@SECLEVEL=0")
+            context.minimum_version = ssl.TLSVersion.TLSv1
+            context.maximum_version = ssl.TLSVersion.TLSv1_1
         if options.other_cert:
             # Every other handshake shows the other backend's certificate.
             other_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             other_context.load_cert_chain(options.other_cert, options.other_key)
+            other_context.set_alpn_protocols(["http/1.1"])
             handshakes = {"count": 0}
 
             def choose(connection, name, chosen):

@@ -81,17 +81,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The head of an answer
 
+// The answer that counts comes after any interim one: 100 Continue, or 103 Early Hints
+// with its own headers (and a Date of its own).
 TEST(HttpHeadReaderTest, ReadsAHeadThatComesAByteAtATime) {
-  const std::string answer =
-      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\nServer: x\r\n\r\nafter";
-  THttpHeadReader reader;
-  std::size_t at = 0;
-  while (reader.Read(Bytes(answer.substr(at, 1))) == THttpHeadState::Incomplete) ASSERT_LT(++at, answer.size());
-  EXPECT_EQ(at, answer.size() - 1 - std::string("after").size());
-  EXPECT_EQ(reader.Head().Status, 200);
-  EXPECT_EQ(reader.Head().StatusText, "200 OK");
-  EXPECT_EQ(reader.Head().Values("date"), std::vector<std::string>{"Sun, 06 Nov 1994 08:49:37 GMT"});
-  EXPECT_TRUE(reader.Head().KeepsConnection);
+  for (const std::string interim :
+       {"HTTP/1.1 100 Continue\r\n\r\n",
+        "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\nDate: Sat, 05 Nov 1994 00:00:00 GMT\r\n\r\n"}) {
+    const std::string answer =
+        interim + "HTTP/1.1 200 OK\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\nServer: x\r\n\r\nafter";
+    THttpHeadReader reader;
+    std::size_t at = 0;
+    while (reader.Read(Bytes(answer.substr(at, 1))) == THttpHeadState::Incomplete) ASSERT_LT(++at, answer.size());
+    EXPECT_EQ(at, answer.size() - 1 - std::string("after").size());
+    EXPECT_EQ(reader.Head().Status, 200);
+    EXPECT_EQ(reader.Head().StatusText, "200 OK");
+    EXPECT_EQ(reader.Head().Values("date"), std::vector<std::string>{"Sun, 06 Nov 1994 08:49:37 GMT"});
+    EXPECT_TRUE(reader.Head().KeepsConnection);
+  }
 }
 
 struct KeepCase {
@@ -400,6 +406,42 @@ INSTANTIATE_TEST_SUITE_P(
                     DateRangeCase{"Thu, 01 Jan 1970 00:00:00 GMT", nullptr},
                     DateRangeCase{"Wed, 31 Dec 2199 23:59:59 GMT", nullptr}));
 
+struct RoundTripsCase {
+  const char* Name;
+  std::function<std::chrono::nanoseconds(std::size_t request)> RoundTrip;
+  std::chrono::nanoseconds Widest;
+  friend void PrintTo(const RoundTripsCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class DateSearchRoundTripsTest : public testing::TestWithParam<RoundTripsCase> {};
+
+// Round trips that vary within a search, against many servers: each range holds the
+// offset, confirmed, and is as narrow as the shortest round trip allows, which the
+// search keeps and places each request half of ahead of its threshold. (Measured: a
+// first slow answer left the range twice as wide where the longest was kept; a long
+// round trip's range passed two round trips where a whole one was placed ahead.)
+TEST_P(DateSearchRoundTripsTest, EndsAsNarrowAsTheShortestRoundTripAllows) {
+  std::mt19937 random(3);
+  for (int run = 0; run < 100; ++run) {
+    const std::chrono::nanoseconds offset = Ms(std::uniform_real_distribution<>(-3000, 3000)(random));
+    const TDateSearch search =
+        SearchAgainst({offset, GetParam().RoundTrip}, Ms(std::uniform_real_distribution<>(0, 1000)(random))).Search;
+    EXPECT_TRUE(search.Confirmed());
+    EXPECT_LE(search.Low(), offset);
+    EXPECT_GE(search.High(), offset);
+    EXPECT_LE(search.High() - search.Low(), GetParam().Widest) << "offset " << offset.count() << " ns";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, DateSearchRoundTripsTest,
+    testing::Values(
+        // A cold first connection, then a near server.
+        RoundTripsCase{"firstAnswerSlow", [](std::size_t request) { return request == 0 ? Ms(60) : Ms(0.3); }, Ms(45)},
+        RoundTripsCase{"farAway", Always(Ms(80)), Ms(161)},
+        RoundTripsCase{"takingTurns", [](std::size_t request) { return request % 2 == 0 ? Ms(0.3) : Ms(20); }, Ms(62)}),
+    [](const testing::TestParamInfo<RoundTripsCase>& info) { return std::string(info.param.Name); });
+
 // A server whose clock jumps contradicts itself: the search ends, with the range its
 // answers give one by one.
 TEST(DateSearchTest, AServerWhoseClockJumpsContradictsItself) {
@@ -480,7 +522,7 @@ protected:
     const auto place = RunningNtsServer();
     if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test` and `make test-windows`";
     FServers = RunningWebServers(*place);
-    if (FServers.size() < 18) GTEST_SKIP() << "the web servers did not start";
+    if (FServers.size() < 21) GTEST_SKIP() << "the web servers did not start";
     FDir = place->Dir;
     FTrust.emplace(place->Dir + "/ca.pem");
     FLike.SetKeyExchangeTimeout(3000);
@@ -635,8 +677,36 @@ INSTANTIATE_TEST_SUITE_P(
                     // A byte every 50 ms: the answer isn't whole within its time limit.
                     RefusedCase{"trickles", "web-trickle", "no whole answer within 1000 ms of the request"},
                     // "100 Continue" as fast as it can, and never an answer.
-                    RefusedCase{"floodsInterimAnswers", "web-interim", "no whole answer within 1000 ms of the request"}),
+                    RefusedCase{"floodsInterimAnswers", "web-interim", "no whole answer within 1000 ms of the request"},
+                    // Which of them would be the server's second?
+                    RefusedCase{"twoDates", "web-two-dates", "its answer has 2 Date headers"},
+                    // TLS 1.0 and 1.1 are refused whatever OpenSSL's own defaults allow.
+                    RefusedCase{"oldTls", "web-old-tls", "the server speaks neither TLS 1.2 nor 1.3"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Name); });
+
+// A web server alone with this clock far off: its certificate's dates are checked, as
+// an NTS server's alone are, and the box says which clock may be wrong.
+TEST_F(WebServerTest, AServerAloneWithTheClockFarOffIsRefusedForItsDates) {
+  ShiftedRealClock clock(std::chrono::days(400));
+  const std::string said = Raised(Server("web-1"));
+  EXPECT_NE(said.find("failed: its certificate is good, but not at this computer's time. This computer's clock reads "),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(clock.Settings.empty());
+}
+
+// A HEAD answer that carries a body leaves its connection unfit for the next request:
+// the server is asked again on a new one, and its time comes as a server's that closes
+// its connections. (The tests' web servers take ALPN http/1.1 alone: every sync here
+// offers it.)
+TEST_F(WebServerTest, AServerThatSendsABodyAfterHeadIsAskedOnNewConnections) {
+  ShiftedRealClock clock(0ms);
+  const TSyncReport report = Sync(Server("web-body"));
+  EXPECT_NE(report.Outcome, TSyncOutcome::Failed) << report.Reason;
+  EXPECT_GE(report.Answers.front().Requests, 2u);
+  EXPECT_EQ(report.Answers.front().Widened,
+            "the two answers that confirm its second's change came on two connections");
+}
 
 // The certificate names localhost, not the address it is reached at.
 TEST_F(WebServerTest, AServerWhoseCertificateNamesAnotherHostIsRefused) {
@@ -868,17 +938,23 @@ TEST_F(WebServerTest, AProxyOfTheUsersSettingsThatAsksForAPasswordGetsAClearBox)
   EXPECT_NE(said.find("asks for a password (407 Proxy Authentication Required)"), std::string::npos) << said;
 }
 #else
-// The environment's proxy, as on Linux, for one test.
+// The environment's proxy, as on Linux, for one test: in the variables' lower-case
+// names, as curl reads first, or in upper case alone.
 class ScopedProxy {
 public:
-  ScopedProxy(const std::string& proxy, const std::string& exempt) {
-    setenv("https_proxy", proxy.c_str(), 1);
-    setenv("no_proxy", exempt.c_str(), 1);
+  ScopedProxy(const std::string& proxy, const std::string& exempt, bool upperCase = false)
+      : FProxy(upperCase ? "HTTPS_PROXY" : "https_proxy"), FExempt(upperCase ? "NO_PROXY" : "no_proxy") {
+    setenv(FProxy, proxy.c_str(), 1);
+    setenv(FExempt, exempt.c_str(), 1);
   }
   ~ScopedProxy() {
-    unsetenv("https_proxy");
-    unsetenv("no_proxy");
+    unsetenv(FProxy);
+    unsetenv(FExempt);
   }
+
+private:
+  const char* FProxy;
+  const char* FExempt;
 };
 
 TEST_F(WebServerTest, GoesThroughAProxyThatDoesConnectAlone) {
@@ -931,12 +1007,15 @@ TEST_F(WebServerTest, ThreeNamesBehindOneInspectingProxyMakeNoBigStepUnasked) {
 }
 
 TEST_F(WebServerTest, NoProxyExemptsTheServer) {
-  ShiftedRealClock clock(0ms);
-  // A proxy nobody listens at: only an exempt server is reached.
-  const ScopedProxy proxy("http://127.0.0.1:9", "example.com,localhost");
-  const TSyncReport report = Sync(Server("web-1"));
-  EXPECT_NE(report.Outcome, TSyncOutcome::Failed) << report.Reason;
-  EXPECT_EQ(report.Answers.front().Address, "127.0.0.1");
+  for (const bool upperCase : {false, true}) {
+    ShiftedRealClock clock(0ms);
+    TServerGroup group;
+    // A proxy nobody listens at: only an exempt server is reached.
+    const ScopedProxy proxy("http://127.0.0.1:9", "example.com,localhost", upperCase);
+    const TSyncReport report = group.Sync(Server("web-1"), FLike, TSyncTrigger::User, NoQuestion);
+    EXPECT_NE(report.Outcome, TSyncOutcome::Failed) << report.Reason;
+    EXPECT_EQ(report.Answers.front().Address, "127.0.0.1") << (upperCase ? "NO_PROXY" : "no_proxy");
+  }
 }
 #endif
 
