@@ -290,7 +290,10 @@ TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
   // The line above the status says when and by how much, and who gave the time.
   const std::wstring last = TextOf(form.Label4.Handle());
   EXPECT_EQ(last.rfind(L"Last sync ", 0), 0u) << last;
-  EXPECT_NE(last.find(L": clock set +5.0"), std::wstring::npos) << last;
+  // The change, to the millisecond the conversions and Wine's timing may lose.
+  const std::size_t change = last.find(L": clock set +");
+  ASSERT_NE(change, std::wstring::npos) << last;
+  EXPECT_NEAR(std::wcstod(last.c_str() + change + 13, nullptr), 5.0, 0.005) << last;
   EXPECT_NE(last.find(L" s; 127.0.0.1, plain SNTP, not authenticated"), std::wstring::npos) << last;
 
   // The next sync's own line replaces the tooltip; the last sync that brought a time stays in sight.
