@@ -16,20 +16,44 @@ const std::string Refused = "reply not usable: Kiss-o'-Death DENY, not asked aga
 TSyncRecordEntry Success(double change, const std::string& server = "time.example.org",
                          const std::string& address = "192.0.2.1") {
   const std::string reason = change == 0 ? NoNeed : "clock set, hardware clock follows";
-  return {server, address, {}, false, reason, change, TLogLevel::Info, server + " (" + address + "): " + reason};
+  return {server, address, {}, false, reason, change, TLogLevel::Info, server + " (" + address + "): " + reason, reason};
 }
 
 TSyncRecordEntry Failure(const std::string& reason, const std::string& server = "time.example.org",
                          const std::string& address = "192.0.2.1") {
-  return {server, address, {}, true, reason, 0, TLogLevel::Warning, server + " (" + address + "): " + reason};
+  return {server, address, {}, true, reason, 0, TLogLevel::Warning, server + " (" + address + "): " + reason, reason};
 }
 
 // A sync from a list of three servers, `outvoted` those the majority outvoted.
 TSyncRecordEntry ListSuccess(const std::string& outvoted) {
   const std::string reason = "clock set, hardware clock follows";
   return {"a b c", "192.0.2.1 192.0.2.2 192.0.2.3", outvoted, false, reason, 0.002, TLogLevel::Notice,
-          "a b c: 2 of 3 servers agree: ...: " + reason};
+          "a b c: 2 of 3 servers agree: ...: " + reason, reason};
 }
+
+// A list of three that found no majority, as its record entry is made: a answered with
+// `offset`, b and c failed as `b` and `c` say.
+TSyncRecordEntry ListFailure(double offset, const std::string& b, const std::string& c) {
+  TSyncReport report;
+  report.Outcome = TSyncOutcome::Failed;
+  report.Agreement = "1 of 3 servers agree";
+  report.Reason = "1 of 3 servers agree; a time is set when 2 do";
+  TServerAnswer answered;
+  answered.Server = "a";
+  answered.State = TServerState::Answered;
+  answered.Address = "192.0.2.1";
+  answered.Offset = offset;
+  report.Answers = {answered, {}, {}};
+  for (const auto& [index, detail] : {std::pair{1, b}, std::pair{2, c}}) {
+    report.Answers[index].Server = index == 1 ? "b" : "c";
+    report.Answers[index].State = TServerState::Failed;
+    report.Answers[index].Detail = detail;
+  }
+  return SyncRecordEntry("a b c", report, nullptr, TLogLevel::Warning);
+}
+
+const std::string ConnectionRefused = "NTS key exchange with b port 4460 failed: Socket Error # 10061 Connection refused.";
+const std::string NoAnswer = "NTS key exchange with b port 4460 failed: no answer within 5000 ms";
 
 // A sync that follows a first one: written at once, or folded into the hourly line.
 struct FollowingCase {
@@ -74,7 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         FollowingCase{"ServerOfAListOutvoted", ListSuccess(""), ListSuccess("c"), true},
         FollowingCase{"SameServerOutvotedAgain", ListSuccess("c"), ListSuccess("c"), false},
         FollowingCase{"AnotherServerOutvoted", ListSuccess("c"), ListSuccess("b"), true},
-        FollowingCase{"OutvotedOneAgreesAgain", ListSuccess("c"), ListSuccess(""), true}),
+        FollowingCase{"OutvotedOneAgreesAgain", ListSuccess("c"), ListSuccess(""), true},
+        // A list's failure is news when one of its servers fails otherwise, not when the
+        // one that answered gives other figures.
+        FollowingCase{"ListFailingAlike", ListFailure(5, ConnectionRefused, NoAnswer),
+                      ListFailure(5.2, ConnectionRefused, NoAnswer), false},
+        FollowingCase{"ListFailingOtherwise", ListFailure(5, ConnectionRefused, ConnectionRefused),
+                      ListFailure(5, NoAnswer, ConnectionRefused), true}),
     [](const testing::TestParamInfo<FollowingCase>& info) { return std::string(info.param.Name); });
 
 // Routine syncs come back as one line an hour, which counts them and gives the largest

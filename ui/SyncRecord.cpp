@@ -81,7 +81,7 @@ bool IsFailure(TSyncOutcome outcome) { return outcome != TSyncOutcome::Set && ou
 
 TSyncRecordEntry OneServerEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
                                 TLogLevel level) {
-  TSyncRecordEntry entry{host, {}, {}, IsFailure(report.Outcome), report.Reason, 0, level, {}};
+  TSyncRecordEntry entry{host, {}, {}, IsFailure(report.Outcome), report.Reason, 0, level, {}, report.Reason};
   // Nothing was asked, so the last exchange's figures don't belong here.
   if (report.Outcome == TSyncOutcome::Withheld) {
     entry.Line = host + ": " + report.Reason;
@@ -116,8 +116,9 @@ TSyncRecordEntry OneServerEntry(const std::string& host, const TIdSNTP& client, 
 }
 
 TSyncRecordEntry ListEntry(const std::string& text, const TSyncReport& report, TLogLevel level) {
-  TSyncRecordEntry entry{text, {}, {}, IsFailure(report.Outcome), report.Reason, report.ClockChange, level, {}};
+  TSyncRecordEntry entry{text, {}, {}, IsFailure(report.Outcome), report.Reason, report.ClockChange, level, {}, {}};
   std::string servers;
+  entry.Cause = report.Reason;
   for (const TServerAnswer& answer : report.Answers) {
     const auto add = [](std::string& list, const std::string& item, const char* separator) {
       list += (list.empty() ? "" : separator) + item;
@@ -125,6 +126,9 @@ TSyncRecordEntry ListEntry(const std::string& text, const TSyncReport& report, T
     if (!answer.Address.empty()) add(entry.Address, answer.Address, " ");
     if (answer.Outvoted) add(entry.Outvoted, answer.Server, " ");
     add(servers, ServerLine(answer), "; ");
+    // A server's figures change at every sync; what it came to doesn't, unless it failed otherwise.
+    entry.Cause += "; " + answer.Server + ": " +
+                   (answer.State == TServerState::Answered ? (answer.Used ? "used" : answer.NoVote) : answer.Detail);
   }
   // A failure's reason begins with how many agreed already.
   const bool agreementSaid = report.Agreement.empty() || report.Reason.rfind(report.Agreement, 0) == 0;
@@ -141,7 +145,7 @@ TSyncRecordEntry SyncRecordEntry(const std::string& text, const TSyncReport& rep
 
 TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error) {
   const std::string reason = MessageOnOneLine(error);
-  return {host, {}, {}, true, reason, 0, TLogLevel::Warning, host + ": " + reason};
+  return {host, {}, {}, true, reason, 0, TLogLevel::Warning, host + ": " + reason, reason};
 }
 
 TRecordWriter& SystemRecord() {
@@ -154,7 +158,7 @@ bool TSyncRecordDamper::Routine(const TSyncRecordEntry& entry) const {
       entry.Outvoted != FLastWritten.Outvoted)
     return false;
   // "No need" and a change below a second alternate on a clock in step: neither is news.
-  if (entry.Failed) return FLastWritten.Failed && entry.Reason == FLastWritten.Reason;
+  if (entry.Failed) return FLastWritten.Failed && entry.Cause == FLastWritten.Cause;
   return !FLastWritten.Failed && std::fabs(entry.ClockChange) < LargeChange;
 }
 

@@ -25,6 +25,9 @@ struct TSyncRecordEntry {
   // "time.example.org (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s: clock
   // set, hardware clock follows"
   std::string Line;
+  // The line without its figures: what a failure's folding compares, so that a list's
+  // failure whose servers failed otherwise is news, and offsets that differ are not.
+  std::string Cause;
 };
 
 // The entry of a sync that ended with `report`. A server alone (`alone`, its client) is
@@ -57,8 +60,8 @@ public:
 TRecordWriter& SystemRecord();
 
 // Decides which syncs the record writes. At once: the first sync, the first success
-// after failures, a failure after a success or for another reason than the last line
-// written, a change of server or address, of the servers a list's majority outvoted (one
+// after failures, a failure after a success or for another cause than the last line
+// written (a list's servers that failed otherwise among them), a change of server or address, of the servers a list's majority outvoted (one
 // outvoted for the first time, or again after agreeing), a clock change of a second or more. The
 // routine rest (a success that moved the clock less than a second, a failure for the
 // same reason, each with the server and address of the last line written) is folded:
