@@ -29,18 +29,26 @@ std::string CertificateHost(const std::string& server) {
   return nts ? Unbracketed(nts->Host) : server;
 }
 
-// "A +0.002 s, B no reply within the time-out" of the servers that vote.
+// "a: +0.002 s; b, c: no reply within the time-out" of the servers asked: what each
+// said, those that said the same named together, each without a full stop of its own.
 std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
-  std::string text;
+  std::vector<std::pair<std::string, std::string>> said;  // who, and what
   for (const TServerAnswer& answer : answers) {
     if (answer.State == TServerState::NotAsked) continue;
-    if (!text.empty()) text += ", ";
-    text += answer.Server + " " + (answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail);
+    std::string what = answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail;
+    if (!what.empty() && what.back() == '.') what.pop_back();
     if (!answer.SameServerAs.empty())
-      text += std::string(answer.SameKey ? " (the same certificate key as " : " (the same server as ") +
+      what += std::string(answer.SameKey ? " (the same certificate key as " : " (the same server as ") +
               answer.SameServerAs + ")";
-    if (!answer.NoVote.empty()) text += " (" + answer.NoVote + ")";
+    if (!answer.NoVote.empty()) what += " (" + answer.NoVote + ")";
+    const auto alike = std::find_if(said.begin(), said.end(), [&](const auto& entry) { return entry.second == what; });
+    if (alike != said.end())
+      alike->first += ", " + answer.Server;
+    else
+      said.emplace_back(answer.Server, std::move(what));
   }
+  std::string text;
+  for (const auto& [who, what] : said) text += (text.empty() ? "" : "; ") + who + ": " + what;
   return text;
 }
 

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Genuine keys of certificates valid for two days, all telling a time 400 days
         // on: they agree, and the time is refused for their own certificates' dates.
         NtsListCase{"threeAgreeOutsideTheirCertificates", {"future-1", "future-2", "future-3"}, 0s,
-                    TSyncOutcome::Failed, 0ms, {}, ", the time agreed on), nts://localhost:"},
+                    TSyncOutcome::Failed, 0ms, {}, ", the time agreed on)"},
         // An honest server whose certificate expired neither votes nor stops the others.
         NtsListCase{"expiredAmongThree", {"honest-1", "expired", "honest-2"}, -5s, TSyncOutcome::Set, 0ms, {},
                     "clock set, hardware clock follows"},
@@ -362,7 +362,7 @@ TEST_F(ServerListTest, NtsServerTypedTwiceIsOneVoice) {
   ASSERT_EQ(report.Outcome, TSyncOutcome::Failed) << report.Reason;
   EXPECT_EQ(report.Reason, "1 of 2 servers agree; a time is set when 2 do");
   EXPECT_EQ(report.Answers[1].SameServerAs, Server("liar-1"));
-  EXPECT_NE(report.Box.find(again + " +1"), std::string::npos) << report.Box;
+  EXPECT_NE(report.Box.find(again + ": +1"), std::string::npos) << report.Box;
   EXPECT_NE(report.Box.find("(the same server as " + Server("liar-1") + ")"), std::string::npos) << report.Box;
   EXPECT_TRUE(clock.Settings.empty());
 }
@@ -440,7 +440,7 @@ TEST_P(UnreachedListTest, BoxSaysWhenNoNtsServerCouldBeReached) {
   EXPECT_EQ(box.rfind(NtsBlocked, 0) == 0, c.Advised) << box;
   // What failed follows: a list's box names each server; one server's, its error.
   if (c.Servers.size() > 1) {
-    EXPECT_NE(box.find(Server(c.Servers.back()) + " "), std::string::npos) << box;
+    EXPECT_NE(box.find(Server(c.Servers.back())), std::string::npos) << box;
   } else {
     EXPECT_NE(box.find(c.Servers[0] == "closed" ? "Connection refused" : "no answer within 1500 ms"), std::string::npos)
         << box;
@@ -548,8 +548,10 @@ TEST_P(PlainListTest, WindowSetsOnlyTheTimeMoreThanHalfAgreeOn) {
   EXPECT_TRUE(WithinItsError(*first, c.FirstOffset)) << line;
   if (c.Outcome == TSyncOutcome::Failed) {
     ASSERT_EQ(windows.Application.Boxes.size(), 1u);
-    EXPECT_EQ(windows.Application.Boxes[0].Text.rfind(c.Said + "127.0.0.1 " + first->OffsetText, 0), 0u)
-        << windows.Application.Boxes[0].Text;
+    // Servers that gave the same offset, to the millisecond, are named together.
+    const std::string& box = windows.Application.Boxes[0].Text;
+    EXPECT_EQ(box.rfind(c.Said + "127.0.0.1", 0), 0u) << box;
+    EXPECT_NE(box.find(": " + first->OffsetText), std::string::npos) << box;
     EXPECT_TRUE(clock.Settings.empty());
     return;
   }

@@ -171,9 +171,9 @@ TEST_P(QtListTest, ListTypedInTheFieldSyncsOnlyByTheMajority) {
   if (std::string(c.Status) == "Sync time fail!") {
     ASSERT_EQ(watcher.Seen.size(), 1u);
     const std::string box = watcher.Seen[0].Text.toStdString();
-    EXPECT_EQ(box.rfind(c.Said + "127.0.0.1 " + honest->OffsetText, 0), 0u) << box;
-    EXPECT_NE(box.find(", 127.0.0.2 " + forger->OffsetText), std::string::npos) << box;
-    EXPECT_NE(box.find(", 127.0.0.3 no reply within the time-out"), std::string::npos) << box;
+    EXPECT_EQ(box.rfind(c.Said + "127.0.0.1: " + honest->OffsetText, 0), 0u) << box;
+    EXPECT_NE(box.find("; 127.0.0.2: " + forger->OffsetText), std::string::npos) << box;
+    EXPECT_NE(box.find("; 127.0.0.3: no reply within the time-out"), std::string::npos) << box;
     EXPECT_TRUE(clock.Settings.empty());
   } else {
     EXPECT_TRUE(watcher.Seen.empty());
@@ -304,7 +304,7 @@ TEST(QtUnreachedTest, ClickWhereNoNtsServerCanBeReachedSaysSoInTheBox) {
   ASSERT_EQ(watcher.Seen.size(), 1u);
   const std::string box = watcher.Seen[0].Text.toStdString();
   EXPECT_EQ(box.rfind("No NTS server could be reached: this network may block NTS (TCP port 4460).", 0), 0u) << box;
-  EXPECT_NE(box.find(text.substr(text.find(' ') + 1) + " Socket Error # 10061"), std::string::npos) << box;
+  EXPECT_NE(box.find(text.substr(text.find(' ') + 1) + ": Socket Error # 10061"), std::string::npos) << box;
   EXPECT_EQ(windows.Form1.Panel1->text(), QStringLiteral("Sync time fail!"));
 }
 

@@ -191,7 +191,12 @@ TEST(ServerListLookupTest, NoNameLookedUpSaysTheComputerSeemsOffline) {
   const TSyncReport one = group.Sync(silent + " 127.0.0.1", like, TSyncTrigger::User, NoQuestion);
 
   EXPECT_EQ(none.Box.rfind(offline, 0), 0u) << none.Box;
-  EXPECT_NE(none.Box.find(std::string(SilentResolverHost) + ". Socket Error # 11002"), std::string::npos) << none.Box;
+  // Both failed alike: named together, what they said once.
+  EXPECT_NE(none.Box.find(silent.substr(0, silent.find(' ')) + ", " + SilentResolverHost + ".: Socket Error # 11002"),
+            std::string::npos)
+      << none.Box;
+  EXPECT_EQ(none.Box.find("Socket Error # 11002", none.Box.find("Socket Error # 11002") + 1), std::string::npos)
+      << none.Box;
   EXPECT_EQ(one.Box.find(offline), std::string::npos) << one.Box;
 }
 

@@ -86,4 +86,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "2 servers share one certificate key and disagree"}),
     [](const testing::TestParamInfo<VoiceCase>& info) { return std::string(info.param.Name); });
 
+// Offline, the four default servers failed alike: the box names them together and says
+// why once, and no entry's full stop runs into the next one's comma.
+TEST(RefusalBoxTest, ServersThatFailedAlikeShareOneEntry) {
+  const std::string why = "Socket Error # 11002: Non-authoritative response (try again or check DNS setup).";
+  std::vector<TServerAnswer> answers;
+  std::vector<TVoter> voters;
+  for (const char* server : {"nts://a.example", "nts://b.example", "nts://c.example", "nts://d.example", "e.example"}) {
+    TServerAnswer& answer = answers.emplace_back();
+    answer.Server = server;
+    answer.State = TServerState::Failed;
+    answer.Detail = answer.Server == "e.example" ? "no reply within the time-out" : why;
+    voters.push_back({true, std::nullopt});
+  }
+  const TVote vote = CountVotes(answers, voters, TUtcTime(std::chrono::sys_days(std::chrono::year(2027) / 1 / 3)));
+  const std::string box = RefusalBox(vote, answers);
+  EXPECT_NE(box.find(": nts://a.example, nts://b.example, nts://c.example, nts://d.example: Socket Error # 11002: "
+                     "Non-authoritative response (try again or check DNS setup); e.example: no reply within the "
+                     "time-out"),
+            std::string::npos)
+      << box;
+  EXPECT_EQ(box.find(".,"), std::string::npos) << box;
+}
+
 }  // namespace
