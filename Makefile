@@ -86,13 +86,15 @@ test-quick: build-tests
 	cd $(BUILD_DIR) && $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) -LE package
 
 # Both test programs as an ordinary account (nobody), from a copy it can read: tests
-# that need root must skip, never hang. Switching accounts needs root.
+# that need root must skip, never hang; those that need the run's servers skip too,
+# since none are started for it. Switching accounts needs root.
 test-unprivileged: build-tests
 	@[ "$$(id -u)" = 0 ] || { echo "test-unprivileged switches to the account nobody: run it as root"; exit 1; }
 	scratch=$$(bash -c '. tests/scratch.sh && scratch_folder') && chmod 755 $$scratch && mkdir $$scratch/home && chown nobody: $$scratch/home && \
 	cp $(BUILD_DIR)/quorvel_tests $(BUILD_DIR)/quorvel_qt_tests $(BUILD_DIR)/libquorvel-tls.so $$scratch/ && \
 	for binary in quorvel_tests quorvel_qt_tests; do \
-	  timeout 600 $(NO_CLOCK) setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=$$scratch/home \
+	  timeout 600 $(NO_CLOCK) setpriv --reuid=nobody --regid=nogroup --clear-groups \
+	    env HOME=$$scratch/home QUORVEL_NO_TEST_SERVERS=1 \
 	    sh -c 'exec "$$0" --gtest_brief=1' $$scratch/$$binary || { rm -rf $$scratch; exit 1; }; \
 	done; rm -rf $$scratch
 

@@ -57,6 +57,19 @@ std::optional<TNtsServerPlace> RunningNtsServer() {
   return place;
 }
 
+bool TestServersMayBeMissing() {
+  const char* none = std::getenv("QUORVEL_NO_TEST_SERVERS");
+  return none != nullptr && *none != '\0';
+}
+
+std::string TestServersMissing(const std::string& what) {
+  if (TestServersMayBeMissing()) return "needs " + what + ", and this run starts none (QUORVEL_NO_TEST_SERVERS)";
+  return "needs " + what +
+         ", but the run's test servers are not running: `make test` starts them; by hand, `tests/nts_server.sh "
+         "start build`, then run with QUORVEL_NTS_SERVER_DIR=$PWD/build/nts-server, and `tests/nts_server.sh stop "
+         "build` after";
+}
+
 std::map<std::string, std::uint16_t> RunningNtsServers(const TNtsServerPlace& place) {
   std::map<std::string, std::uint16_t> ports{{"honest-1", place.KeyExchangePort}};
   std::ifstream servers(place.Dir + "/servers");

@@ -33,6 +33,21 @@ struct TNtsServerPlace {
 };
 std::optional<TNtsServerPlace> RunningNtsServer();
 
+// What a test that needs the run's servers says where none run, or only some: by hand,
+// how to start them; in a run that starts none on purpose (QUORVEL_NO_TEST_SERVERS,
+// the run as an ordinary account), that it needs them.
+std::string TestServersMissing(const std::string& what);
+bool TestServersMayBeMissing();
+
+// Ends a test that needs the run's servers (`what`: which) where they don't run:
+// skipped in a run that starts none on purpose, else failed, saying how to start them,
+// so that a test run by hand never passes by running nothing.
+#define REQUIRE_TEST_SERVERS(what)                                     \
+  do {                                                                 \
+    if (TestServersMayBeMissing()) GTEST_SKIP() << TestServersMissing(what); \
+    FAIL() << TestServersMissing(what);                                \
+  } while (false)
+
 // The key-exchange ports of the run's servers for lists (tests/nts_server.sh), by name:
 // "honest-1" (the first server), "honest-2", "honest-3", "second-root" (honest, its
 // certificate the second trusted CA's), "liar-1", "liar-2" (10 s

@@ -49,9 +49,9 @@ class ServerListTest : public testing::Test {
 protected:
   void SetUp() override {
     const auto place = RunningNtsServer();
-    if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test` and `make test-windows`";
+    if (!place) REQUIRE_TEST_SERVERS("the run's NTS servers");
     FPorts = RunningNtsServers(*place);
-    if (FPorts.size() < 10) GTEST_SKIP() << "the NTS servers for lists did not start";
+    if (FPorts.size() < 10) REQUIRE_TEST_SERVERS("the run's NTS servers for lists");
     FCertificatesDir = place->Dir;
     FTrust.emplace(place->Dir + "/ca.pem");
     FSilent = ListenTcp();

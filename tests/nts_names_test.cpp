@@ -23,7 +23,7 @@ class NtsNamesTest : public testing::Test {
 protected:
   void SetUp() override {
     const auto place = RunningNtsServer();
-    if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test`";
+    if (!place) REQUIRE_TEST_SERVERS("the run's NTS servers");
     FPlace = *place;
     FTrust.emplace(FPlace.Dir + "/ca.pem");
   }

@@ -33,7 +33,7 @@ class NtsTest : public testing::Test {
 protected:
   void SetUp() override {
     const auto place = RunningNtsServer();
-    if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test` and `make test-windows`";
+    if (!place) REQUIRE_TEST_SERVERS("the run's NTS server");
     FPlace = *place;
     FTrust.emplace(FPlace.Dir + "/ca.pem");
   }

@@ -218,7 +218,7 @@ class QtDefaultTextTest : public testing::TestWithParam<DefaultTextCase> {};
 TEST_P(QtDefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime) {
   const DefaultTextCase& c = GetParam();
   const std::optional<TNtsServerPlace> place = RunningNtsServer();
-  if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test`";
+  if (!place) REQUIRE_TEST_SERVERS("the run's NTS servers");
   std::optional<TDefaultTextServers> servers = RunningDefaultTextServers(*place);
   ASSERT_TRUE(servers) << "the servers of the default text did not start";
   std::map<std::string, std::string> addresses = servers->Addresses;
@@ -312,9 +312,9 @@ TEST(QtUnreachedTest, ClickWhereNoNtsServerCanBeReachedSaysSoInTheBox) {
 // the one 5 s ahead, and the record names each one's Date over HTTPS.
 TEST(QtWebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
   const auto place = RunningNtsServer();
-  if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test`";
+  if (!place) REQUIRE_TEST_SERVERS("the run's web servers");
   const std::map<std::string, TWebServerPorts> ports = RunningWebServers(*place);
-  if (ports.size() < 9) GTEST_SKIP() << "the web servers did not start";
+  if (ports.size() < 9) REQUIRE_TEST_SERVERS("the run's web servers");
   const ScopedTrust trust(place->Dir + "/ca.pem");
   const std::string text = WebServerText(ports, {"web-1", "web-ahead", "web-2", "web-3"});
   ShiftedRealClock clock(std::chrono::seconds(2));

@@ -17,7 +17,7 @@ namespace {
 // tests/secure_mode_test.sh runs this in secure mode as well.
 TEST(SecureModeTrustTest, CaNamedByTheEnvironmentIsTrustedOnlyOutsideSecureMode) {
   const auto place = RunningNtsServer();
-  if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test`";
+  if (!place) REQUIRE_TEST_SERVERS("the run's NTS server");
   const bool secure = getauxval(AT_SECURE) != 0;
   if (std::getenv("QUORVEL_EXPECT_SECURE_MODE") != nullptr) {
     ASSERT_TRUE(secure) << "not in secure mode";

@@ -520,9 +520,9 @@ class WebServerTest : public testing::Test {
 protected:
   void SetUp() override {
     const auto place = RunningNtsServer();
-    if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test` and `make test-windows`";
+    if (!place) REQUIRE_TEST_SERVERS("the run's web servers");
     FServers = RunningWebServers(*place);
-    if (FServers.size() < 21) GTEST_SKIP() << "the web servers did not start";
+    if (FServers.size() < 21) REQUIRE_TEST_SERVERS("the run's web servers, every one");
     FDir = place->Dir;
     FTrust.emplace(place->Dir + "/ca.pem");
     FLike.SetKeyExchangeTimeout(3000);
@@ -728,7 +728,7 @@ TEST_F(WebServerTest, ThreeServersOutvoteOneFiveSecondsAhead) {
 // Web servers vote beside NTS servers: both are authenticated.
 TEST_F(WebServerTest, WebServersVoteBesideNtsServers) {
   const std::map<std::string, std::uint16_t> nts = RunningNtsServers(*RunningNtsServer());
-  if (nts.size() < 3) GTEST_SKIP() << "the NTS servers for lists did not start";
+  if (nts.size() < 3) REQUIRE_TEST_SERVERS("the run's NTS servers for lists");
   ShiftedRealClock clock(0ms);
   const std::string text = "nts://localhost:" + std::to_string(nts.at("honest-1")) + " nts://localhost:" +
                            std::to_string(nts.at("honest-2")) + " " + List({"web-1", "web-ahead"});

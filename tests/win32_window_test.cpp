@@ -364,7 +364,7 @@ class Win32DefaultTextTest : public testing::TestWithParam<Win32DefaultTextCase>
 TEST_P(Win32DefaultTextTest, FirstClickOnTheDefaultSetsTheAgreedAuthenticatedTime) {
   const Win32DefaultTextCase& c = GetParam();
   const std::optional<TNtsServerPlace> place = RunningNtsServer();
-  if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test-windows`";
+  if (!place) REQUIRE_TEST_SERVERS("the run's NTS servers");
   const std::optional<TDefaultTextServers> servers = RunningDefaultTextServers(*place);
   ASSERT_TRUE(servers) << "the servers of the default text did not start";
   if (std::getenv("QUORVEL_TEST_ADDRESSES") == nullptr)
@@ -405,9 +405,9 @@ INSTANTIATE_TEST_SUITE_P(Clocks, Win32DefaultTextTest,
 // Date over HTTPS.
 TEST(Win32WebServerTest, WebServersTypedInTheFieldSetTheTimeTheyAgreeOn) {
   const std::optional<TNtsServerPlace> place = RunningNtsServer();
-  if (!place) GTEST_SKIP() << "no test servers: the suite runs with them through `make test-windows`";
+  if (!place) REQUIRE_TEST_SERVERS("the run's web servers");
   const std::map<std::string, TWebServerPorts> ports = RunningWebServers(*place);
-  if (ports.size() < 9) GTEST_SKIP() << "the web servers did not start";
+  if (ports.size() < 9) REQUIRE_TEST_SERVERS("the run's web servers");
   const ScopedTrust trust(place->Dir + "/ca.pem");
   const std::wstring text = Utf16(WebServerText(ports, {"web-1", "web-ahead", "web-2", "web-3"}));
   ShiftedRealClock clock(std::chrono::seconds(2));
@@ -461,9 +461,9 @@ class Win32ListTest : public testing::TestWithParam<Win32ListCase> {};
 TEST_P(Win32ListTest, ListTypedInTheFieldSyncsOnlyByTheMajority) {
   const Win32ListCase& c = GetParam();
   const std::optional<TNtsServerPlace> place = RunningNtsServer();
-  if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test-windows`";
+  if (!place) REQUIRE_TEST_SERVERS("the run's NTS servers");
   std::map<std::string, std::uint16_t> ports = RunningNtsServers(*place);
-  if (ports.size() < 10) GTEST_SKIP() << "the NTS servers for lists did not start";
+  if (ports.size() < 10) REQUIRE_TEST_SERVERS("the run's NTS servers for lists");
   const ScopedTrust trust(place->Dir + "/ca.pem");
   const TFakeSocket silent = ListenTcp();
   ports["silent"] = LocalPort(silent);

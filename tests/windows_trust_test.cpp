@@ -56,7 +56,7 @@ class WindowsTrustTest : public testing::Test {
 protected:
   void SetUp() override {
     const auto place = RunningNtsServer();
-    if (!place) GTEST_SKIP() << "no NTS server: the suite runs with one through `make test-windows`";
+    if (!place) REQUIRE_TEST_SERVERS("the run's NTS server");
     FPlace = *place;
   }
   void TearDown() override {
