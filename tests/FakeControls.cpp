@@ -122,10 +122,10 @@ void FakeModalWindow::ShowModal() {
   if (WhileShown) WhileShown();
 }
 
-FakeWindows::FakeWindows(std::uint16_t serverPort)
-    : Form1(std::make_unique<TForm1>(
-          TForm1Controls{Window, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1, Timer1, WakeTicks, About1, Record},
-          serverPort)) {
+FakeWindows::FakeWindows(std::uint16_t serverPort, FakeSettings* kept)
+    : Form1(std::make_unique<TForm1>(TForm1Controls{Window, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1,
+                                                    Timer1, WakeTicks, About1, Record, kept ? *kept : Settings},
+                                     serverPort)) {
   Form1->frmAbout = &About.Form;
   Window.Show();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,7 @@ public:
 class FakeCheckBox final : public FakeEnabled<TCheckBoxControl> {
 public:
   bool Checked() const override { return FChecked; }
+  void SetChecked(bool checked) override { FChecked = checked; }
   // Does nothing while disabled, as a greyed box.
   void Click();
 
@@ -235,6 +237,24 @@ public:
   std::vector<Line> Lines;
 };
 
+// The user's settings, kept in memory: texts by name, and the damage a name's reading
+// meets.
+class FakeSettings final : public TSettingsStore {
+public:
+  TKeptText Read(const std::string& name) override {
+    if (const auto damaged = Damage.find(name); damaged != Damage.end()) return {std::nullopt, damaged->second};
+    const auto kept = Kept.find(name);
+    return kept == Kept.end() ? TKeptText{} : TKeptText{kept->second, {}};
+  }
+  void Write(const std::string& name, const std::string& value) override {
+    Kept[name] = value;
+    ++Writes;
+  }
+  std::map<std::string, std::string> Kept;
+  std::map<std::string, std::string> Damage;
+  int Writes = 0;
+};
+
 // The About window with fake controls.
 struct FakeAboutWindow {
   explicit FakeAboutWindow(FakeApplication& application) : Window(application) {}
@@ -243,9 +263,10 @@ struct FakeAboutWindow {
   TfrmAbout Form{{Window, lblProductName, lblVersion, lblCopyright, lblAbout, lblSupport, lblEmail}};
 };
 
-// Both windows as start-up makes them, the sync asking `serverPort`.
+// Both windows as start-up makes them, the sync asking `serverPort`, with the user's
+// settings of `kept`, or none.
 struct FakeWindows {
-  explicit FakeWindows(std::uint16_t serverPort = NTPPort);
+  explicit FakeWindows(std::uint16_t serverPort = NTPPort, FakeSettings* kept = nullptr);
   FakeApplication Application;
   FakeWindow Window{Application};
   FakeEdit Edit1{Form1Design::DefaultServer};
@@ -259,6 +280,7 @@ struct FakeWindows {
   FakeTickSource WakeTicks;
   FakeMenuItem About1;
   FakeRecord Record;
+  FakeSettings Settings;  // where nothing was kept before
   std::unique_ptr<TForm1> Form1;
   FakeAboutWindow About{Application};
 };

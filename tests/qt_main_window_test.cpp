@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,6 +44,35 @@ TEST(MainWindowTest, StartsWithTimerOffIntervalGreyedAndTheServerNameSelected) {
             "nts://time.cloudflare.com\nnts://any.time.nl\nnts://nts.netnod.se\nnts://ptbtime1.ptb.de");
   EXPECT_EQ(QApplication::focusWidget(), form.Edit1);
   EXPECT_EQ(form.Edit1->selectedText(), form.Edit1->text());
+}
+
+// What the user typed and ticked comes back at the next start, from the file QSettings
+// keeps under $XDG_CONFIG_HOME (the test run's own); a damaged value of the file gives
+// the design's.
+TEST(MainWindowTest, TheNextStartHasWhatWasTypedAndTicked) {
+  {
+    ShownWindows first;
+    TMainWindow& form = first.Form1;
+    QTest::keyClick(form.Edit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.Edit1, "nts://a.example, nts://b.example");
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    form.Edit2->setFocus();
+    form.Edit2->selectAll();
+    QTest::keyClicks(form.Edit2, "7000");
+  }
+  {
+    ShownWindows next;
+    EXPECT_EQ(next.Form1.Edit1->text(), QStringLiteral("nts://a.example, nts://b.example"));
+    EXPECT_EQ(next.Form1.Edit2->text(), QStringLiteral("7000"));
+    EXPECT_TRUE(next.Form1.CheckBox1->isChecked());
+    EXPECT_TRUE(next.Form1.Timer1->Active());
+    EXPECT_EQ(next.Form1.Form().Timer1.Interval(), 7000);
+  }
+
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvel"), QStringLiteral("quorvel"))
+      .setValue(QStringLiteral("interval"), QStringLiteral("seven"));
+  ShownWindows damaged;
+  EXPECT_EQ(damaged.Form1.Edit2->text(), QStringLiteral("5000"));
 }
 
 // The server field scrolls; its tooltip shows the whole text, a server a line, as it

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/CommandLine.h"
-#include "ui/Unit1Design.h"
 
 namespace {
 
@@ -43,21 +43,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{"bigStepWithoutTheSync", {"--allow-big-step"}, TAction::Refuse, "goes with --sync"},
                     ArgumentsCase{"syncWithAnUnknownOption", {"--sync", "--bogus"}, TAction::Refuse, "'bogus'"},
                     // After "--" an option is an argument, which the window takes none of.
-                    ArgumentsCase{"syncAfterTheEndOfOptions", {"--", "--sync"}, TAction::Refuse, "was given '--sync'"}),
+                    ArgumentsCase{"syncAfterTheEndOfOptions", {"--", "--sync"}, TAction::Refuse, "was given '--sync'"},
+                    // A text that names no server is a wrong command line, in words.
+                    ArgumentsCase{"syncFromNothing", {"--sync", ""}, TAction::Refuse, "no server was given"},
+                    ArgumentsCase{"syncFromBlanks", {"--sync", "  ", ","}, TAction::Refuse, "no server was given"},
+                    ArgumentsCase{"syncFromANtsServerWrittenWrongly", {"--sync", "nts:foo"}, TAction::Refuse,
+                                  "'nts:foo' is not a server: write nts://HOST or nts://HOST:PORT"},
+                    ArgumentsCase{"syncFromAWebServerWithAPath", {"--sync", "a.example", "https://b.example/time"},
+                                  TAction::Refuse, "'https://b.example/time' is not a web server"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct SyncCase {
   const char* Name;
   std::vector<std::string> Arguments;
-  std::string Servers;
+  std::optional<std::string> Servers;  // nothing: the window's kept ones
   bool AllowBigStep;
   friend void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class ReadSyncCommandLineTest : public testing::TestWithParam<SyncCase> {};
 
-// The servers as the window's field takes them: none given are the window's own, and
-// several arguments are a list.
+// The servers as the window's field takes them: none given are the window's kept ones,
+// and several arguments are a list.
 TEST_P(ReadSyncCommandLineTest, TakesTheServersAndWhetherABigStepIsAllowed) {
   const SyncCase& c = GetParam();
   const TCommandLine read = ReadCommandLine(c.Arguments);
@@ -69,7 +76,7 @@ TEST_P(ReadSyncCommandLineTest, TakesTheServersAndWhetherABigStepIsAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ReadSyncCommandLineTest,
-    testing::Values(SyncCase{"theWindowsServers", {"--sync"}, Form1Design::DefaultServer, false},
+    testing::Values(SyncCase{"theWindowsServers", {"--sync"}, std::nullopt, false},
                     SyncCase{"oneServer", {"--sync", "time.example.com"}, "time.example.com", false},
                     SyncCase{"aList", {"--sync", "nts://a.example", "nts://b.example"}, "nts://a.example nts://b.example",
                              false},

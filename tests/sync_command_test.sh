@@ -17,8 +17,9 @@ dir=${QUORVEL_NTS_SERVER_DIR:-}
 # SSL_CERT_FILE and LD_PRELOAD.
 cp "$program" "$(dirname "$program")/libquorvel-tls.so" "$scratch/"
 export SSL_CERT_FILE=$dir/ca.pem
-# The changes made unasked are kept with the user's state: the test's own.
-export XDG_STATE_HOME=$scratch/state
+# The changes made unasked are kept with the user's state, the servers typed in the
+# window with its settings: the test's own.
+export XDG_STATE_HOME=$scratch/state XDG_CONFIG_HOME=$scratch/config
 log=$scratch/clock-calls
 server() { echo "nts://localhost:$(awk -v name="$1" '$1 == name { print $2 }' "$dir/servers")"; }
 honest="nts://localhost:$(awk '{ print $1 }' "$dir/ports") $(server honest-2) $(server honest-3)"
@@ -87,7 +88,15 @@ if [ "$(id -u)" = 0 ]; then
 else
   echo "sync command: the plain fake servers need port 123, which needs root; they are left out"
 fi
-# A wrong command line.
+# Without servers, those the window keeps.
+mkdir -p "$XDG_CONFIG_HOME/Quorvel"
+printf '[General]\nservers=%s\n' "$(server liar-1)" > "$XDG_CONFIG_HOME/Quorvel/quorvel.conf"
+sync 0 "$(server liar-1) (127.0.0.1): stratum" LD_PRELOAD="$shim" -- --sync
+# A wrong command line, said in words.
 sync 2 "" -- --allow-big-step
 sync 2 "" -- --sync --bogus
+sync 2 "" -- --sync ''
+grep -q "no server was given" "$scratch/stderr" || fail "--sync '' said: $(cat "$scratch/stderr")"
+sync 2 "" -- --sync nts:foo
+grep -q "'nts:foo' is not a server: write nts://HOST" "$scratch/stderr" || fail "--sync nts:foo said: $(cat "$scratch/stderr")"
 echo "sync command: passed"

@@ -22,6 +22,7 @@
 #include "ui/Unit1Design.h"
 #include "ui/UnitConst.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/Settings.h"
 #include "ui/win32/Tooltip.h"
 
 namespace {
@@ -244,6 +245,30 @@ std::wstring TooltipText(TWin32MainWindow& form, HWND tooltip, HWND control) {
 // The status line's tooltip: the record's line of the last sync.
 std::wstring StatusTooltip(TWin32MainWindow& form) {
   return TooltipText(form, form.Panel1.Tooltip(), form.Panel1.Handle());
+}
+
+// What the user typed and ticked comes back at the next start, from the registry
+// (HKCU\Software\Quorvel); a value kept as another type than text gives the design's.
+TEST(Win32SettingsTest, TheNextStartHasWhatWasTypedAndTicked) {
+  {
+    ShownWin32Windows first;
+    SetWindowTextW(first.Form1.Edit1.Handle(), L"nts://a.example nts://b.example");
+    PostClick(first.Form1.CheckBox1.Handle());
+    SetWindowTextW(first.Form1.Edit2.Handle(), L"7000");
+  }
+  {
+    ShownWin32Windows next;
+    EXPECT_EQ(TextOf(next.Form1.Edit1.Handle()), L"nts://a.example nts://b.example");
+    EXPECT_EQ(TextOf(next.Form1.Edit2.Handle()), L"7000");
+    EXPECT_EQ(SendMessageW(next.Form1.CheckBox1.Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(next.Form1.Form().Timer1.Ticking());
+    EXPECT_EQ(next.Form1.Form().Timer1.Interval(), 7000);
+  }
+  const DWORD number = 7000;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, L"interval", REG_DWORD, &number, sizeof number),
+            ERROR_SUCCESS);
+  ShownWin32Windows damaged;
+  EXPECT_EQ(TextOf(damaged.Form1.Edit2.Handle()), L"5000");
 }
 
 // A control's tooltip window is made with its first hint that says something: an empty

@@ -1,6 +1,9 @@
 #include "ui/CommandLine.h"
 
-#include "ui/Unit1Design.h"
+#include "sntp/IdException.h"
+#include "sntp/IdServerList.h"
+#include "sntp/nts/IdNtsKeyExchange.h"
+#include "sntp/web/IdWebServer.h"
 #include "ui/UnitConst.h"
 
 namespace {
@@ -83,11 +86,22 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     default: break;
   }
   if (!sync) return Told(action, {});
+  TCommandLine read = Told(TAction::Sync, {});
+  read.AllowBigStep = allowBigStep;
+  if (given.empty()) return read;
   // The servers, as the window's field takes them: arguments joined make a list.
   std::string servers;
   for (const std::string& argument : given) servers += (servers.empty() ? "" : " ") + argument;
-  TCommandLine read = Told(TAction::Sync, {});
-  read.Servers = given.empty() ? Form1Design::DefaultServer : servers;
-  read.AllowBigStep = allowBigStep;
+  const std::vector<std::string> list = ServerList(servers);
+  if (list.empty()) return Told(TAction::Refuse, Refusal("no server was given (the arguments after --sync are blank)"));
+  for (const std::string& server : list) {
+    try {
+      ParseWebServer(server);
+      ParseNtsServer(server);
+    } catch (const Exception& error) {
+      return Told(TAction::Refuse, Refusal(error.Message()));
+    }
+  }
+  read.Servers = servers;
   return read;
 }

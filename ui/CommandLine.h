@@ -3,6 +3,7 @@
 // a window, and anything else of the program's own is refused with exit status 2. A
 // toolkit's own options are the toolkit's to take before these rules see the rest.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ inline constexpr char EndOfOptions[] = "--";
 // The options of one sync without a window, and what --help says of them.
 inline constexpr char SyncOption[] = "sync";
 inline constexpr char SyncOptionHelp[] =
-    "Syncs once from SERVERS (the window's servers when none are given), without a window, writes the sync's "
+    "Syncs once from SERVERS (the window's kept servers when none are given), without a window, writes the sync's "
     "record line and exits: 0 set or in step, 1 no time or not set, 2 a wrong command line.";
 inline constexpr char AllowBigStepOption[] = "allow-big-step";
 inline constexpr char AllowBigStepHelp[] =
@@ -81,9 +82,10 @@ struct TCommandLine {
   TAction Action = TAction::Run;
   // What to tell the user: the help, the version, or why the command line is refused.
   std::string Text;
-  // For Sync: the server text (the arguments after the options, one server or a list),
-  // and whether a change that needs a person's word may be made.
-  std::string Servers;
+  // For Sync: the server text (the arguments after the options, one server or a list;
+  // nothing where none were given: the window's kept ones), and whether a change that
+  // needs a person's word may be made.
+  std::optional<std::string> Servers;
   bool AllowBigStep = false;
 };
 
@@ -91,5 +93,7 @@ struct TCommandLine {
 // --allow-big-step before any "--", whose sense ReadCommandLine then says.
 bool AsksForSync(const std::vector<std::string>& arguments);
 
-// What the program's arguments (without the program's own name) ask for.
+// What the program's arguments (without the program's own name) ask for. A server text
+// given that names no server (blanks, '') or one written wrongly ('nts:foo') is a wrong
+// command line.
 TCommandLine ReadCommandLine(const std::vector<std::string>& arguments);

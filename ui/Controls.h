@@ -29,6 +29,8 @@ public:
 class TCheckBoxControl : public TControl {
 public:
   virtual bool Checked() const = 0;
+  // Ticks or clears the box, as no click does: OnClick doesn't run.
+  virtual void SetChecked(bool checked) = 0;
   TNotifyEvent OnClick;  // after a click has changed the checked state
 };
 

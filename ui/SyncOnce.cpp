@@ -6,7 +6,20 @@
 #include "ui/SyncStatus.h"
 #include "ui/Unit1.h"
 
-TSyncOnce SyncOnce(const std::string& servers, bool allowBigStep) {
+TSyncOnce SyncOnce(const std::optional<std::string>& given, bool allowBigStep, TSettingsStore& settings) {
+  std::string servers;
+  // What of the kept settings couldn't be read is said beyond the line, as the box would.
+  std::string unread;
+  if (given) {
+    servers = *given;
+  } else {
+    const TKeptSettings kept = ReadKeptSettings(settings);
+    servers = kept.Servers;
+    for (const std::string& unreadable : kept.Unreadable) unread += (unread.empty() ? "settings: " : "; ") + unreadable;
+  }
+  const auto beyond = [&](const std::string& box) {
+    return unread.empty() ? box : box.empty() ? unread : unread + "\n" + box;
+  };
   TIdSNTP like;
   like.SetPort(NTPPort);
   TServerGroup group;
@@ -17,10 +30,10 @@ TSyncOnce SyncOnce(const std::string& servers, bool allowBigStep) {
     const TLogLevel level = Shown(report.Outcome).Level;
     const bool synced = report.Outcome == TSyncOutcome::Set || report.Outcome == TSyncOutcome::NotNeeded;
     return {synced ? SyncedStatus : NotSyncedStatus, level,
-            SyncRecordEntry(servers, report, group.ServerAlone(), level).Line, report.Box};
+            SyncRecordEntry(servers, report, group.ServerAlone(), level).Line, beyond(report.Box)};
   } catch (const Exception& error) {
     // The line holds the error's whole message, the box's too.
     const TSyncRecordEntry entry = SyncErrorEntry(servers, error);
-    return {NotSyncedStatus, entry.Level, entry.Line, {}};
+    return {NotSyncedStatus, entry.Level, entry.Line, beyond({})};
   }
 }

@@ -4,8 +4,10 @@
 // and nobody to ask, so a change that needs a person's word is made only when the
 // command line allowed it beforehand.
 
+#include <optional>
 #include <string>
 
+#include "ui/KeptSettings.h"
 #include "ui/SystemLog.h"
 
 inline constexpr int SyncedStatus = 0;     // the clock was set, or was in step already
@@ -20,6 +22,7 @@ struct TSyncOnce {
   std::string Box;
 };
 
-// Syncs once from `servers` (one server or a list, as the window's field takes them)
-// at NTP's port. `allowBigStep`: a change that needs a person's word is made.
-TSyncOnce SyncOnce(const std::string& servers, bool allowBigStep);
+// Syncs once from `servers` (one server or a list, as the window's field takes them;
+// nothing: those the window keeps in `settings`) at NTP's port. `allowBigStep`: a
+// change that needs a person's word is made.
+TSyncOnce SyncOnce(const std::optional<std::string>& servers, bool allowBigStep, TSettingsStore& settings);

@@ -34,6 +34,12 @@ private:
 
 TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
     : TForm1Controls(controls), Timer1(Timer1Ticks), WakeWait(WakeTicks), FServerPort(serverPort) {
+  // What was kept comes before the handlers are bound: nothing is written back.
+  const TKeptSettings kept = ReadKeptSettings(Settings);
+  Edit1.SetText(kept.Servers);
+  Edit2.SetText(kept.Interval);
+  CheckBox1.SetChecked(kept.Automatic);
+  for (const std::string& unreadable : kept.Unreadable) Record.Write(TLogLevel::Warning, "settings: " + unreadable);
   Timer1.SetInterval(DesignInterval);
   WakeWait.SetEnabled(false);
   WakeWait.SetInterval(WakeSettleTime);
@@ -50,8 +56,14 @@ TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
   Edit2.OnKeyPress = [this](char32_t& key) { Edit2KeyPress(key); };
   Edit2.OnKeyUp = [this](TKeyCode key) { Edit2KeyReleased(key); };
   Edit2.OnExit = [this] { Edit2Exit(); };
-  Edit1.OnChange = [this] { FollowServerText(); };
-  Edit2.OnChange = [this] { FollowInterval(); };
+  Edit1.OnChange = [this] {
+    FollowServerText();
+    KeepServers(Settings, Edit1.Text());
+  };
+  Edit2.OnChange = [this] {
+    FollowInterval();
+    KeepInterval(Settings, Edit2.Text());
+  };
   UpDown1.OnStep = [this](int direction) { UpDown1Step(direction); };
   Timer1.OnTimer = [this] { Timer1Timer(); };
   WakeWait.OnTimer = [this] { WakeWaitEnded(); };
@@ -113,12 +125,17 @@ void TForm1::Button1Click(const TControl* Sender) {
   for (int pause = 0; pause < shown.Pauses; ++pause) PauseAndProcessMessages();
 }
 
-void TForm1::CheckBox1Click() { FollowCheckBox(); }
+void TForm1::CheckBox1Click() {
+  FollowCheckBox();
+  KeepAutomatic(Settings, CheckBox1.Checked());
+}
 
+// An empty field's hint says what it holds at the next start.
 void TForm1::FollowServerText() {
+  const std::string text = Edit1.Text();
   std::string hint;
-  for (const std::string& server : ServerList(Edit1.Text())) hint += (hint.empty() ? "" : "\n") + server;
-  Edit1.SetHint(hint);
+  for (const std::string& server : ServerList(text)) hint += (hint.empty() ? "" : "\n") + server;
+  Edit1.SetHint(text.empty() ? EmptyServerFieldHint() : hint);
 }
 
 void TForm1::Edit2KeyPress(char32_t& key) {

@@ -11,6 +11,7 @@
 #include "sntp/IdServerGroup.h"
 #include "ui/Controls.h"
 #include "ui/Interval.h"
+#include "ui/KeptSettings.h"
 #include "ui/SyncRecord.h"
 #include "ui/Timer.h"
 
@@ -30,6 +31,7 @@ struct TForm1Controls {
   TTickSource& WakeTicks;    // the toolkit's timer of the wait after a wake
   TMenuItemControl& About1;
   TRecordWriter& Record;
+  TSettingsStore& Settings;  // what the window keeps of the user's between runs
 };
 
 inline constexpr std::uint16_t NTPPort = 123;
@@ -41,8 +43,9 @@ inline constexpr int WakeHoldOffTime = 60000;
 
 class TForm1 : public TForm1Controls {
 public:
-  // Binds the handlers to the controls' events and runs FormCreate. The sync asks the
-  // server on `serverPort`: the program's is always NTP's; tests choose their own.
+  // Puts the kept servers, interval and automatic sync in the controls (Settings), binds
+  // the handlers to the controls' events and runs FormCreate. The sync asks the server
+  // on `serverPort`: the program's is always NTP's; tests choose their own.
   explicit TForm1(const TForm1Controls& controls, std::uint16_t serverPort = NTPPort);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;

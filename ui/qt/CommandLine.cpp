@@ -11,6 +11,7 @@
 #include "ui/CommandLine.h"
 #include "ui/SyncOnce.h"
 #include "ui/SystemLog.h"
+#include "ui/qt/Settings.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void Describe(QCommandLineParser& parser) {
 // One sync without a window: its record line on standard output and in the system log,
 // what the box would add on standard error.
 int SyncWithoutAWindow(const TCommandLine& read) {
-  const TSyncOnce done = SyncOnce(read.Servers, read.AllowBigStep);
+  const TSyncOnce done = SyncOnce(read.Servers, read.AllowBigStep, QtUserSettings());
   WriteToSystemLog(done.Level, done.Line);
   std::printf("%s\n", done.Line.c_str());
   if (!done.Box.empty()) std::fprintf(stderr, "quorvel: %s\n", done.Box.c_str());

@@ -44,6 +44,7 @@ class TQtCheckBox : public TQtControl<QCheckBox, TCheckBoxControl> {
 public:
   explicit TQtCheckBox(QWidget* parent);
   bool Checked() const override { return isChecked(); }
+  void SetChecked(bool checked) override { setChecked(checked); }
 };
 
 // The status line: its caption centred in a raised panel. Caption and hint are plain

@@ -14,6 +14,7 @@
 #include "ui/qt/ClickLabel.h"
 #include "ui/qt/Controls.h"
 #include "ui/qt/Edit.h"
+#include "ui/qt/Settings.h"
 #include "ui/qt/UpDown.h"
 #include "ui/qt/WakeWatch.h"
 
@@ -40,7 +41,8 @@ Widget* Place(Widget* widget, const char* name, const TDesignPlace& place) {
 TMainWindow::TMainWindow(std::uint16_t serverPort) {
   BuildDesign();
   FForm = std::make_unique<TForm1>(TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Label4,
-                                                  *Panel1, *Timer1, *WakeTicks, *About1, SystemRecord()},
+                                                  *Panel1, *Timer1, *WakeTicks, *About1, SystemRecord(),
+                                                  QtUserSettings()},
                                    serverPort);
 }
 

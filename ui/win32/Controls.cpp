@@ -85,6 +85,10 @@ void TWin32Static::PlaceFitting(const TDesignPlace& place, int dpi, HFONT font) 
 
 bool TWin32CheckBox::Checked() const { return SendMessageW(FHandle, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+void TWin32CheckBox::SetChecked(bool checked) {
+  SendMessageW(FHandle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 TWin32Edit::~TWin32Edit() {
   if (FSubclassed) RemoveWindowSubclass(FHandle, Proc, 0);
 }

@@ -77,6 +77,7 @@ public:
 class TWin32CheckBox : public TWin32Clickable<TCheckBoxControl> {
 public:
   bool Checked() const override;
+  void SetChecked(bool checked) override;
 };
 
 class TWin32UpDown;

@@ -6,6 +6,7 @@
 #include "ui/Unit1Design.h"
 #include "ui/win32/Accessibility.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/Settings.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TWin32MainWindow::TWin32MainWindow(std::uint16_t serverPort)
     : Timer1(Timer1Id), WakeTicks(WakeTicksId), About1(About1Id) {
   BuildDesign();
   FForm = std::make_unique<TForm1>(TForm1Controls{*this, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1,
-                                                  Timer1, WakeTicks, About1, SystemRecord()},
+                                                  Timer1, WakeTicks, About1, SystemRecord(), Win32UserSettings()},
                                    serverPort);
 }
 

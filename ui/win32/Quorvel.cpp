@@ -14,6 +14,7 @@
 #include "ui/CommandLine.h"
 #include "ui/SyncOnce.h"
 #include "ui/SystemLog.h"
+#include "ui/win32/Settings.h"
 #include "ui/UnitConst.h"
 #include "ui/win32/Application.h"
 
@@ -62,7 +63,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   if (read.Action == TCommandLine::TAction::Sync) {
     // A scheduler's task has no console: then the Event Log alone has the line.
-    const TSyncOnce done = SyncOnce(read.Servers, read.AllowBigStep);
+    const TSyncOnce done = SyncOnce(read.Servers, read.AllowBigStep, Win32UserSettings());
     WriteToSystemLog(done.Level, done.Line);
     if (WriteToConsole(done.Line + "\n", false) && !done.Box.empty())
       WriteToConsole("quorvel: " + done.Box + "\n", true);
