@@ -28,6 +28,7 @@ for needed in adduser libcap2-bin libssl3; do
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/quorvel ./usr/lib/quorvel/libquorvel-tls.so ./usr/share/man/man1/quorvel.1.gz ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
+            ./usr/share/doc/quorvel/examples/quorvel-sync.service ./usr/share/doc/quorvel/examples/quorvel-sync.timer \
             ./usr/share/icons/hicolor/{32x32,48x48,64x64,96x96,128x128}/apps/$app.png; do
   grep -qx "$path" <<< "$contents" || { echo "package lacks $path"; exit 1; }
 done

@@ -27,7 +27,8 @@ eventlog_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Quorve
 value() { wine reg query "$1" /v "$2" 2> /dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 
 # An earlier version, the same program under another number, then this one over it.
-makensis -V1 -DVERSION=1.0.0.0 -DPROGRAM="$build/package/quorvel.exe" -DTLSMODULE="$build/package/quorvel-tls.dll" -DICON="$here/../resources/quorvel.ico" \
+makensis -V1 -DVERSION=1.0.0.0 -DPROGRAM="$build/package/quorvel.exe" -DTLSMODULE="$build/package/quorvel-tls.dll" \
+  -DEXAMPLE="$here/../docs/quorvel-task.xml" -DICON="$here/../resources/quorvel.ico" \
   -DOUTFILE="$scratch/earlier-setup.exe" "$here/quorvel.nsi"
 wine "$scratch/earlier-setup.exe" /S
 wineserver -w
@@ -37,6 +38,7 @@ wineserver -w
 
 [ -f "$folder/quorvel.exe" ] || fail "no quorvel.exe in Program Files"
 [ -f "$folder/quorvel-tls.dll" ] || fail "no quorvel-tls.dll beside quorvel.exe"
+[ -f "$folder/quorvel-task.xml" ] || fail "no example Task Scheduler task beside quorvel.exe"
 [ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 [ "$(value "$uninstall_key" DisplayVersion)" = "$version" ] || fail "Apps & features shows no version $version"

@@ -1,9 +1,10 @@
 ; The Windows installer: quorvel.exe and the TLS module it loads for NTS servers
-; (quorvel-tls.dll) under Program Files, a Start-menu shortcut, the
-; Event Log source, an uninstaller and its entry in Apps & features. It installs
-; silently with /S, and an installation over an earlier one takes its place. Built by
-; `make package-windows`, which defines VERSION (four numbers), PROGRAM (the
-; quorvel.exe to ship), TLSMODULE (the quorvel-tls.dll to ship), ICON and OUTFILE, and
+; (quorvel-tls.dll) under Program Files, with the example Task Scheduler task
+; (quorvel-task.xml) beside them, a Start-menu shortcut, the Event Log source, an
+; uninstaller and its entry in Apps & features. It installs silently with /S, and an
+; installation over an earlier one takes its place. Built by `make package-windows`,
+; which defines VERSION (four numbers), PROGRAM (the quorvel.exe to ship), TLSMODULE
+; (the quorvel-tls.dll to ship), EXAMPLE (the task's file), ICON and OUTFILE, and
 ; SIGN, the command that signs a file when the build is given a certificate (and
 ; leaves it alone when not): it signs the uninstaller before it goes in, and the
 ; installer once written.
@@ -59,6 +60,7 @@ Section "Quorvel"
   SetOutPath "$INSTDIR"
   File "/oname=quorvel.exe" "${PROGRAM}"
   File "/oname=quorvel-tls.dll" "${TLSMODULE}"
+  File "/oname=quorvel-task.xml" "${EXAMPLE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\quorvel.exe" "" "$INSTDIR\quorvel.exe" 0
 
@@ -87,6 +89,7 @@ Section "Uninstall"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "$INSTDIR\quorvel.exe"
   Delete "$INSTDIR\quorvel-tls.dll"
+  Delete "$INSTDIR\quorvel-task.xml"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
 SectionEnd
