@@ -20,14 +20,15 @@ appstreamcli validate --no-net "$scratch/stage/usr/share/metainfo/$app.metainfo.
 (cd "$build" && cpack -B "$scratch/package" > /dev/null)
 deb=$(echo "$scratch"/package/quorvel_*_amd64.deb)
 [ -f "$deb" ] || { echo "no $deb"; ls "$scratch/package"; exit 1; }
-lintian --fail-on error "$deb"
+# Nothing that a Debian maintainer would fix: no error, no warning, no note.
+lintian -I --fail-on error,warning,info "$deb"
 if lintian -I "$deb" | grep -E '^[A-Z]: quorvel: hardening-'; then echo "the program is not built hardened"; exit 1; fi
 
 for needed in adduser libcap2-bin libssl3; do
   dpkg-deb -f "$deb" Depends | grep -q "$needed" || { echo "Depends lacks $needed"; exit 1; }
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/quorvel ./usr/lib/quorvel/libquorvel-tls.so ./usr/share/man/man1/quorvel.1.gz ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
+for path in ./usr/bin/quorvel ./usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/quorvel/libquorvel-tls.so ./usr/share/man/man1/quorvel.1.gz ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
             ./usr/share/doc/quorvel/examples/quorvel-sync.service ./usr/share/doc/quorvel/examples/quorvel-sync.timer \
             ./usr/share/icons/hicolor/{32x32,48x48,64x64,96x96,128x128}/apps/$app.png; do
   grep -qx "$path" <<< "$contents" || { echo "package lacks $path"; exit 1; }

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Programs, TlsLoaderTest,
     testing::Values(LoaderCase{"installed", "/usr/bin/quorvel",
-                               {"/usr/bin/libquorvel-tls.so", "/usr/lib/quorvel/libquorvel-tls.so"}},
+                               {"/usr/bin/libquorvel-tls.so", "/usr/" QUORVEL_TLS_MODULE_INSTALL_DIR "/libquorvel-tls.so"}},
                     LoaderCase{"unknown", "", {}}, LoaderCase{"bareName", "quorvel", {}},
                     LoaderCase{"relative", "build/quorvel", {}}),
     [](const auto& info) { return std::string(info.param.Name); });
