@@ -292,6 +292,8 @@ TClockSetting TServerGroup::SetClock(const TVote& vote, TStepVerdict verdict) {
 
 TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger,
                                const TStepAsker& askUser) {
+  // A change of zone since the last sync is seen by this one.
+  SysFollowZone();
   Follow(text, like);
   TSyncReport report;
   // Keys made without their certificate's dates serve this sync alone.

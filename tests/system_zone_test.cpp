@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "FakeNtpServer.h"
 #include "LinuxTestSupport.h"
+#include "SntpProbe.h"
 #include "TestSupport.h"
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
+#include "sntp/IdServerGroup.h"
 #include "sntp/os/IdSysTime.h"
 #include "sntp/IdTimeZone.h"
 
@@ -59,16 +63,26 @@ TEST(SystemZoneChangeTest, ZoneChangedBetweenTwoConversionsIsInForceAtTheNext) {
 // /etc/localtime at another zone's file): the next conversion is in the new zone. The
 // zone files are mounted over /etc/localtime in a mount namespace of the test's own
 // (ctest's localtime_change runs the test program under `unshare -m`).
-TEST(LocaltimeChangeTest, ReplacedLocaltimeIsReadAtTheNextConversion) {
+// The zone's file replaced (a change of the system's zone) is read at the next sync; the
+// conversions between two syncs don't look at the file, which cost each of them a
+// system call.
+TEST(LocaltimeChangeTest, ReplacedLocaltimeIsReadAtTheNextSync) {
   if (std::getenv("QUORVEL_OWN_MOUNT_NAMESPACE") == nullptr)
     GTEST_SKIP() << "mounts over /etc/localtime: runs only in a mount namespace of its own (ctest's localtime_change)";
   const char* previous = std::getenv("TZ");
   const std::string kept = previous != nullptr ? previous : "";
   unsetenv("TZ");
   const TUtcTime noon = UtcAt(2026, 1, 15, 12, 0, 0, 0);
+  const FakeNtpServer server([](const TIdBytes&) { return std::vector<FakeDatagram>{}; });
+  SntpProbe client(server, 50);
+  TServerGroup group;
+  const auto sync = [&] { group.Sync(client.Host(), client, TSyncTrigger::Automatic, NoQuestion); };
   ASSERT_EQ(std::system("mount --bind /usr/share/zoneinfo/Europe/Berlin /etc/localtime"), 0);
+  sync();
   EXPECT_EQ(SysLocalTime(noon).wHour, 13);
   ASSERT_EQ(std::system("mount --bind /usr/share/zoneinfo/America/New_York /etc/localtime"), 0);
+  EXPECT_EQ(SysLocalTime(noon).wHour, 13) << "the file was looked at by a conversion";
+  sync();
   EXPECT_EQ(SysLocalTime(noon).wHour, 7);
   if (previous != nullptr) setenv("TZ", kept.c_str(), 1);
 }

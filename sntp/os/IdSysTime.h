@@ -1,6 +1,7 @@
 #pragma once
 // The operating system's clock and time zone, one implementation file per platform.
-// Each call asks the system afresh.
+// Each call asks the system afresh, but for the zone's file (Linux), which is looked at
+// again when SysFollowZone says so.
 
 #include <chrono>
 #include <optional>
@@ -11,6 +12,11 @@
 
 // The system clock now, cut to whole milliseconds.
 TUtcTime SysReadClock();
+
+// Looks again at the zone in force: what names it and its file. A change is read by
+// the conversions that follow. Each sync asks this once, so that a change of zone is
+// seen at the next sync; a conversion itself sees a change of TZ alone.
+void SysFollowZone();
 
 // Fills the zone record in force at the instant `at` and says which bias applies
 // (TTimeZoneId::Invalid when the system can't tell).

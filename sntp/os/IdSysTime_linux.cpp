@@ -87,32 +87,37 @@ std::string ZoneFile(const char* tz) {
   return std::string(dir != nullptr && *dir != '\0' ? dir : "/usr/share/zoneinfo") + "/" + tz;
 }
 
-// glibc's tzset holds a lock of the whole process while it looks at the zone's file,
-// and every conversion asked it so: the servers of a list, each converting on a thread
-// of its own, queued on it. The zone is read again only when what names it (TZ), or its
-// file, has changed since the last reading, so a change of zone is still seen at the
-// next conversion; the file is looked at without any lock.
-void FollowZone() {
-  struct TReading {
-    std::string Tz;
-    bool TzSet = false;
-    bool FileFound = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    timespec Modified{};
-    off_t Size = 0;
-    bool operator==(const TReading& other) const {
-      return Tz == other.Tz && TzSet == other.TzSet && FileFound == other.FileFound && Device == other.Device &&
-             Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
-             Modified.tv_nsec == other.Modified.tv_nsec && Size == other.Size;
-    }
-  };
-  static std::mutex lock;
-  static std::optional<TReading> last;
+// What names the zone in force, and its file, as last read. glibc's tzset holds a lock
+// of the whole process while it looks at the zone's file, and looking at it (a stat)
+// at every conversion cost each exchange four system calls: the file is looked at when
+// a sync asks (SysFollowZone), TZ, which costs no call, at every conversion; the zone
+// is read again only when either changed.
+struct TZoneReading {
+  std::string Tz;
+  bool TzSet = false;
+  bool FileFound = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Modified{};
+  off_t Size = 0;
+  bool SameFile(const TZoneReading& other) const {
+    return FileFound == other.FileFound && Device == other.Device && Inode == other.Inode &&
+           Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec && Size == other.Size;
+  }
+};
+
+std::mutex zoneLock;
+std::optional<TZoneReading> zoneRead;
+
+// Reads the zone again where what names it has changed, or (`lookAtFile`) its file.
+void FollowZone(bool lookAtFile) {
   const char* tz = std::getenv("TZ");
-  TReading now;
+  TZoneReading now;
   now.TzSet = tz != nullptr;
   now.Tz = tz != nullptr ? tz : "";
+  const std::lock_guard guard(zoneLock);
+  const bool sameName = zoneRead && zoneRead->TzSet == now.TzSet && zoneRead->Tz == now.Tz;
+  if (sameName && !lookAtFile) return;
   struct stat file {};
   if (stat(ZoneFile(tz).c_str(), &file) == 0) {
     now.FileFound = true;
@@ -121,10 +126,9 @@ void FollowZone() {
     now.Modified = file.st_mtim;
     now.Size = file.st_size;
   }
-  const std::lock_guard guard(lock);
-  if (last == now) return;
+  if (sameName && zoneRead->SameFile(now)) return;
   tzset();
-  last = now;
+  zoneRead = now;
 }
 
 // The whole seconds of an instant, rounded down.
@@ -138,8 +142,10 @@ TUtcTime SysReadClock() {
   return TUtcTime(std::chrono::seconds(now.tv_sec) + std::chrono::milliseconds(now.tv_nsec / 1000000));
 }
 
+void SysFollowZone() { FollowZone(true); }
+
 TTimeZoneId SysGetTimeZoneInformation(TUtcTime at, TTimeZoneInformation& zone) {
-  FollowZone();
+  FollowZone(false);
   const std::time_t seconds = Seconds(at);
   std::tm local{};
   if (localtime_r(&seconds, &local) == nullptr) return TTimeZoneId::Invalid;
@@ -151,7 +157,7 @@ TTimeZoneId SysGetTimeZoneInformation(TUtcTime at, TTimeZoneInformation& zone) {
 }
 
 TSystemTime SysLocalTime(TUtcTime at) {
-  FollowZone();
+  FollowZone(false);
   const std::time_t seconds = Seconds(at);
   std::tm local{};
   localtime_r(&seconds, &local);

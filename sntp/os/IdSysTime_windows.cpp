@@ -68,6 +68,9 @@ TUtcTime SysReadClock() {
   return TUtcTime(std::chrono::milliseconds((FileTimeValue(now) - UnixEpochInFileTime) / FileTimePerMillisecond));
 }
 
+// GetTimeZoneInformation reads the zone afresh at every call, at no cost worth saving.
+void SysFollowZone() {}
+
 TTimeZoneId SysGetTimeZoneInformation(TUtcTime at, TTimeZoneInformation& zone) {
   TIME_ZONE_INFORMATION info{};
   const DWORD id = GetTimeZoneInformation(&info);
