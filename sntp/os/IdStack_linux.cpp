@@ -102,18 +102,21 @@ TInstant SystemTime(const timespec& stamp) {
                                                                  std::chrono::nanoseconds(stamp.tv_nsec)));
 }
 
-// Reads every entry of the socket's error queue, which holds departure stamps alone
-// (nothing else is asked for there), and returns how many there were; `taken` gets the
-// last stamp that lies between `notBefore` and now. Emptying the queue matters for
+// Reads the entries of the socket's error queue, which holds departure stamps alone
+// (nothing else is asked for there), until one lies between `notBefore` and now, which
+// `taken` gets, or the queue is empty; returns how many there were. A stamp of the last
+// send is the queue's last entry, so the queue is empty either way, which matters for
 // itself: while it holds anything, every wait on the socket ends at once.
 int ReadErrorQueue(int descriptor, TInstant notBefore, std::optional<TInstant>& taken) {
-  for (int entries = 0;; ++entries) {
+  int entries = 0;
+  while (!taken) {
     // The timestamps and the extended error that carries them; no data (OPT_TSONLY).
     alignas(cmsghdr) char control[256];
     msghdr message{};
     message.msg_control = control;
     message.msg_controllen = sizeof control;
     if (Uninterrupted([&] { return recvmsg(descriptor, &message, MSG_ERRQUEUE | MSG_DONTWAIT); }) < 0) return entries;
+    ++entries;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
       if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPING) continue;
       timespec software{};  // the first of the three: the software stamp
@@ -123,6 +126,7 @@ int ReadErrorQueue(int descriptor, TInstant notBefore, std::optional<TInstant>& 
         taken = at;
     }
   }
+  return entries;
 }
 
 // Empties the socket's error queue; true when it held anything.
@@ -205,8 +209,8 @@ bool IdStampDepartures(TIdSocketHandle socket) {
 int IdSendToStamped(TIdSocketHandle socket, const std::uint8_t* data, std::size_t length, const TIdPeer& to,
                     std::size_t& sent, std::optional<std::chrono::system_clock::time_point>& departed) {
   departed.reset();
-  // A stamp that came too late for an earlier send is no stamp of this one.
-  DropErrorQueue(Descriptor(socket));
+  // A stamp that came too late for an earlier send is older than this send, and is read
+  // past, before this one's.
   const TInstant before = std::chrono::system_clock::now();
   if (const int error = IdSendTo(socket, data, length, to, sent)) return error;
   const auto deadline = std::chrono::steady_clock::now() + IdDepartureStampWait;
