@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   const auto floor = reporter.Times.find("BM_UdpPingPong/real_time");
   const auto exchange = reporter.Times.find("BM_GetDateTime/real_time");
   if (floor != reporter.Times.end() && exchange != reporter.Times.end())
-    std::printf("GetDateTime / ping-pong floor: %.2fx (target at most 2x)\n", exchange->second / floor->second);
+    std::printf("GetDateTime / ping-pong floor: %.2fx (target at most 1.2x)\n", exchange->second / floor->second);
   const auto inPlace = reporter.Times.find("BM_GetDateTimeByName/lookupOnWorker:0/real_time");
   const auto onWorker = reporter.Times.find("BM_GetDateTimeByName/lookupOnWorker:1/real_time");
   if (inPlace != reporter.Times.end() && onWorker != reporter.Times.end())

@@ -1,6 +1,7 @@
 // Network Time Security against the test run's chronyd on loopback, in one run: a key
-// exchange (TCP, TLS 1.3, the records), one authenticated exchange with the keys and
-// cookies it gave, and a plain SNTP exchange with the same chronyd beside them; a
+// exchange (TCP, TLS 1.3, the records) beside its floor, a bare OpenSSL client asking
+// the same server the same, and their ratio printed; one authenticated exchange with
+// the keys and cookies it gave, and a plain SNTP exchange with the same chronyd; a
 // key exchange whose answer trickles in; and one whole sync of one NTS server and of
 // lists of 3 and 5, cold (every key exchange made) and warm (keys and cookies kept).
 // A list's servers are asked at once: the warm sync of 5 should take no more than
@@ -9,15 +10,22 @@
 // QUORVEL_NTS_SERVER_DIR.
 
 #include <benchmark/benchmark.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "NtsTestSupport.h"
+#include "RatioReporter.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/IdServerGroup.h"
 #include "sntp/IdSyncDecision.h"
@@ -49,7 +57,65 @@ void BM_NtsKeyExchange(benchmark::State& state) {
   const TNtsServer server{"localhost", place->KeyExchangePort};
   for (auto _ : state) benchmark::DoNotOptimize(NtsKeyExchange(server, std::chrono::seconds(5)));
 }
-BENCHMARK(BM_NtsKeyExchange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NtsKeyExchange)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor of a key exchange: what a bare OpenSSL client does to ask the same server
+// the same, with the same trust store, ALPN and name check: look the name up, connect,
+// shake hands, send the request, read records until the end of the message.
+void BM_BareTlsKeyExchange(benchmark::State& state) {
+  const auto place = Place(state);
+  if (!place) return;
+  const ScopedTrust trust(place->Dir + "/ca.pem");
+  SSL_CTX* const context = SSL_CTX_new(TLS_client_method());
+  SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION);
+  SSL_CTX_set_default_verify_paths(context);
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+  const unsigned char alpn[] = {7, 'n', 't', 's', 'k', 'e', '/', '1'};
+  const std::vector<std::uint8_t> request = NtsKeyExchangeRequest();
+  const std::string port = std::to_string(place->KeyExchangePort);
+  for (auto _ : state) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", port.c_str(), &hints, &found) != 0) return state.SkipWithError("no lookup");
+    const int socket = ::socket(found->ai_family, SOCK_STREAM, 0);
+    // TLS's Finished and the request go out as two writes, which Nagle's wait would
+    // hold for the server's delayed acknowledgement (40 ms).
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const int connected = connect(socket, found->ai_addr, found->ai_addrlen);
+    freeaddrinfo(found);
+    SSL* const ssl = SSL_new(context);
+    SSL_set_tlsext_host_name(ssl, "localhost");
+    SSL_set1_host(ssl, "localhost");
+    SSL_set_alpn_protos(ssl, alpn, sizeof alpn);
+    SSL_set_fd(ssl, socket);
+    if (connected != 0 || SSL_connect(ssl) != 1 ||
+        SSL_write(ssl, request.data(), static_cast<int>(request.size())) <= 0)
+      return state.SkipWithError("the handshake failed");
+    // Records until the end of the message: a header of type and length, then the body.
+    std::vector<std::uint8_t> answer(NtsMaxAnswer);
+    std::size_t read = 0;
+    std::size_t record = 0;
+    bool ended = false;
+    while (!ended) {
+      const int got = SSL_read(ssl, answer.data() + read, static_cast<int>(answer.size() - read));
+      if (got <= 0) return state.SkipWithError("the answer was cut short");
+      read += static_cast<std::size_t>(got);
+      while (!ended && record + 4 <= read) {
+        const std::size_t type = ((answer[record] & 0x7Fu) << 8) | answer[record + 1];
+        const std::size_t length = (answer[record + 2] << 8) | answer[record + 3];
+        if (record + 4 + length > read) break;
+        ended = type == 0;
+        record += 4 + length;
+      }
+    }
+    SSL_free(ssl);
+    close(socket);
+  }
+  SSL_CTX_free(context);
+}
+BENCHMARK(BM_BareTlsKeyExchange)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The longest answer a key exchange may give, a byte per TLS record, from a server of
 // the tests': each piece is read once, so the answer costs what its records cost.
@@ -130,4 +196,14 @@ BENCHMARK(BM_SyncNtsList)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto floor = reporter.Times.find("BM_BareTlsKeyExchange/real_time");
+  const auto exchange = reporter.Times.find("BM_NtsKeyExchange/real_time");
+  if (floor != reporter.Times.end() && exchange != reporter.Times.end())
+    std::printf("NtsKeyExchange / bare TLS floor: %.2fx (target at most 1.3x)\n", exchange->second / floor->second);
+  benchmark::Shutdown();
+  return 0;
+}
