@@ -85,26 +85,27 @@ test: build-tests
 test-quick: build-tests
 	cd $(BUILD_DIR) && $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) -LE package
 
-# Both test programs as an ordinary account (nobody), from a copy it can read: tests
+# The test programs as an ordinary account (nobody), from a copy it can read: tests
 # that need root must skip, never hang; those that need the run's servers skip too,
 # since none are started for it. Switching accounts needs root.
 test-unprivileged: build-tests
 	@[ "$$(id -u)" = 0 ] || { echo "test-unprivileged switches to the account nobody: run it as root"; exit 1; }
 	scratch=$$(bash -c '. tests/scratch.sh && scratch_folder') && chmod 755 $$scratch && mkdir $$scratch/home && chown nobody: $$scratch/home && \
-	cp $(BUILD_DIR)/quorvel_tests $(BUILD_DIR)/quorvel_qt_tests $(BUILD_DIR)/libquorvel-tls.so $$scratch/ && \
-	for binary in quorvel_tests quorvel_qt_tests; do \
+	cp $(BUILD_DIR)/quorvel_tests $(BUILD_DIR)/quorvel_qt_tests $(BUILD_DIR)/quorvel_setter_tests \
+	  $(BUILD_DIR)/libquorvel-tls.so $(BUILD_DIR)/quorvel-set-time $(BUILD_DIR)/quorvel-set-time-recording $$scratch/ && \
+	for binary in quorvel_tests quorvel_qt_tests quorvel_setter_tests; do \
 	  timeout 600 $(NO_CLOCK) setpriv --reuid=nobody --regid=nogroup --clear-groups \
 	    env HOME=$$scratch/home QUORVEL_NO_TEST_SERVERS=1 \
 	    sh -c 'exec "$$0" --gtest_brief=1' $$scratch/$$binary || { rm -rf $$scratch; exit 1; }; \
 	done; rm -rf $$scratch
 
-# The built program gets the one right it needs, cap_sys_time, when we can give it,
-# and then only its owner may start it; the window raises the right only around the
-# clock change.
+# The built clock setter gets the one right it needs, cap_sys_time, when we can give it,
+# and then only its owner may start it; the window beside it holds nothing.
+SETTER := $(BUILD_DIR)/quorvel-set-time
 run: build
-	@if [ "$$(id -u)" = 0 ]; then chmod 0700 $(BUILD_DIR)/quorvel && setcap cap_sys_time+p $(BUILD_DIR)/quorvel; \
-	elif command -v sudo >/dev/null && chmod 0700 $(BUILD_DIR)/quorvel && sudo setcap cap_sys_time+p $(BUILD_DIR)/quorvel; then :; \
-	else echo "Could not give $(BUILD_DIR)/quorvel the capability cap_sys_time: syncing will be refused."; fi
+	@if [ "$$(id -u)" = 0 ]; then chmod 0700 $(SETTER) && setcap cap_sys_time+p $(SETTER); \
+	elif command -v sudo >/dev/null && chmod 0700 $(SETTER) && sudo setcap cap_sys_time+p $(SETTER); then :; \
+	else echo "Could not give $(SETTER) the capability cap_sys_time: syncing will be refused."; fi
 	$(BUILD_DIR)/quorvel
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer (the
@@ -114,7 +115,8 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -
 test-sanitize: deps-test
 	$(call configure,$(SANITIZE_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
-	cmake --build $(SANITIZE_DIR) --target quorvel quorvel_tests quorvel_qt_tests quorvel_clock_shim
+	cmake --build $(SANITIZE_DIR) --target quorvel quorvel-set-time quorvel-set-time-recording quorvel_tests \
+	  quorvel_qt_tests quorvel_setter_tests
 	cd $(SANITIZE_DIR) && UBSAN_OPTIONS=print_stacktrace=1 $(NO_CLOCK) ctest --output-on-failure -j $$(nproc) \
 	  -LE package
 	$(MAKE) test-thread-sanitize
@@ -128,7 +130,7 @@ test-thread-sanitize: deps-test
 	$(call configure,$(THREAD_SANITIZE_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS="$(THREAD_SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(THREAD_SANITIZE_FLAGS)" \
 	  -DCMAKE_MODULE_LINKER_FLAGS="$(THREAD_SANITIZE_FLAGS)"
-	cmake --build $(THREAD_SANITIZE_DIR) --target quorvel_tests quorvel-tls
+	cmake --build $(THREAD_SANITIZE_DIR) --target quorvel_tests quorvel-tls quorvel-set-time-recording
 	tests/nts_server.sh start $(THREAD_SANITIZE_DIR) && \
 	  QUORVEL_NTS_SERVER_DIR=$$(cd $(THREAD_SANITIZE_DIR) && pwd)/nts-server TSAN_OPTIONS=halt_on_error=1 \
 	  $(NO_CLOCK) $(THREAD_SANITIZE_DIR)/quorvel_tests --gtest_brief=1 --gtest_filter='$(THREAD_SANITIZE_TESTS)'; \
@@ -165,7 +167,8 @@ test-windows: deps-windows
 	signing=$$(mktemp -d) && trap 'rm -rf "$$signing"' EXIT && cmake/make-test-signing.sh "$$signing" && \
 	  rm -f $(WINDOWS_DIR)/quorvel-*-setup.exe && \
 	  SIGN_PKCS12=$$signing/code.p12 SIGN_PASSWORD_FILE=$$signing/password SIGN_TIMESTAMP_URL= \
-	    cmake --build $(WINDOWS_DIR) --target quorvel_tests quorvel_win32_tests package_windows && \
+	    cmake --build $(WINDOWS_DIR) --target quorvel_tests quorvel_win32_tests quorvel_setter_tests \
+	      quorvel-set-time-recording package_windows && \
 	  QUORVEL_SIGNING_CA=$$signing/ca.pem $(NO_CLOCK) cmake/run-windows-tests.sh $(WINDOWS_DIR)
 
 # Start-up under Wine beside a bare Win32 dialog program, and the sizes of what ships.

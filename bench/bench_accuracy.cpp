@@ -1,11 +1,12 @@
 // How close to the server's time SyncTime sets the clock. A fake server on loopback
 // whose clock runs 5 s ahead answers behind symmetric delays of 0 to 20 ms each way;
-// SyncTime reads the real clock, and the kernel's clock calls are intercepted: for each
-// call, the error is where the clock would be minus the server's true time. Two ways
-// are measured: the step by the difference from the reading the time was worked out
-// from ("step", what the program does), and, for comparison, setting the worked-out
-// time with clock_settime ("set"), which loses whatever the process waits before the
-// call. By address (1,000 syncs), by a host name whose every lookup takes 400 ms (50
+// SyncTime reads the real clock and asks the tests' clock setter, which records the
+// kernel's calls instead of making them: for each, the error is the step it was asked
+// for minus the server's lead. Two ways are measured: the step by the difference from
+// the reading the time was worked out from ("step", what the program does), and, for
+// comparison, the step from the clock as it reads when the setter is asked ("set", as
+// setting the worked-out time would be), which loses whatever the process waits
+// before the call. By address (1,000 syncs), by a host name whose every lookup takes 400 ms (50
 // syncs), and by address with six busy processes on two cores, the program's and the
 // server's too, with the server at real-time priority where allowed (200 syncs): a
 // machine of any size is then as busy as a two-core one. Reports the median, the 99th
@@ -28,9 +29,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ClockSetInterceptor.h"
 #include "FakeNtpServer.h"
 #include "LookupInterceptor.h"
+#include "RecordingSetter.h"
 #include "TestSupport.h"
 #include "sntp/IdSNTP.h"
 
@@ -87,8 +88,7 @@ private:
   cpu_set_t FBefore;
 };
 
-// The real clock, set through the system's calls, with or without the reading a step
-// is worked out from.
+// The system's clock, given or not the reading a step is worked out from.
 class SystemCallClock final : public TLocalClock {
 public:
   explicit SystemCallClock(bool step) : FStep(step) { SetLocalClock(this); }
@@ -97,7 +97,10 @@ public:
   TClockSetting Write(TUtcTime time, std::optional<microseconds> errorBound,
                       std::optional<system_clock::time_point> readAt) override {
     if (readAt) ReadAts.push_back(*readAt);
-    return SysSetClock(time, errorBound, FStep ? readAt : std::nullopt);
+    SetLocalClock(nullptr);
+    const TClockSetting setting = LocalClock().Write(time, errorBound, FStep ? readAt : std::nullopt);
+    SetLocalClock(this);
+    return setting;
   }
   TElapsed Since(system_clock::time_point instant) override {
     const auto now = system_clock::now();
@@ -145,7 +148,8 @@ void Accuracy(benchmark::State& state, bool step, const char* host, milliseconds
     return std::vector<FakeDatagram>{{NtpReply(request, now, now), 2 * oneWay}};
   });
   server.SetKeepLog(false);
-  ClockSetInterceptor::Reset();
+  UseTheTestsSetter();
+  const RecordingSetter setter;
   SystemCallClock clock(step);
   TIdSNTP client;
   client.SetHost(host);
@@ -158,18 +162,14 @@ void Accuracy(benchmark::State& state, bool step, const char* host, milliseconds
   // How long after the reading the clock call came: what setting the time loses, and
   // the step doesn't.
   double longestReadingToCallMs = 0;
-  const auto calls = ClockSetInterceptor::Calls();
-  for (std::size_t i = 0; i < calls.size() && i < clock.ReadAts.size(); ++i)
+  const auto steps = setter.Steps();
+  for (std::size_t i = 0; i < steps.size() && i < clock.ReadAts.size(); ++i)
     longestReadingToCallMs =
-        std::max(longestReadingToCallMs, duration<double, std::milli>(calls[i].At - clock.ReadAts[i]).count());
+        std::max(longestReadingToCallMs, duration<double, std::milli>(steps[i].At - clock.ReadAts[i]).count());
   state.counters["reading_to_call_max_ms"] = longestReadingToCallMs;
   state.counters["server_real_time"] = serverRealTime ? 1 : 0;
-  for (const ClockSetInterceptor::Call& call : calls) {
-    const nanoseconds value = seconds(call.Value.tv_sec) + nanoseconds(call.Value.tv_nsec);
-    const nanoseconds error = call.Step ? value - ServerAhead : value - (call.At.time_since_epoch() + ServerAhead);
-    errorsMs.push_back(duration<double, std::milli>(error).count());
-  }
-  ClockSetInterceptor::Reset();
+  for (const RecordingSetter::Step& call : steps)
+    errorsMs.push_back(duration<double, std::milli>(call.Value - ServerAhead).count());
   ReportErrors(state, errorsMs);
 }
 BENCHMARK_CAPTURE(Accuracy, step_by_address, true, "127.0.0.1", milliseconds(0), 1000, 0)

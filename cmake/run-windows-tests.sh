@@ -49,6 +49,7 @@ trap finish EXIT
 export QUORVEL_NTS_SERVER_DIR="Z:$build/nts-server"
 
 TZ=UTC QUORVEL_ZONE_OFFSETS=0:0 limited 900 "$here/wine-run.sh" "$program" --gtest_brief=1
+limited 120 "$here/wine-run.sh" "$build/quorvel_setter_tests.exe" --gtest_brief=1
 
 minutes() {  # local minus UTC at a UTC instant, in minutes
   local offset
@@ -66,8 +67,8 @@ done
 
 # The program's one sync without a window, `quorvel.exe --sync`: its exit status and
 # record line, against plain fake servers on port 123, which the program always asks
-# (binding it needs root). Wine refuses the clock's change, as Windows refuses an
-# account without the right.
+# (binding it needs root). No setter's service is installed in this prefix, and the
+# line says so.
 if [ "$(id -u)" = 0 ]; then
   echo "the program's --sync"
   fake() {  # fake AHEAD: starts a fake server, and prints its address
@@ -88,9 +89,9 @@ if [ "$(id -u)" = 0 ]; then
   list="$(fake 0) $(fake 0) $(fake 0)"
   ahead=$(fake 10) far=$(fake 2000)
   synced 0 "3 of 3 servers agree" --sync $list
-  synced 1 "not allowed to set the clock" --sync "$ahead"
+  synced 1 "the clock setter, the service QuorvelSetTime, is not installed" --sync "$ahead"
   synced 1 "makes it with --allow-big-step" --sync "$far"
-  synced 1 "not allowed to set the clock" --sync --allow-big-step "$far"
+  synced 1 "the clock setter, the service QuorvelSetTime, is not installed" --sync --allow-big-step "$far"
   synced 1 "no reply within the time-out" --sync 127.0.0.1
   synced 2 "" --allow-big-step
 fi

@@ -3,7 +3,8 @@
 # package and lints it, checks what it holds, starts the packaged program from an
 # unpacked copy under a virtual X server and asks it to close; then, as root,
 # installs the package into a throwaway overlay of /usr, /etc and /var in a private
-# mount namespace and checks who may start it. What it starts has its scratch folder
+# mount namespace and checks what the window and the setter hold, and who may set
+# the clock. What it starts has its scratch folder
 # as HOME and TMPDIR and ends with it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -28,13 +29,16 @@ for needed in adduser libcap2-bin libssl3; do
   dpkg-deb -f "$deb" Depends | grep -q "$needed" || { echo "Depends lacks $needed"; exit 1; }
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/quorvel ./usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/quorvel/libquorvel-tls.so ./usr/share/man/man1/quorvel.1.gz ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
+for path in ./usr/bin/quorvel ./usr/libexec/quorvel/quorvel-set-time ./usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/quorvel/libquorvel-tls.so ./usr/share/man/man1/quorvel.1.gz ./usr/share/applications/$app.desktop ./usr/share/metainfo/$app.metainfo.xml \
             ./usr/share/doc/quorvel/examples/quorvel-sync.service ./usr/share/doc/quorvel/examples/quorvel-sync.timer \
             ./usr/share/icons/hicolor/{32x32,48x48,64x64,96x96,128x128}/apps/$app.png; do
   grep -qx "$path" <<< "$contents" || { echo "package lacks $path"; exit 1; }
 done
 
 dpkg-deb -x "$deb" "$scratch/root"
+# The setter loads what sets the clock and nothing more: no Qt, no TLS, no network.
+needed=$(readelf -d "$scratch/root/usr/libexec/quorvel/quorvel-set-time" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+[ "$needed" = "ld-linux-x86-64.so.2 libc.so.6 libcap.so.2 " ] || { echo "the setter loads $needed"; exit 1; }
 entry="$scratch/root/usr/share/applications/$app.desktop"
 grep -qx 'TryExec=quorvel' "$entry" || { echo "desktop entry lacks TryExec"; exit 1; }
 # On X11 the desktop ties the window to its entry by the window's class.
@@ -68,5 +72,5 @@ if [ "$(id -u)" != 0 ]; then
   echo "package_check: passed (not root: the installed modes and who may start the program were not checked)"
   exit 0
 fi
-unshare --mount --propagation private "$here/check-installed.sh" "$deb" "$scratch"
+unshare --mount --propagation private "$here/check-installed.sh" "$deb" "$scratch" "$build/decoy-plugins"
 echo "package_check: passed"

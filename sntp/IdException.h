@@ -103,9 +103,11 @@ public:
   using EIdException::EIdException;
 };
 
-// A list of servers gave no time that more than half of them agree on; the message
-// says how many agreed, and what each said.
-class EIdNoAgreement : public EIdException {
+// A sync that set nothing for a reason the person must see: a list of servers gave no
+// time that more than half of them agree on (the message says how many agreed, and
+// what each said), or the system didn't let the clock be set (the message says why,
+// and the way to the right).
+class EIdSyncRefused : public EIdException {
 public:
   using EIdException::EIdException;
 };

@@ -2,6 +2,7 @@
 
 #include "sntp/IdException.h"
 #include "sntp/IdTimeZone.h"
+#include "sntp/os/IdClockSetter.h"
 #include "sntp/os/IdSysTime.h"
 
 namespace {
@@ -9,9 +10,11 @@ namespace {
 class TSystemClock final : public TLocalClock {
 public:
   TUtcTime Read() override { return SysReadClock(); }
+  // The clock is stepped by the difference from the reading the time was worked out
+  // from, so time lost before the step (a preemption, the way to the setter) counts.
   TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
                       std::optional<std::chrono::system_clock::time_point> readAt) override {
-    return SysSetClock(time, errorBound, readAt);
+    return IdStepClock(time - readAt.value_or(std::chrono::system_clock::now()), errorBound);
   }
   TElapsed Since(std::chrono::system_clock::time_point instant) override {
     const auto now = std::chrono::system_clock::now();

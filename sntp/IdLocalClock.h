@@ -9,13 +9,15 @@
 #include <optional>
 
 #include "sntp/IdDateTime.h"
+#include "sntp/os/IdClockSetter.h"
 #include "sntp/os/IdSysTime.h"
 
 class TLocalClock {
 public:
   virtual ~TLocalClock() = default;
   virtual TUtcTime Read() = 0;
-  // Sets the clock, as SysSetClock does.
+  // Sets the clock to `time`, as the system's clock does by IdStepClock; `readAt` is
+  // the system clock's reading the time was worked out from, where there was one.
   virtual TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
                               std::optional<std::chrono::system_clock::time_point> readAt) = 0;
   // How long ago, by this clock, the system clock showed `instant` (when a datagram
@@ -55,7 +57,7 @@ TLocalReading ReadLocalTime();
 // Sets the clock to the instant of a local date-time value read with `bias`, the
 // bias the value was made with, rounded to the millisecond, and sees that the hardware
 // clock follows where the time's `errorBound` allows. `readAt` is the system clock's
-// reading the value was worked out from, where there was one (SysSetClock). Every
+// reading the value was worked out from, where there was one. Every
 // failure is a clock not set, never an exception.
 TClockSetting IndySetLocalTime(TDateTime value, TDateTime bias, std::chrono::microseconds errorBound,
                                std::optional<std::chrono::system_clock::time_point> readAt);

@@ -357,7 +357,11 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   const TStepDecision step = WeighStep(StepQuestion(vote, answers), warrant, trigger, askUser);
   if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason);
   const TClockSetting setting = SetClock(vote, step.Verdict);
-  if (!setting.Set) return finish(TSyncOutcome::NotSet, NotAllowedReason);
+  if (!setting.Set) {
+    // An automatic sync says so in its line alone, lest a box come at every tick.
+    if (trigger != TSyncTrigger::Automatic) report.Box = setting.Refusal;
+    return finish(TSyncOutcome::NotSet, "clock not set: " + setting.Refusal);
+  }
   report.ClockChange = agreement.Middle();
   // What neither a person nor a trusted majority warranted counts towards the day's sum.
   if (step.Verdict == TStepVerdict::Make && warrant != TStepWarrant::TrustedMajority)

@@ -28,8 +28,9 @@ struct TSyncReport {
   // The outcome in words: "clock set, hardware clock follows"; for a failed sync what
   // the error box says, without the servers' figures.
   std::string Reason;
-  // For a list that found no majority, the error box's text: the reason, then who said
-  // what. Empty otherwise: a server alone has no vote to tell.
+  // The error box's text, where the sync has one: for a list that found no majority,
+  // the reason, then who said what (a server alone has no vote to tell); for a clock
+  // the system didn't let be set at a click or from the command line, why.
   std::string Box;
   std::vector<TServerAnswer> Answers;  // in the order typed
   double ClockChange = 0;              // seconds the clock was moved, 0 when it wasn't

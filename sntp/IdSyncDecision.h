@@ -24,9 +24,5 @@ std::string NoTimeReason(const TIdSNTP& client);
 // Kiss-o'-Death RATE, DENY or RSTR. Nothing when it may be asked again.
 std::optional<std::string> NotAskedAgainReason(const TIdSNTP& client);
 
-// Why a time that may be set was not: the account may not set the clock.
-inline constexpr char NotAllowedReason[] =
-    "not allowed to set the clock (only root and members of the group quorvel may)";
-
 // "clock set, hardware clock follows"; "clock set at the user's word, ..." after a Yes.
 std::string ClockSetReason(const TClockSetting& setting, TStepVerdict step);

@@ -62,8 +62,13 @@ inline std::string Iso(TUtcTime time) {
 
 // A clock that reads a script of instants (the last one repeats) and records every
 // instant it is asked to be set to, with its error bound, instead of setting anything;
-// or, with WriteThroughTheSystem, sets it through the system's own calls, which a test
-// program intercepts. The local time and the zone are those of TZ at the instant read.
+// or, with WriteThroughTheSystem, steps it from its last reading through the setter,
+// which is the tests' (RecordingSetter.h). The local time and the zone are those of TZ at the instant read.
+// What a fake clock that refuses says, as the Linux program says to an account outside
+// the group quorvel.
+inline constexpr char FakeClockRefusal[] =
+    "only root and members of the group quorvel may set the clock: sudo adduser tester quorvel, then log in again";
+
 class FakeClock final : public TLocalClock {
 public:
   explicit FakeClock(std::vector<TUtcTime> readings) : FReadings(std::move(readings)) { SetLocalClock(this); }
@@ -74,12 +79,13 @@ public:
     return FReadings.at(std::min<std::size_t>(FNext++, FReadings.size() - 1));
   }
   TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
-                      std::optional<std::chrono::system_clock::time_point> readAt) override {
+                      std::optional<std::chrono::system_clock::time_point>) override {
     Written.push_back(time);
     ErrorBounds.push_back(errorBound);
-    if (WriteThroughTheSystem) return SysSetClock(time, errorBound, readAt);
-    if (!WriteSucceeds) return {};
-    return {true, "hardware clock follows"};
+    if (WriteThroughTheSystem)
+      return IdStepClock(time - FReadings.at(std::min<std::size_t>(FNext, FReadings.size()) - 1), errorBound);
+    if (!WriteSucceeds) return {false, {}, Refusal};
+    return {true, "hardware clock follows", {}};
   }
   // The script's times are the whole truth: nothing waits between them, unless a test
   // says a reply waited.
@@ -88,6 +94,8 @@ public:
   std::vector<TUtcTime> Written;
   std::vector<std::optional<std::chrono::microseconds>> ErrorBounds;
   bool WriteSucceeds = true;
+  // Why a write that doesn't succeed was refused.
+  std::string Refusal = FakeClockRefusal;
   bool WriteThroughTheSystem = false;
   std::chrono::nanoseconds ReplyWaited{};
 
@@ -122,7 +130,7 @@ public:
   TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds>,
                       std::optional<std::chrono::system_clock::time_point> readAt) override {
     Settings.push_back({time, std::chrono::system_clock::now(), readAt});
-    return {true, "hardware clock follows"};
+    return {true, "hardware clock follows", {}};
   }
   TElapsed Since(std::chrono::system_clock::time_point instant) override {
     const auto now = std::chrono::system_clock::now();
@@ -157,7 +165,7 @@ public:
                       std::optional<std::chrono::system_clock::time_point> readAt) override {
     Settings.push_back({time, readAt.value_or(std::chrono::system_clock::now())});
     FShift = Settings.back().Error().count();
-    return {true, "hardware clock follows"};
+    return {true, "hardware clock follows", {}};
   }
   TElapsed Since(std::chrono::system_clock::time_point instant) override {
     const auto now = std::chrono::system_clock::now();

@@ -76,8 +76,15 @@ TEST_P(Form1StatusTest, ShowsTheOutcomeInTheStatusLineAndTheRecord) {
   const StatusCase& c = GetParam();
   FRespond = AnswerWith(c.ServerTime, c.ServerTime);
   FClock.WriteSucceeds = c.ClockAcceptsChanges;
+  FWindows.Application.AllowErrorBoxes = !c.ClockAcceptsChanges;
 
   Sync();
+
+  // A clock that may not be set says so in a box, with the way to the right.
+  if (!c.ClockAcceptsChanges) {
+    ASSERT_EQ(FWindows.Application.Boxes.size(), 1u);
+    EXPECT_EQ(FWindows.Application.Boxes[0].Text, std::string(FakeClockRefusal) + ".");
+  }
 
   const std::vector<std::string> captions{"", "Start to sync time", c.Status};
   EXPECT_EQ(FWindows.Panel1.Captions, captions);
@@ -102,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"differs", FiveSecondsAhead, true, "Sync time successfully!", TLogLevel::Notice,
                                "clock set, hardware clock follows", "clock set +5.000 s"},
                     StatusCase{"refusedClockChange", FiveSecondsAhead, false, "Sync time fail!", TLogLevel::Warning,
-                               "not allowed to set the clock (only root and members of the group quorvel may)",
+                               "clock not set: only root and members of the group quorvel may set the clock: sudo adduser "
+                               "tester quorvel, then log in again",
                                "not set (+5.000 s)"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

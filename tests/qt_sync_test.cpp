@@ -66,9 +66,17 @@ TEST_P(SyncCommandStatusTest, ShowsTheOutcomeInTheStatusLine) {
   const StatusCase& c = GetParam();
   FRespond = AnswerWith(c.ServerTime, c.ServerTime);
   FClock.WriteSucceeds = c.ClockAcceptsChanges;
+  const ModalWatcher watcher;
   Sync();
   EXPECT_EQ(Status(), QString::fromLatin1(c.Status));
   EXPECT_EQ(FServer->Requests(), c.Requests);
+  // A clock that may not be set says so in a box, with the way to the right.
+  if (c.ClockAcceptsChanges) {
+    EXPECT_TRUE(watcher.Seen.empty());
+    return;
+  }
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Text.toStdString(), std::string(FakeClockRefusal) + ".");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "QtTestSupport.h"
+#include "RecordingSetter.h"
 #include "TestSupport.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   testing::InitGoogleTest(&argc, argv);
   GiveEachTestAnEmptyStepLedger();
+  UseTheTestsSetter();
   testing::UnitTest::GetInstance()->listeners().Append(new TEmptySettingsForEachTest);
   defaultHandler = qInstallMessageHandler(QuietOffscreenNoise);
   QApplication application(argc, argv);

@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"differs", FiveSecondsAheadReply, true, TSyncOutcome::Set, "clock set, hardware clock follows", 2,
                      {"2020-07-19 12:00:05.000"}},
         DecisionCase{"refusedClockChange", FiveSecondsAheadReply, false, TSyncOutcome::NotSet,
-                     "not allowed to set the clock (only root and members of the group quorvel may)", 2,
+                     "clock not set: only root and members of the group quorvel may set the clock: sudo adduser "
+                               "tester quorvel, then log in again", 2,
                      {"2020-07-19 12:00:05.000"}},
         // The first exchange's 0 differs by more than a century; SyncTime asks again.
         DecisionCase{"silentServer", NoAnswer, true, TSyncOutcome::NotSet, "no reply within the time-out", 2, {}},

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "RecordingSetter.h"
 #include "TestSupport.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
 #endif
   testing::InitGoogleTest(&argc, argv);
   GiveEachTestAnEmptyStepLedger();
+  UseTheTestsSetter();
   return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "RecordingSetter.h"
 #include "TestSupport.h"
 #include "Win32TestSupport.h"
 #include "ui/win32/Application.h"
@@ -20,6 +21,7 @@ public:
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   GiveEachTestAnEmptyStepLedger();
+  UseTheTestsSetter();
   testing::UnitTest::GetInstance()->listeners().Append(new TEmptySettingsForEachTest);
   const TWin32Application application;
   StartUnexpectedModalGuard();

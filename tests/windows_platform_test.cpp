@@ -46,13 +46,16 @@ TEST(LibrarySearchTest, LibraryInTheWorkingFolderIsNotLoadedByName) {
   RemoveDirectoryW(working.c_str());
 }
 
-// The real clock path down to SetSystemTime, which this program records instead.
-TEST(WindowsClockTest, SetsTheUtcInstantWithThePrivilegeEnabledOnlyDuringTheCall) {
+// The real clock path, through the setter's pipe, down to SetSystemTime, which this
+// program records instead: the UTC instant of the step from now, with the privilege
+// enabled for the call alone.
+TEST(WindowsClockTest, StepsThroughTheSetterWithThePrivilegeEnabledOnlyDuringTheCall) {
   WindowsClockInterceptor::Reset();
   ASSERT_FALSE(SystemTimePrivilegeEnabled());
+  const TUtcTime target = UtcAt(2030, 1, 2, 3, 4, 5, 678);
 
-  const TClockSetting setting = SysSetClock(UtcAt(2030, 1, 2, 3, 4, 5, 678), std::chrono::microseconds(1500));
-  EXPECT_TRUE(setting.Set);
+  const TClockSetting setting = LocalClock().Write(target, std::chrono::microseconds(1500), std::nullopt);
+  EXPECT_TRUE(setting.Set) << setting.Refusal;
   // SetSystemTime writes the hardware clock itself.
   EXPECT_EQ(setting.HardwareClock, "hardware clock follows");
 
@@ -60,9 +63,10 @@ TEST(WindowsClockTest, SetsTheUtcInstantWithThePrivilegeEnabledOnlyDuringTheCall
   ASSERT_EQ(calls.size(), 1u);
   const SYSTEMTIME& set = calls[0].Value;
   EXPECT_FALSE(calls[0].Local);
-  EXPECT_EQ((std::vector<int>{set.wYear, set.wMonth, set.wDay, set.wHour, set.wMinute, set.wSecond,
-                              set.wMilliseconds}),
-            (std::vector<int>{2030, 1, 2, 3, 4, 5, 678}));
+  // To the second: the step was measured from now before the setter read its clock.
+  EXPECT_EQ((std::vector<int>{set.wYear, set.wMonth, set.wDay, set.wHour, set.wMinute}),
+            (std::vector<int>{2030, 1, 2, 3, 4}));
+  EXPECT_LE(std::abs(set.wSecond * 1000 + set.wMilliseconds - 5678), 1000);
   EXPECT_TRUE(calls[0].PrivilegeEnabled);
   EXPECT_FALSE(SystemTimePrivilegeEnabled());
 }

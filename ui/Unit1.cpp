@@ -120,8 +120,9 @@ void TForm1::Button1Click(const TControl* Sender) {
     Label4.SetCaption(*line);
   SetStatus(shown.Status);
   // A list is synced only by a time that more than half of its servers agree on;
-  // without one the box says who said what.
-  if (!report.Box.empty()) throw EIdNoAgreement(report.Box);
+  // without one the box says who said what. A clock the system won't let be set has a
+  // box too.
+  if (!report.Box.empty()) throw EIdSyncRefused(report.Box);
   for (int pause = 0; pause < shown.Pauses; ++pause) PauseAndProcessMessages();
 }
 

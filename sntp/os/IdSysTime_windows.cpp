@@ -28,38 +28,6 @@ long long MillisecondsOf(const SYSTEMTIME& time) {
   return FileTimeValue(fileTime) / FileTimePerMillisecond;
 }
 
-// Enables SeSystemtimePrivilege in the process token for its lifetime and puts the
-// previous state back when it goes. Only a failed call counts: a token without the
-// privilege goes on, and the clock call is then refused.
-class TSysTimePrivilege {
-public:
-  TSysTimePrivilege() {
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &FToken)) {
-      FToken = nullptr;
-      return;
-    }
-    TOKEN_PRIVILEGES wanted{};
-    wanted.PrivilegeCount = 1;
-    wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (!LookupPrivilegeValueW(nullptr, L"SeSystemtimePrivilege", &wanted.Privileges[0].Luid)) return;
-    DWORD length = sizeof FPrevious;
-    FAdjusted = AdjustTokenPrivileges(FToken, FALSE, &wanted, sizeof FPrevious, &FPrevious, &length) != 0;
-  }
-  ~TSysTimePrivilege() {
-    if (FAdjusted) AdjustTokenPrivileges(FToken, FALSE, &FPrevious, 0, nullptr, nullptr);
-    if (FToken != nullptr) CloseHandle(FToken);
-  }
-  TSysTimePrivilege(const TSysTimePrivilege&) = delete;
-  TSysTimePrivilege& operator=(const TSysTimePrivilege&) = delete;
-
-  bool Usable() const { return FAdjusted; }
-
-private:
-  HANDLE FToken = nullptr;
-  TOKEN_PRIVILEGES FPrevious{};
-  bool FAdjusted = false;
-};
-
 }  // namespace
 
 TUtcTime SysReadClock() {
@@ -105,14 +73,4 @@ TSystemTime SysLocalTime(TUtcTime at) {
   time.wSecond = local.wSecond;
   time.wMilliseconds = local.wMilliseconds;
   return time;
-}
-
-// SetSystemTime writes the hardware clock as well, so the time outlives a restart
-// whatever its error.
-TClockSetting SysSetClock(TUtcTime time, std::optional<std::chrono::microseconds>,
-                          std::optional<std::chrono::system_clock::time_point>) {
-  const SYSTEMTIME value = ToSystemTime(time);
-  const TSysTimePrivilege privilege;
-  if (!privilege.Usable() || SetSystemTime(&value) == 0) return {};
-  return {true, "hardware clock follows"};
 }
