@@ -144,8 +144,9 @@ FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 fuzz: deps-fuzz
 	$(call configure,$(FUZZ_DIR)) -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DQUORVEL_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"
-	cmake --build $(FUZZ_DIR) --target fuzz_datagram fuzz_host fuzz_http fuzz_interval fuzz_nts_records fuzz_nts_reply
-	for harness in datagram host http interval nts_records nts_reply; do \
+	cmake --build $(FUZZ_DIR) --target fuzz_datagram fuzz_host fuzz_http fuzz_interval fuzz_nts_records fuzz_nts_reply \
+	  fuzz_set_time_request
+	for harness in datagram host http interval nts_records nts_reply set_time_request; do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$harness && \
 	  $(NO_CLOCK) $(FUZZ_DIR)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    $(FUZZ_DIR)/corpus/$$harness fuzz/corpus/$$harness || exit 1; \
