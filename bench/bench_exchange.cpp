@@ -1,7 +1,9 @@
 // One SNTP exchange (GetDateTime) against a loopback responder, beside a bare 48-byte
 // UDP ping-pong with the same responder: the floor any exchange must pay. Prints
 // both and their ratio. Then an exchange by name, its lookup in place and on a worker
-// thread as the window has it, and what the thread costs.
+// thread as the window has it, and what the thread costs; and what a step of the clock
+// costs a sync that sets it: the setter started, asked and answered (the tests' copy,
+// which writes the step down instead).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -14,8 +16,10 @@
 #include "FakeNtpServer.h"
 #include "LookupInterceptor.h"
 #include "RatioReporter.h"
+#include "RecordingSetter.h"
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdSNTP.h"
+#include "sntp/os/IdClockSetter.h"
 
 namespace {
 
@@ -63,6 +67,12 @@ void BM_GetDateTimeByName(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(client.GetDateTime());
 }
 BENCHMARK(BM_GetDateTimeByName)->ArgName("lookupOnWorker")->Arg(0)->Arg(1)->UseRealTime();
+
+void BM_StepThroughTheSetter(benchmark::State& state) {
+  UseTheTestsSetter();
+  for (auto _ : state) benchmark::DoNotOptimize(IdStepClock(std::chrono::milliseconds(5), std::nullopt));
+}
+BENCHMARK(BM_StepThroughTheSetter)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
