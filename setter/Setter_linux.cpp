@@ -14,7 +14,9 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -26,7 +28,7 @@
 namespace {
 
 constexpr int RequestSocket = 0;
-// A caller that sends nothing, or not all, is not waited for longer.
+// A caller that sends nothing, or not all, is not waited for longer, in all.
 constexpr int RequestWaitMs = 5000;
 
 // Keeps, of every capability, CAP_SYS_TIME alone, permitted where it was and never
@@ -67,7 +69,12 @@ std::vector<std::uint8_t> ReadRequest() {
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[SetTimeRequestSize + 1];
   pollfd wait{RequestSocket, POLLIN, 0};
-  while (bytes.size() <= SetTimeRequestSize && poll(&wait, 1, RequestWaitMs) > 0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RequestWaitMs);
+  const auto left = [&] {
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(rest.count(), 0));
+  };
+  while (bytes.size() <= SetTimeRequestSize && poll(&wait, 1, left()) > 0) {
     const ssize_t got = recv(RequestSocket, chunk, SetTimeRequestSize + 1 - bytes.size(), 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -111,6 +118,7 @@ int main() {
   const bool cleared = ClearInheritance();
   openlog(SetterName, LOG_PID, LOG_AUTHPRIV);
   if (!fromProgram) {
+    KeepCapabilities(false);
     syslog(LOG_WARNING, "refused %s: its standard input is not Quorvel's socket", Caller().c_str());
     return 2;
   }
