@@ -149,11 +149,14 @@ mkdir inspected
 for host in web-a.example web-b.example web-c.example; do certificate "inspected/$host" "$host" inspection-ca -1d 1000; done
 
 # Sets $port to a free high port that no server of this run has taken yet (a server
-# just started may not listen yet). Not in a subshell, so that $taken grows.
+# just started may not listen yet), below the ports the system hands out to outgoing
+# connections (a busy run's clients held one the moment a server was to bind it). Not
+# in a subshell, so that $taken grows.
 taken=" "
+read -r first_outgoing _ < /proc/sys/net/ipv4/ip_local_port_range
 free_port() {
   while :; do
-    port=$(shuf -i 20000-60999 -n 1)
+    port=$(shuf -i "10000-$((first_outgoing - 1))" -n 1)
     case "$taken" in *" $port "*) continue ;; esac
     ss -Htuln "sport = :$port" | grep -q . || { taken="$taken$port "; return; }
   done
