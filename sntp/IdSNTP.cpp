@@ -83,8 +83,9 @@ TDateTime TIdSNTP::GetDateTime() {
 
 TDateTime TIdSNTP::GetWebDateTime(const TWebServer& server) {
   FLastReply.reset();
-  TWebTime time = AskWebServer(server, FCertificateDates,
-                               {std::chrono::milliseconds(KeyExchangeTimeout()), std::chrono::milliseconds(ReceiveTimeout())});
+  TWebTime time =
+      AskWebServer(server, FCertificateDates,
+                   {std::chrono::milliseconds(KeyExchangeTimeout()), std::chrono::milliseconds(ReceiveTimeout())});
   // The search's offsets are from the system clock; the clock in use may lead it (a
   // stand-in of the tests') by whole milliseconds. Its reading is cut to the
   // millisecond, up to one short of the system clock's finer one: half a millisecond
@@ -106,8 +107,10 @@ TDateTime TIdSNTP::GetWebDateTime(const TWebServer& server) {
 }
 
 std::chrono::microseconds TIdSNTP::WebTimeRadius() const {
-  const std::chrono::nanoseconds halfRange = FWebTime ? (FWebTime->High - FWebTime->Low) / 2 : std::chrono::nanoseconds();
-  return std::chrono::ceil<std::chrono::microseconds>(halfRange) + WebServerClockAllowance + std::chrono::milliseconds(1);
+  const std::chrono::nanoseconds halfRange =
+      FWebTime ? (FWebTime->High - FWebTime->Low) / 2 : std::chrono::nanoseconds();
+  return std::chrono::ceil<std::chrono::microseconds>(halfRange) + WebServerClockAllowance +
+         std::chrono::milliseconds(1);
 }
 
 TDateTime TIdSNTP::GetAuthenticatedDateTime(const TNtsServer& server) {
@@ -197,8 +200,7 @@ TClockSetting TIdSNTP::SetClockFromLastExchange() {
 TClockSetting TIdSNTP::SetClockByOffset(TDateTime offset, std::chrono::microseconds errorBound) {
   // Where the system doesn't tell when the reply arrived, the time since counts from
   // the reading of its arrival time.
-  const TLocalClock::TElapsed age =
-      LocalClock().Since(FWebTime ? FReplyReadAt : LastArrival().value_or(FReplyReadAt));
+  const TLocalClock::TElapsed age = LocalClock().Since(FWebTime ? FReplyReadAt : LastArrival().value_or(FReplyReadAt));
   FLastSetting = IndySetLocalTime(FExchange.Destination + offset + Days(age.Age), FZoneBias, errorBound, age.ReadAt);
   return FLastSetting;
 }

@@ -135,8 +135,8 @@ void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
       member.Worker = FMakeWorker();
       member.Votes = withCertificates == 0 || authenticated(server);
       member.Client->SetHost(server);
-      member.Client->SetCertificateDates(withCertificates >= FewestForDatesLeftForLater ? TCertificateDates::LeaveForLater
-                                                                                        : TCertificateDates::Check);
+      member.Client->SetCertificateDates(
+          withCertificates >= FewestForDatesLeftForLater ? TCertificateDates::LeaveForLater : TCertificateDates::Check);
     }
     FMembers = std::move(members);
     FText = text;

@@ -50,9 +50,8 @@ bool AddsUpTooFar(const TStepQuestion& question) {
 }  // namespace
 
 std::string StepQuestionText(const TStepQuestion& question) {
-  const std::string soFar = question.UnaskedSoFar == 0
-                                ? ""
-                                : "\nChanges made unasked within a day: " + Move(question.UnaskedSoFar);
+  const std::string soFar =
+      question.UnaskedSoFar == 0 ? "" : "\nChanges made unasked within a day: " + Move(question.UnaskedSoFar);
   return "This computer's clock is " + ClockStanding(question.Change) + ".\n\nSource: " + question.Source +
          "\nThe time given: " + UtcMinuteText(question.GivenTime) +
          "\nThis computer's clock: " + UtcMinuteText(question.ClockTime) + soFar + "\n\nSet the clock " +
@@ -66,12 +65,13 @@ std::string StepQuestionText(const TStepQuestion& question) {
 TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, TSyncTrigger trigger,
                         const TStepAsker& ask) {
   if (warrant == TStepWarrant::TrustedMajority ||
-      (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep && !AddsUpTooFar(question)))
+      (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep &&
+       !AddsUpTooFar(question)))
     return {TStepVerdict::Make, {}};
   std::string change = "a change of the clock by " + Move(question.Change) + " (" + question.Source + ")";
   if (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep)
-    change += ", with the changes made unasked within a day " + Move(question.UnaskedSoFar + question.Change) +
-              " in all,";
+    change +=
+        ", with the changes made unasked within a day " + Move(question.UnaskedSoFar + question.Change) + " in all,";
   if (trigger == TSyncTrigger::Automatic)
     return {TStepVerdict::NotAutomatic,
             change + " needs a person's word: an automatic sync doesn't make it; a click on Sync can"};

@@ -73,7 +73,7 @@ enum class TStepWarrant {
   // Three or more authenticated servers agree whose certificates are valid at this
   // computer's time and whose chains end in two anchors or more.
   TrustedMajority,
-  Ordinary,         // anything else: one server, plain servers, fewer NTS servers
+  Ordinary,  // anything else: one server, plain servers, fewer NTS servers
   // NTS servers whose certificates are valid at the time they give, not at this
   // computer's: whatever the size of the change, a person decides.
   CertificateDatesLeftForLater,

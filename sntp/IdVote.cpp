@@ -13,7 +13,8 @@ namespace {
 
 // "three": how many servers, in words up to ten.
 std::string CountWord(std::size_t count) {
-  static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+  static const char* const words[] = {"no",  "one",   "two",   "three", "four", "five",
+                                      "six", "seven", "eight", "nine",  "ten"};
   return count < std::size(words) ? words[count] : std::to_string(count);
 }
 
@@ -193,7 +194,8 @@ std::vector<TTrustAnchor> AnchorsOf(const TVote& vote, const std::vector<TServer
   for (const std::size_t member : vote.Agreement->Members) {
     const TTrustAnchor& anchor = answers[member].Anchor;
     if (anchor.Key.empty()) continue;
-    if (std::none_of(anchors.begin(), anchors.end(), [&](const TTrustAnchor& known) { return known.Key == anchor.Key; }))
+    if (std::none_of(anchors.begin(), anchors.end(),
+                     [&](const TTrustAnchor& known) { return known.Key == anchor.Key; }))
       anchors.push_back(anchor);
   }
   return anchors;
@@ -233,8 +235,8 @@ std::string AgreeingKind(const TVote& vote, const std::vector<TServerAnswer>& an
 // Short enough for the window's line of the last sync.
 std::string WhoAgrees(const TVote& vote, const std::vector<TServerAnswer>& answers) {
   const std::string kind = AgreeingKind(vote, answers);
-  return std::to_string(vote.Agreement->Members.size()) + " of " + std::to_string(vote.Voters) + " " + kind +
-         " agree" + (kind == "plain servers" ? ", not authenticated" : "");
+  return std::to_string(vote.Agreement->Members.size()) + " of " + std::to_string(vote.Voters) + " " + kind + " agree" +
+         (kind == "plain servers" ? ", not authenticated" : "");
 }
 
 TStepQuestion StepQuestionOf(const TVote& decision, const std::vector<TServerAnswer>& answers) {

@@ -42,8 +42,8 @@ struct TServerAnswer {
   std::string Address;  // the address asked; empty when nothing was sent
   std::string Detail;   // why it gave no time, in words
   int Stratum = 0;
-  double Offset = 0;  // seconds: the local clock's offset from it
-  double Delay = 0;   // seconds: the round trip
+  double Offset = 0;         // seconds: the local clock's offset from it
+  double Delay = 0;          // seconds: the round trip
   std::size_t Requests = 0;  // a web server's: the requests its search sent
   std::string Widened;       // a web server's: why its interval is a second wide and more
   bool Authenticated = false;
@@ -69,7 +69,7 @@ struct TServerAnswer {
 
 // What the vote weighs of each server besides its answer.
 struct TVoter {
-  bool Votes = true;  // false for a plain server beside authenticated servers
+  bool Votes = true;            // false for a plain server beside authenticated servers
   std::optional<TIdPeer> Peer;  // where its last exchange went; nothing where it went through a proxy
 };
 

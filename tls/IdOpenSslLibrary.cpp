@@ -81,8 +81,7 @@ private:
   static SSL_CTX* MakeContext(TTlsUse use) {
     std::unique_ptr<SSL_CTX, TSslFree> context(SSL_CTX_new(TLS_client_method()));
     const int oldest = use == TTlsUse::Nts ? TLS1_3_VERSION : TLS1_2_VERSION;
-    if (!context || SSL_CTX_set_min_proto_version(context.get(), oldest) != 1 ||
-        !LoadSystemTrustStore(context.get()))
+    if (!context || SSL_CTX_set_min_proto_version(context.get(), oldest) != 1 || !LoadSystemTrustStore(context.get()))
       return nullptr;
     CacheAnchorsExtensions(SSL_CTX_get_cert_store(context.get()));
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
@@ -175,9 +174,8 @@ public:
     const std::string request = HttpConnectRequest(authority);
     std::size_t sent = 0;
     while (sent < request.size()) {
-      const int result = RetryRaw(*raw, [&] {
-        return BIO_write(raw.get(), request.data() + sent, static_cast<int>(request.size() - sent));
-      });
+      const int result = RetryRaw(
+          *raw, [&] { return BIO_write(raw.get(), request.data() + sent, static_cast<int>(request.size() - sent)); });
       if (result <= 0) Fail("the proxy " + proxy + " closed the connection");
       sent += static_cast<std::size_t>(result);
     }

@@ -49,15 +49,15 @@ TKeptSettings ReadKeptSettings(TSettingsStore& store) {
     if (IsInterval(*interval))
       kept.Interval = *interval;
     else
-      kept.Unreadable.push_back("the kept interval, " + Quoted(*interval) + ", is no number of milliseconds: " +
-                                designInterval);
+      kept.Unreadable.push_back("the kept interval, " + Quoted(*interval) +
+                                ", is no number of milliseconds: " + designInterval);
   }
   if (const std::optional<std::string> automatic = read(AutomaticName, off)) {
     if (*automatic == "true" || *automatic == "false")
       kept.Automatic = *automatic == "true";
     else
-      kept.Unreadable.push_back("the kept automatic sync, " + Quoted(*automatic) + ", is neither true nor false: " +
-                                off);
+      kept.Unreadable.push_back("the kept automatic sync, " + Quoted(*automatic) +
+                                ", is neither true nor false: " + off);
   }
   return kept;
 }

@@ -49,9 +49,8 @@ std::string WebFigures(const TServerAnswer& answer) {
   const double radius = answer.Interval ? (answer.Interval->High - answer.Interval->Low) / 2 : 0;
   return "the server's Date clock over HTTPS, offset " + Seconds("%+.3f s", answer.Offset) + " (within " +
          Seconds("%.3f s", radius) + (answer.Widened.empty() ? "" : ": " + answer.Widened) + "), round trip " +
-         Seconds("%.3f s", answer.Delay) + ", " +
-         std::to_string(answer.Requests) + " requests, authenticated by TLS (" +
-         CertificateText(answer.Certificate, answer.Anchor) + ")";
+         Seconds("%.3f s", answer.Delay) + ", " + std::to_string(answer.Requests) +
+         " requests, authenticated by TLS (" + CertificateText(answer.Certificate, answer.Anchor) + ")";
 }
 
 std::string AuthenticatedBy(const std::string& certificate, const TTrustAnchor& anchor) {

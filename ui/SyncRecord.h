@@ -61,8 +61,8 @@ TRecordWriter& SystemRecord();
 
 // Decides which syncs the record writes. At once: the first sync, the first success
 // after failures, a failure after a success or for another cause than the last line
-// written (a list's servers that failed otherwise among them), a change of server or address, of the servers a list's majority outvoted (one
-// outvoted for the first time, or again after agreeing), a clock change of a second or more. The
+// written (a list's servers that failed otherwise among them), a change of server or address, of the servers a list's
+// majority outvoted (one outvoted for the first time, or again after agreeing), a clock change of a second or more. The
 // routine rest (a success that moved the clock less than a second, a failure for the
 // same reason, each with the server and address of the last line written) is folded:
 // one line at most every FoldPeriod, with how many syncs it stands for and the largest

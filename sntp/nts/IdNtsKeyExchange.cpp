@@ -46,9 +46,9 @@ TNtsSession NtsKeyExchange(const TNtsServer& server, std::chrono::milliseconds t
     }
     if (session.NtpServer) session.NtpPeer.Address = ResolveHost(AbsoluteName(*session.NtpServer));
   });
-  session.DatesLeftForLater =
-      LeaveDatesForLater(session.Validity, Unbracketed(server.Host), dates,
-                         "NTS key exchange with " + where + " failed: the server's certificate is good, but not at this "
-                                                            "computer's time");
+  session.DatesLeftForLater = LeaveDatesForLater(session.Validity, Unbracketed(server.Host), dates,
+                                                 "NTS key exchange with " + where +
+                                                     " failed: the server's certificate is good, but not at this "
+                                                     "computer's time");
   return session;
 }

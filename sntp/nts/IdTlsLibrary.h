@@ -7,10 +7,9 @@
 //
 // What crosses the boundary: TTlsLibrary's calls, with the types of IdNtsSession.h,
 // IdAesSiv.h and the standard library; and, out of KeyExchange, the exceptions
-// EIdNtsError and EIdSocketError, and out of ConnectWeb and its stream EIdWebTimeError. Of the core, the module links only what keeps no
-// state (the sockets, the key exchange's records, the exceptions), built from the same
-// sources by the same compiler, so both sides agree on every type that crosses; it
-// exports its entry alone.
+// EIdNtsError and EIdSocketError, and out of ConnectWeb and its stream EIdWebTimeError. Of the core, the module links
+// only what keeps no state (the sockets, the key exchange's records, the exceptions), built from the same sources by
+// the same compiler, so both sides agree on every type that crosses; it exports its entry alone.
 
 #include <chrono>
 #include <cstdint>
@@ -66,7 +65,8 @@ public:
   // connection, the proxy's tunnel, the handshake. Raises EIdWebTimeError with the
   // reason in words (EIdWebTimedOut when the time is up), or the connection's socket
   // error.
-  virtual std::unique_ptr<TTlsStream> ConnectWeb(const TWebTarget& target, std::chrono::milliseconds timeLimit) const = 0;
+  virtual std::unique_ptr<TTlsStream> ConnectWeb(const TWebTarget& target,
+                                                 std::chrono::milliseconds timeLimit) const = 0;
   virtual std::vector<std::uint8_t> AesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
                                                std::span<const std::uint8_t> plaintext) const = 0;
   virtual std::optional<std::vector<std::uint8_t>> AesSivOpen(const TAesSivKey& key, const TAesSivHeaders& headers,

@@ -28,7 +28,7 @@
 class TDateSearch {
 public:
   using TInstant = std::chrono::system_clock::time_point;  // by this computer's clock
-  using TOffset = std::chrono::nanoseconds;                 // the server's time minus this clock's
+  using TOffset = std::chrono::nanoseconds;                // the server's time minus this clock's
 
   // At most `requests` requests: all but two narrow the range, the last of those sent
   // within `span` of the first; the two left confirm it at the next change of the
@@ -79,7 +79,7 @@ private:
   TOffset FHullLow{};
   TOffset FHullHigh{};
   std::chrono::nanoseconds FRoundTrip{};
-  bool FConfirming = false;     // the narrowing is over: the next requests confirm
+  bool FConfirming = false;        // the narrowing is over: the next requests confirm
   std::size_t FConfirmations = 0;  // confirming answers taken
   bool FAbandoned = false;
   bool FConfirmationBroken = false;

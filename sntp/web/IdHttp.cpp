@@ -11,7 +11,8 @@ namespace {
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool SameInAnyCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -21,7 +22,8 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 bool TokenCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+  return std::isalnum(static_cast<unsigned char>(c)) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 [[noreturn]] void NotHttp(const std::string& why) { throw EIdWebTimeError("the answer is not HTTP: " + why); }
@@ -48,13 +50,15 @@ THttpHead ParseHead(std::string_view text) {
   const std::string_view status = lines.front();
   // "HTTP/1.1 200 OK"
   if (status.size() < 12 || status.substr(0, 7) != "HTTP/1." || !std::isdigit(static_cast<unsigned char>(status[7])) ||
-      status[8] != ' ' || !std::all_of(status.begin() + 9, status.begin() + 12, [](char c) { return c >= '0' && c <= '9'; }) ||
+      status[8] != ' ' ||
+      !std::all_of(status.begin() + 9, status.begin() + 12, [](char c) { return c >= '0' && c <= '9'; }) ||
       (status.size() > 12 && status[12] != ' '))
     NotHttp("its status line is \"" + std::string(status.substr(0, 60)) + "\"");
   const bool http10 = status[7] == '0';
   head.Status = std::stoi(std::string(status.substr(9, 3)));
   // Status codes run from 100 to 599 (RFC 9110, section 15).
-  if (head.Status < 100 || head.Status > 599) NotHttp("its status line is \"" + std::string(status.substr(0, 60)) + "\"");
+  if (head.Status < 100 || head.Status > 599)
+    NotHttp("its status line is \"" + std::string(status.substr(0, 60)) + "\"");
   head.StatusText = std::string(Trimmed(status.substr(9)));
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
@@ -87,7 +91,7 @@ THttpHead ParseHead(std::string_view text) {
 }
 
 constexpr std::array<std::string_view, 12> Months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::optional<unsigned> Number(std::string_view text, std::size_t digits) {
   if (text.size() != digits || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -106,7 +110,8 @@ std::optional<unsigned> Month(std::string_view text) {
 // "08:49:37"; a leap second's 60 is the last second of its minute.
 std::optional<std::chrono::seconds> TimeOfDay(std::string_view text) {
   if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
-  const auto hour = Number(text.substr(0, 2), 2), minute = Number(text.substr(3, 2), 2), second = Number(text.substr(6, 2), 2);
+  const auto hour = Number(text.substr(0, 2), 2), minute = Number(text.substr(3, 2), 2),
+             second = Number(text.substr(6, 2), 2);
   if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
   return std::chrono::hours(*hour) + std::chrono::minutes(*minute) + std::chrono::seconds(std::min(*second, 59u));
 }
@@ -156,7 +161,8 @@ THttpHeadState THttpHeadReader::Read(std::span<const std::uint8_t> piece) {
     // The head ends at an empty line: CRLF CRLF, or LF LF where lines end in LF alone.
     std::size_t end = FBuffer.find("\r\n\r\n");
     std::size_t endLength = 4;
-    if (const std::size_t bare = FBuffer.find("\n\n"); bare != std::string::npos && (end == std::string::npos || bare < end)) {
+    if (const std::size_t bare = FBuffer.find("\n\n");
+        bare != std::string::npos && (end == std::string::npos || bare < end)) {
       end = bare;
       endLength = 2;
     }

@@ -22,8 +22,8 @@ std::string HttpHeadRequest(std::string_view authority);
 std::string HttpConnectRequest(std::string_view authority);
 
 struct THttpHead {
-  int Status = 0;  // 200
-  std::string StatusText;  // "200 OK"
+  int Status = 0;                // 200
+  std::string StatusText;        // "200 OK"
   bool KeepsConnection = false;  // the server may take another request on the connection
   // The values of every header of this name (in lower case), in the order sent.
   std::vector<std::pair<std::string, std::string>> Fields;

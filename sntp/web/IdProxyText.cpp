@@ -56,7 +56,8 @@ std::optional<std::vector<std::uint8_t>> AddressBytes(const std::string& text) {
 // address of the same version; a name is in no such range, as curl takes it.
 bool InRange(std::string_view entry, const std::string& host) {
   const std::size_t slash = entry.find('/');
-  const std::optional<std::vector<std::uint8_t>> network = AddressBytes(Unbracketed(std::string(entry.substr(0, slash))));
+  const std::optional<std::vector<std::uint8_t>> network =
+      AddressBytes(Unbracketed(std::string(entry.substr(0, slash))));
   const std::optional<std::vector<std::uint8_t>> address = AddressBytes(host);
   const std::string_view bits = entry.substr(slash + 1);
   if (!network || !address || network->size() != address->size() || bits.empty() || bits.size() > 3 ||
@@ -85,7 +86,8 @@ bool Exempts(std::string_view entry, const THostAndPort& server, const std::stri
   if (name.rfind("*.", 0) == 0) name.erase(0, 1);
   if (name.front() == '.') name.erase(0, 1);
   name = Unbracketed(name);
-  return host == name || (host.size() > name.size() && host.ends_with(name) && host[host.size() - name.size() - 1] == '.');
+  return host == name ||
+         (host.size() > name.size() && host.ends_with(name) && host[host.size() - name.size() - 1] == '.');
 }
 
 // "host:port" with `defaultPort` where no port is written.

@@ -16,7 +16,8 @@ using TSystem = std::chrono::system_clock;
 // The Date of one answer's head.
 std::chrono::sys_seconds DateOf(const THttpHead& head) {
   const std::vector<std::string> dates = head.Values("date");
-  if (dates.empty()) throw EIdWebTimeError("its answer (" + head.StatusText + ") has no Date header, so it tells no time");
+  if (dates.empty())
+    throw EIdWebTimeError("its answer (" + head.StatusText + ") has no Date header, so it tells no time");
   if (dates.size() > 1) throw EIdWebTimeError("its answer has " + std::to_string(dates.size()) + " Date headers");
   const std::optional<std::chrono::sys_seconds> date = ParseHttpDate(dates.front());
   if (!date) throw EIdWebTimeError("its Date header, \"" + dates.front().substr(0, 64) + "\", is not a date");
@@ -101,13 +102,14 @@ TWebTime AskWebServer(const TWebServer& server, TCertificateDates dates, const T
         if (!connection.Connect()) return;
         if (search.Requests() > 0) search.Reconnected();
         const TCertificateFacts& certificate = connection.Certificate();
-        const bool leftForLater =
-            LeaveDatesForLater(certificate.Validity, Unbracketed(server.Host), dates,
-                               "The time of " + where + " failed: its certificate is good, but not at this computer's time");
+        const bool leftForLater = LeaveDatesForLater(
+            certificate.Validity, Unbracketed(server.Host), dates,
+            "The time of " + where + " failed: its certificate is good, but not at this computer's time");
         if (time.Certificate.Subject.empty()) {
           time.Certificate = certificate;
           time.DatesLeftForLater = leftForLater;
-        } else if (certificate.PublicKey != time.Certificate.PublicKey || certificate.Subject != time.Certificate.Subject) {
+        } else if (certificate.PublicKey != time.Certificate.PublicKey ||
+                   certificate.Subject != time.Certificate.Subject) {
           time.Widened = "a new connection showed another certificate";
           search.Abandon();
         }

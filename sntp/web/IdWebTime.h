@@ -35,7 +35,7 @@ struct TWebTime {
   // search's: "its Date clock contradicted itself". Empty where the search confirmed
   // its range.
   std::string Widened;
-  std::optional<TIdPeer> Peer;     // the server's address, where the connection went to it directly
+  std::optional<TIdPeer> Peer;       // the server's address, where the connection went to it directly
   std::optional<std::string> Proxy;  // the proxy the connection went through
 };
 

@@ -40,10 +40,10 @@ Widget* Place(Widget* widget, const char* name, const TDesignPlace& place) {
 
 TMainWindow::TMainWindow(std::uint16_t serverPort) {
   BuildDesign();
-  FForm = std::make_unique<TForm1>(TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Label4,
-                                                  *Panel1, *Timer1, *WakeTicks, *About1, SystemRecord(),
-                                                  QtUserSettings()},
-                                   serverPort);
+  FForm =
+      std::make_unique<TForm1>(TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Label4, *Panel1,
+                                              *Timer1, *WakeTicks, *About1, SystemRecord(), QtUserSettings()},
+                               serverPort);
 }
 
 TMainWindow::~TMainWindow() = default;

@@ -18,7 +18,8 @@ TKeptText TQtSettingsStore::Read(const std::string& name) {
   const QVariant value = file.value(QString::fromStdString(name));
   if (!value.isValid()) return {};
   // A value with commas written by hand reads as a list: it was one text.
-  if (value.typeId() == QMetaType::QStringList) return {value.toStringList().join(QStringLiteral(", ")).toStdString(), {}};
+  if (value.typeId() == QMetaType::QStringList)
+    return {value.toStringList().join(QStringLiteral(", ")).toStdString(), {}};
   if (!value.canConvert<QString>()) return {std::nullopt, "the kept " + name + " is no text"};
   return {value.toString().toStdString(), {}};
 }

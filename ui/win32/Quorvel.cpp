@@ -14,9 +14,9 @@
 #include "ui/CommandLine.h"
 #include "ui/SyncOnce.h"
 #include "ui/SystemLog.h"
-#include "ui/win32/Settings.h"
 #include "ui/UnitConst.h"
 #include "ui/win32/Application.h"
+#include "ui/win32/Settings.h"
 
 namespace {
 

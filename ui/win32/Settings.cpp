@@ -16,10 +16,11 @@ TKeptText TWin32SettingsStore::Read(const std::string& name) {
     bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     status = RegGetValueW(HKEY_CURRENT_USER, SettingsKey, value.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes);
   }
-  if (status == ERROR_UNSUPPORTED_TYPE) return {std::nullopt, "the kept " + name + " is no text (HKCU\\Software\\Quorvel)"};
+  if (status == ERROR_UNSUPPORTED_TYPE)
+    return {std::nullopt, "the kept " + name + " is no text (HKCU\\Software\\Quorvel)"};
   if (status != ERROR_SUCCESS)
-    return {std::nullopt, "the kept " + name + " can't be read (HKCU\\Software\\Quorvel, error " +
-                              std::to_string(status) + ")"};
+    return {std::nullopt,
+            "the kept " + name + " can't be read (HKCU\\Software\\Quorvel, error " + std::to_string(status) + ")"};
   text.resize(bytes / sizeof(wchar_t) > 0 ? bytes / sizeof(wchar_t) - 1 : 0);
   return {Utf8(text), {}};
 }
