@@ -23,7 +23,7 @@ configure = cmake -S . -B $(1) -G Ninja $(CMAKE_OPTIONS)
 NO_CLOCK := $(shell [ "$$(id -u)" = 0 ] && echo "setpriv --bounding-set -sys_time")
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-packaging deps-test deps-fuzz deps-windows build build-tests test test-quick \
+.PHONY: all deps deps-packaging deps-test deps-fuzz deps-windows build build-tests test test-quick check-format \
         test-unprivileged test-sanitize test-thread-sanitize test-windows package-windows fuzz run bench bench-windows install uninstall package \
         screenshots clean
 
@@ -80,6 +80,12 @@ build-tests: deps-test
 
 test: build-tests
 	cd $(BUILD_DIR) && $(NO_CLOCK) ctest --output-on-failure -j $$(nproc)
+
+# Every C++ file in the style of .clang-format, by the clang-format of Debian 12 (14):
+# another version formats some lines otherwise.
+check-format:
+	$(call install_missing,clang-format-14)
+	git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run --Werror
 
 # Every test but the package check, which needs lintian, Xvfb and AppStream.
 test-quick: build-tests
