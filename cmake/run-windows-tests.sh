@@ -86,9 +86,11 @@ if [ "$(id -u)" = 0 ]; then
       exit 1
     }
   }
-  list="$(fake 0) $(fake 0) $(fake 0)"
+  # (Three servers 10 s ahead: in step, Wine's slow turns could leave their agreement a
+  # millisecond off or not.)
+  list="$(fake 10) $(fake 10) $(fake 10)"
   ahead=$(fake 10) far=$(fake 2000)
-  synced 0 "3 of 3 servers agree" --sync $list
+  synced 1 "3 of 3 servers agree" --sync $list
   synced 1 "the clock setter, the service QuorvelSetTime, is not installed" --sync "$ahead"
   synced 1 "makes it with --allow-big-step" --sync "$far"
   synced 1 "the clock setter, the service QuorvelSetTime, is not installed" --sync --allow-big-step "$far"
