@@ -37,12 +37,6 @@ std::string Unbracketed(const std::string& host) {
   return host;
 }
 
-TIdAddress TIdAddress::IPv4(std::uint32_t address) {
-  TIdAddress result;
-  for (std::size_t i = 0; i < 4; ++i) result.Bytes[i] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
-  return result;
-}
-
 std::optional<std::uint32_t> LiteralIPv4(std::string_view host) {
   if (IsLocalhost(host)) return Loopback;
   std::uint32_t address = 0;

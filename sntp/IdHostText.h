@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sntp/os/IdStack.h"
+#include "sntp/IdAddress.h"
 
 // The address a name stands for without asking the resolver: "LOCALHOST" in any
 // letter case is 127.0.0.1, and exactly four decimal numbers 0-255 joined by dots are

@@ -7,7 +7,7 @@
 #include "sntp/IdDateTime.h"
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdStepLedger.h"
-#include "sntp/nts/IdCertificateDates.h"
+#include "sntp/tls/IdCertificateDates.h"
 
 std::string Span(double seconds) {
   const double size = std::fabs(seconds);

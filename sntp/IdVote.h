@@ -21,7 +21,7 @@
 #include "sntp/IdReach.h"
 #include "sntp/IdStepRule.h"
 #include "sntp/IdUDPClient.h"
-#include "sntp/nts/IdCertificateDates.h"
+#include "sntp/tls/IdCertificateDates.h"
 
 // The fewest servers whose agreement may set a clock that their certificates' dates
 // say is wrong: one stolen key of an expired certificate must not be enough, nor two.

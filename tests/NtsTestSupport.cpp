@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "sntp/IdBigEndian.h"
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "FakeNtpServer.h"
 #include "FakeSockets.h"
 #include "sntp/nts/IdNtsPacket.h"
-#include "sntp/nts/IdNtsSession.h"
+#include "sntp/tls/IdNtsSession.h"
 
 using TNtsBytes = std::vector<std::uint8_t>;
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sntp/nts/IdCertificateDates.h"
+#include "sntp/tls/IdCertificateDates.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 
 namespace {
 

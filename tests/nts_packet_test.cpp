@@ -8,7 +8,7 @@
 #include "sntp/IdException.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/nts/IdNtsPacket.h"
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/web/IdDateSearch.h"
 #include "sntp/web/IdHttp.h"
-#include "sntp/web/IdProxyText.h"
+#include "sntp/IdProxyText.h"
 #include "sntp/web/IdWebServer.h"
 #include "ui/SyncRecord.h"
 

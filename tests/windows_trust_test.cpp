@@ -20,7 +20,7 @@
 #include "NtsTestSupport.h"
 #include "sntp/IdException.h"
 #include "sntp/IdSNTP.h"
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 #include "tls/IdRootUse_windows.h"
 #include "tls/IdTrustStore.h"
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "sntp/nts/IdAesSiv.h"
+#include "sntp/tls/IdAesSiv.h"
 
 std::vector<std::uint8_t> OpenSslAesSivSeal(const TAesSivKey& key, const TAesSivHeaders& headers,
                                             std::span<const std::uint8_t> plaintext);

@@ -2,6 +2,6 @@
 // The TLS library over OpenSSL, which the module's entry gives to the program. For the
 // module alone.
 
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 
 const TTlsLibrary& OpenSslLibrary();

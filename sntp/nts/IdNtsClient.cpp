@@ -4,7 +4,7 @@
 
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/nts/IdNtsRecords.h"
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 
 void TNtsClient::Prepare(const TNtsServer& server, const std::string& text, TCertificateDates dates) {
   FLastWasNak = false;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "sntp/nts/IdCertificateDates.h"
 #include "sntp/nts/IdNtsPacket.h"
-#include "sntp/nts/IdNtsSession.h"
+#include "sntp/tls/IdCertificateDates.h"
+#include "sntp/tls/IdNtsSession.h"
 
 class TNtsClient {
 public:

@@ -5,7 +5,7 @@
 #include "sntp/IdHost.h"
 #include "sntp/IdHostText.h"
 #include "sntp/nts/IdNtsRecords.h"
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 #include "sntp/web/IdWebServer.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "sntp/nts/IdCertificateDates.h"
-#include "sntp/nts/IdNtsSession.h"
+#include "sntp/tls/IdCertificateDates.h"
+#include "sntp/tls/IdNtsSession.h"
 
 // Whether a text is meant as an NTS server: it begins with "nts:" in any letter case,
 // or holds "://" (an address written as a URL) and isn't a web server (https://).

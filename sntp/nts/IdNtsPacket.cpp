@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "sntp/IdBigEndian.h"
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 
 namespace {
 

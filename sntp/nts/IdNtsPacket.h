@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "sntp/nts/IdAesSiv.h"
+#include "sntp/tls/IdAesSiv.h"
 
 inline constexpr std::size_t NtsUniqueIdentifierSize = 32;
 inline constexpr std::size_t NtsNonceSize = 16;

@@ -12,28 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "sntp/IdAddress.h"
+
 using TIdSocketHandle = std::intptr_t;
 inline constexpr TIdSocketHandle IdInvalidSocket = -1;
-
-enum class TIdIPVersion { IPv4, IPv6 };
-
-// An IPv4 or IPv6 address, its bytes in network order (IPv4 in the first four).
-struct TIdAddress {
-  TIdIPVersion Version = TIdIPVersion::IPv4;
-  std::array<std::uint8_t, 16> Bytes{};
-  std::uint32_t ScopeId = 0;  // the interface of an IPv6 link-local address
-
-  // From an IPv4 address in host byte order.
-  static TIdAddress IPv4(std::uint32_t address);
-  bool operator==(const TIdAddress&) const = default;
-};
-
-// An address and UDP port (host byte order).
-struct TIdPeer {
-  TIdAddress Address;
-  std::uint16_t Port = 0;
-  bool operator==(const TIdPeer&) const = default;
-};
 
 // The first address of the given version that the resolver gives for a name. With
 // `numericOnly` the text must be such an address itself and nothing is asked.

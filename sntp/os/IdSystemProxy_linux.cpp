@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "sntp/web/IdProxyText.h"
+#include "sntp/IdProxyText.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "sntp/IdProxyText.h"
 #include "sntp/os/IdUtf16.h"
-#include "sntp/web/IdProxyText.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "sntp/nts/IdCertificateDates.h"
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdCertificateDates.h"
+#include "sntp/tls/IdTlsLibrary.h"
 #include "sntp/web/IdDateSearch.h"
 #include "sntp/web/IdWebServer.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sntp/IdException.h"
-#include "sntp/nts/IdNtsSession.h"
+#include "sntp/tls/IdNtsSession.h"
 
 enum class TCertificateDates {
   Check,         // a certificate not valid by this computer's clock fails the key exchange

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sntp/nts/IdAesSiv.h"
-#include "sntp/os/IdStack.h"
+#include "sntp/IdAddress.h"
+#include "sntp/tls/IdAesSiv.h"
 
 // A server written "nts://HOST" or "nts://HOST:PORT" (the key exchange's port, 4460
 // when not given; HOST a name, an IPv4 address or an IPv6 address in brackets).

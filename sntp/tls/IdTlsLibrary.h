@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "sntp/nts/IdAesSiv.h"
-#include "sntp/nts/IdNtsSession.h"
+#include "sntp/tls/IdAesSiv.h"
+#include "sntp/tls/IdNtsSession.h"
 
 // Where a web client's connection goes: the server, reached at `Peer`, or through the
 // proxy at `Peer`, asked for a tunnel to the server.

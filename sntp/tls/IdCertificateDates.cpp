@@ -1,4 +1,4 @@
-#include "sntp/nts/IdCertificateDates.h"
+#include "sntp/tls/IdCertificateDates.h"
 
 #include <algorithm>
 #include <cstdio>

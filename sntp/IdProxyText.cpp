@@ -1,4 +1,4 @@
-#include "sntp/web/IdProxyText.h"
+#include "sntp/IdProxyText.h"
 
 #include <algorithm>
 #include <array>

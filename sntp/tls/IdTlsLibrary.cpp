@@ -1,4 +1,4 @@
-#include "sntp/nts/IdTlsLibrary.h"
+#include "sntp/tls/IdTlsLibrary.h"
 
 #include <mutex>
 #include <string>
