@@ -31,6 +31,7 @@
 #include "sntp/IdSyncDecision.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/nts/IdNtsRecords.h"
+#include "sntp/nts/IdNtsSNTP.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void BM_NtsExchange(benchmark::State& state) {
   const auto place = Place(state);
   if (!place) return;
   const ScopedTrust trust(place->Dir + "/ca.pem");
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost("nts://localhost:" + std::to_string(place->KeyExchangePort));
   client.GetDateTime();  // the key exchange, outside the timing
   for (auto _ : state) benchmark::DoNotOptimize(client.GetDateTime());

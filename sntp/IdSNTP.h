@@ -1,11 +1,8 @@
 #pragma once
 // SNTP client (RFC 4330, NTP version 3 packets): one request and one reply with a
 // time server, the conversions between local date-time values and NTP timestamps,
-// and setting the local clock from the server's time. A Host written "nts://..." is
-// an NTS server (RFC 8915): every exchange with it is NTPv4 sealed with the keys of a
-// key exchange, which is made when there are no keys or cookies for it, and nothing
-// goes to it unauthenticated. A Host written "https://..." is a web server: its time is
-// searched from the Date headers of its answers over TLS (IdWebTime.h).
+// and setting the local clock from the server's time. NTS's client (nts/IdNtsSNTP.h)
+// makes its sealed exchanges of the same parts.
 
 #include <chrono>
 #include <cstdint>
@@ -14,10 +11,7 @@
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdNTPGram.h"
 #include "sntp/IdUDPClient.h"
-#include "sntp/nts/IdNtsClient.h"
-#include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/os/IdSysTime.h"
-#include "sntp/web/IdWebTime.h"
 
 class TIdSNTP : public TIdUDPClient {
 public:
@@ -25,7 +19,7 @@ public:
 
   // One whole exchange: the server's transmit time as a local date-time value, or 0
   // when no usable reply came. Raises the transport's and the time zone's errors.
-  TDateTime GetDateTime();
+  virtual TDateTime GetDateTime();
 
   // True when a reply must not be used: server not synchronised, no transmit time,
   // or (with CheckStratum) a stratum outside 1-15.
@@ -57,36 +51,11 @@ public:
   // can lose.
   std::chrono::microseconds ErrorBound() const;
 
-  // Whether Host is meant as a web server (also one written wrongly, which is refused).
-  bool UsesWebTime() const { return MeantAsWebServer(Host()); }
-  // What the last exchange with a web server found, its offsets taken against the clock
-  // in use; nothing when it found nothing.
-  const std::optional<TWebTime>& LastWebTime() const { return FWebTime; }
-  // How far a web server's time may be from the true offset about the middle of the
-  // last search: half its range, the allowance for the server's clock, and the
-  // millisecond the conversions can lose.
-  std::chrono::microseconds WebTimeRadius() const;
-  // Whether Host is meant as an NTS server (also one written wrongly, which is refused).
-  bool UsesNts() const { return MeantAsNtsServer(Host()); }
-  // Whether the last exchange raised because its key exchange failed (the lookup of its
-  // host included): there were no keys to seal the request with.
-  bool LastKeyExchangeFailed() const { return FKeyExchangeFailed; }
-  // Whether the last exchange's answer was an NTS NAK: the server takes the cookies no
-  // more, and the next exchange starts with a new key exchange.
-  bool LastWasNak() const { return UsesNts() && FNts.LastWasNak(); }
-  // Who the key exchange's certificate named, for an NTS server's last reply.
-  const std::string& CertificateSubject() const { return FNts.CertificateSubject(); }
-  // The keys and cookies for the NTS server in use; nothing before a key exchange.
-  TNtsSession* NtsSession() { return FNts.Session(); }
-  const TNtsSession* NtsSession() const { return FNts.Session(); }
-  // The time limit of a key exchange, in milliseconds.
-  int KeyExchangeTimeout() const { return FNts.KeyExchangeTimeout(); }
-  void SetKeyExchangeTimeout(int milliseconds) { FNts.SetKeyExchangeTimeout(milliseconds); }
-  // How a key exchange treats a certificate that is good but for its dates.
-  void SetCertificateDates(TCertificateDates dates) { FCertificateDates = dates; }
-  // Drops keys and cookies whose key exchange left the certificate's dates for later,
-  // so that the next exchange starts with a key exchange that checks them.
-  void ForgetKeysWithDatesLeftForLater();
+  // The time limit, in milliseconds, of what comes before the exchange where there is
+  // something (an NTS key exchange, a web server's connection): a setting the servers
+  // a sync asks take from the window's client.
+  int KeyExchangeTimeout() const { return FKeyExchangeTimeout; }
+  void SetKeyExchangeTimeout(int milliseconds) { FKeyExchangeTimeout = milliseconds; }
   // What the last SyncTime's setting of the clock came to; not set when it set nothing.
   const TClockSetting& LastSetting() const { return FLastSetting; }
 
@@ -95,11 +64,10 @@ public:
   static void DateTimeToNTP(TDateTime value, std::uint32_t& second, std::uint32_t& fraction);
   static TDateTime NTPToDateTime(std::uint32_t second, std::uint32_t fraction);
 
-private:
-  // The search of a web server's time, as GetDateTime.
-  TDateTime GetWebDateTime(const TWebServer& server);
-  // An exchange with an NTS server, as GetDateTime.
-  TDateTime GetAuthenticatedDateTime(const TNtsServer& server);
+protected:
+  // A client request stamped with the local time `now`: byte 0 (`head`) and the
+  // transmit timestamp set, every other byte zero.
+  static TIdBytes MakeRequest(const TLocalReading& now, std::uint8_t head);
   // The local time now, for the request to carry; the system clock's reading taken
   // with it is what DepartureLag counts from.
   TLocalReading ReadRequestTime();
@@ -111,6 +79,10 @@ private:
   // else its transmit time. The reply's arrival time is read here, and every time of
   // the exchange is made local with the zone bias of that reading.
   TDateTime TakeReply(const TNTPGram& reply);
+  // The exchange gave no reply to take.
+  void TakeNoReply() { FLastReply.reset(); }
+
+private:
   // How long ago the last reply arrived, and the reading that says so; nothing where
   // the system doesn't tell.
   std::optional<TLocalClock::TElapsed> ReplyAge() const;
@@ -121,10 +93,6 @@ private:
   std::chrono::system_clock::time_point FRequestReadAt;  // when the last request's time was read
   std::chrono::system_clock::time_point FReplyReadAt;    // when the last reply's arrival time was read
   std::optional<TNTPGram> FLastReply;
-  bool FKeyExchangeFailed = false;
-  TCertificateDates FCertificateDates = TCertificateDates::Check;
+  int FKeyExchangeTimeout = 5000;
   TClockSetting FLastSetting;
-  // The keys and cookies of an NTS server, for this run only.
-  TNtsClient FNts;
-  std::optional<TWebTime> FWebTime;
 };

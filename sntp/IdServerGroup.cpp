@@ -13,40 +13,16 @@
 #include "sntp/IdServerList.h"
 #include "sntp/IdStepLedger.h"
 #include "sntp/IdStepRule.h"
-#include "sntp/nts/IdNtsKeyExchange.h"
-#include "sntp/web/IdWebServer.h"
+#include "sntp/IdTimeSources.h"
 
 namespace {
 
-// The millisecond the conversions of one exchange can lose.
-constexpr double ArithmeticError = 0.001;
-
-// What a web server's search gave: an authenticated time, its range widened by what the
-// server's own clock and the arithmetic may be off.
-void TakeWebTime(const TIdSNTP& client, TServerAnswer& answer) {
-  const TWebTime& web = *client.LastWebTime();
-  answer.Address = web.Peer ? AddressText(web.Peer->Address) : "through the proxy " + *web.Proxy;
-  answer.Authenticated = true;
-  answer.Requests = web.Requests;
-  answer.Widened = web.Widened;
-  answer.Certificate = web.Certificate.Subject;
-  answer.PublicKey = web.Certificate.PublicKey;
-  answer.Validity = web.Certificate.Validity;
-  answer.Anchor = web.Certificate.Anchor;
-  answer.DatesLeftForLater = web.DatesLeftForLater;
-  const double radius = std::chrono::duration<double>(client.WebTimeRadius()).count();
-  answer.Interval = TOffsetInterval{answer.Offset - radius, answer.Offset + radius};
-}
-
 // One server's exchange, on a thread of its own: what it gave, and what it raised.
-TServerAnswer AskOne(const std::string& server, TIdSNTP& client, TDateTime& time, std::exception_ptr& raised) {
-  TServerAnswer answer;
-  answer.Server = server;
-  answer.State = TServerState::NoTime;
-  time = 0;
+TServerAnswer AskOne(const std::string& server, TTimeSource& source, std::exception_ptr& raised) {
   raised = nullptr;
+  TServerAnswer answer;
   try {
-    time = client.GetDateTime();
+    answer = source.Ask();
   } catch (const EIdNtsCertificateDates& error) {
     raised = std::current_exception();
     // The advice, with the dates, is given once for the whole list.
@@ -54,44 +30,13 @@ TServerAnswer AskOne(const std::string& server, TIdSNTP& client, TDateTime& time
     answer.Detail = error.Failure();
     answer.Validity = error.Certificate().Validity;
     answer.DatesRefused = true;
-    return answer;
   } catch (const Exception& error) {
     raised = std::current_exception();
     answer.State = TServerState::Failed;
     answer.Detail = MessageOnOneLine(error);
-    answer.Reach = ReachOf(error, client.LastKeyExchangeFailed());
-    return answer;
+    answer.Reach = ReachOf(error, source.FailedBeforeItsRequest());
   }
-  if (client.UsesWebTime()) {
-    answer.State = TServerState::Answered;
-    answer.Offset = DaysToSeconds(client.GetAdjustmentTime());
-    answer.Delay = DaysToSeconds(client.RoundTripDelay());
-    TakeWebTime(client, answer);
-    return answer;
-  }
-  answer.Address = AddressText(client.LastPeer().Address);
-  if (time == 0) {
-    answer.Detail = NoTimeReason(client);
-    return answer;
-  }
-  const TNTPGram& reply = *client.LastReply();
-  answer.State = TServerState::Answered;
-  answer.Stratum = reply.Head2;
-  answer.Offset = DaysToSeconds(client.GetAdjustmentTime());
-  answer.Delay = DaysToSeconds(client.RoundTripDelay());
-  answer.Authenticated = client.UsesNts();
-  if (const TNtsSession* session = client.NtsSession(); answer.Authenticated && session) {
-    answer.Certificate = session->CertificateSubject;
-    answer.PublicKey = session->PublicKey;
-    answer.Validity = session->Validity;
-    answer.Anchor = session->Anchor;
-    answer.DatesLeftForLater = session->DatesLeftForLater;
-  }
-  // Half the round trip either way, the server's own distance from its reference,
-  // and what the arithmetic can lose.
-  const double radius = std::max(answer.Delay, 0.0) / 2 + reply.RootDelay / NTPShortUnitsPerSecond / 2 +
-                        reply.RootDispersion / NTPShortUnitsPerSecond + ArithmeticError;
-  answer.Interval = TOffsetInterval{answer.Offset - radius, answer.Offset + radius};
+  answer.Server = server;
   return answer;
 }
 
@@ -103,12 +48,14 @@ EIdServerListTooLong::EIdServerListTooLong(std::size_t servers)
 
 TServerGroup::TServerGroup(TWorkerMaker makeWorker) : FMakeWorker(std::move(makeWorker)) {}
 
-const TIdSNTP* TServerGroup::ServerAlone() const { return Alone() ? FMembers.front().Client.get() : nullptr; }
-
-TIdSNTP* TServerGroup::Client(const std::string& server) {
+TTimeSource* TServerGroup::Source(const std::string& server) {
   for (TMember& member : FMembers)
-    if (member.Server == server) return member.Client.get();
+    if (member.Server == server) return member.Source.get();
   return nullptr;
+}
+
+const TTimeSource* TServerGroup::Source(const std::string& server) const {
+  return const_cast<TServerGroup&>(*this).Source(server);
 }
 
 void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
@@ -119,34 +66,26 @@ void TServerGroup::Follow(const std::string& text, const TIdSNTP& like) {
     std::vector<std::string> servers = ServerList(text);
     if (servers.size() <= 1) servers = {text};
     if (servers.size() > MostServersInAList) throw EIdServerListTooLong(servers.size());
-    // NTS servers and web servers over HTTPS are authenticated; plain servers beside
-    // them have no vote.
-    const auto authenticated = [](const std::string& server) {
-      return MeantAsNtsServer(server) || MeantAsWebServer(server);
-    };
-    const std::size_t withCertificates =
-        static_cast<std::size_t>(std::count_if(servers.begin(), servers.end(), authenticated));
     std::vector<TMember> members;
     members.reserve(servers.size());
     for (const std::string& server : servers) {
       TMember& member = members.emplace_back();
       member.Server = server;
-      member.Client = std::make_unique<TIdSNTP>();
+      member.Source = MakeTimeSource(server);
       member.Worker = FMakeWorker();
-      member.Votes = withCertificates == 0 || authenticated(server);
-      member.Client->SetHost(server);
-      member.Client->SetCertificateDates(
+    }
+    // Plain servers beside authenticated ones have no vote.
+    const std::size_t withCertificates = static_cast<std::size_t>(std::count_if(
+        members.begin(), members.end(), [](const TMember& member) { return member.Source->Authenticated(); }));
+    for (TMember& member : members) {
+      member.Votes = withCertificates == 0 || member.Source->Authenticated();
+      member.Source->SetCertificateDates(
           withCertificates >= FewestForDatesLeftForLater ? TCertificateDates::LeaveForLater : TCertificateDates::Check);
     }
     FMembers = std::move(members);
     FText = text;
   }
-  for (TMember& member : FMembers) {
-    member.Client->SetPort(like.Port());
-    member.Client->SetReceiveTimeout(like.ReceiveTimeout());
-    member.Client->SetCheckStratum(like.CheckStratum());
-    member.Client->SetKeyExchangeTimeout(like.KeyExchangeTimeout());
-  }
+  for (TMember& member : FMembers) member.Source->Follow(like);
 }
 
 void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bool>& ask) {
@@ -155,7 +94,7 @@ void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bo
     if (ask[i])
       exchanges.push_back(FMembers[i].Worker->Run([&, i] {
         TMember& member = FMembers[i];
-        answers[i] = AskOne(member.Server, *member.Client, member.Time, member.Raised);
+        answers[i] = AskOne(member.Server, *member.Source, member.Raised);
       }));
   // Every exchange has ended when this goes on, whatever one of them raised.
   std::exception_ptr raised;
@@ -171,50 +110,25 @@ void TServerGroup::Ask(std::vector<TServerAnswer>& answers, const std::vector<bo
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     if (!ask[i]) continue;
     TMember& member = FMembers[i];
-    const TKissOfDeathGate::TClock::time_point now = TKissOfDeathGate::TClock::now();
-    if (member.Client->UsesWebTime()) {
-      member.Gate.AskedWebServer(member.Server, now);
-    } else if (answers[i].State == TServerState::Failed) {
-      if (member.Client->LastKeyExchangeFailed()) member.Gate.KeyExchangeFailed(member.Server, now);
-    } else if (member.Client->LastWasNak()) {
-      member.Gate.NakReceived(member.Server, now);
-    } else {
-      member.Gate.Heard(member.Server, member.Client->LastReply(), answers[i].State == TServerState::Answered, now);
-    }
+    member.Source->TellGate(member.Gate, member.Server, answers[i], TKissOfDeathGate::TClock::now());
   }
 }
 
 TVote TServerGroup::Vote(std::vector<TServerAnswer>& answers, TUtcTime clock) const {
   std::vector<TVoter> voters;
-  for (const TMember& member : FMembers) {
-    // A web server reached through a proxy has no address of its own here.
-    std::optional<TIdPeer> peer = member.Client->LastPeer();
-    if (member.Client->UsesWebTime())
-      peer = member.Client->LastWebTime() ? member.Client->LastWebTime()->Peer : std::nullopt;
-    voters.push_back({member.Votes, peer});
-  }
+  for (const TMember& member : FMembers) voters.push_back({member.Votes});
   return CountVotes(answers, voters, clock);
 }
 
 // The question of a change that needs a person's word: who gives the time, and how far.
 TStepQuestion TServerGroup::StepQuestion(const TVote& vote, const std::vector<TServerAnswer>& answers) const {
   if (!Alone()) return StepQuestionOf(vote, answers);
-  const TIdSNTP& client = *FMembers.front().Client;
-  std::string source = SourceOf(vote, answers) + ": anyone on the network path can send such an answer";
-  if (client.UsesNts())
-    source = client.Host() + ", one NTS server, authenticated (certificate " + client.CertificateSubject() +
-             "), but alone: it may still be wrong";
-  if (client.UsesWebTime())
-    source = client.Host() + ", one web server's Date over HTTPS, authenticated (certificate " +
-             client.LastWebTime()->Certificate.Subject + "), but alone, and no time authority: it may still be wrong";
-  return StepQuestionNow(std::move(source), DaysToSeconds(client.GetAdjustmentTime()));
+  return StepQuestionNow(FMembers.front().Source->StepSource(), answers.front().Offset);
 }
 
 std::string TServerGroup::SourceOf(const TVote& vote, const std::vector<TServerAnswer>& answers) const {
   if (!Alone()) return WhoAgrees(vote, answers);
-  const TIdSNTP& client = *FMembers.front().Client;
-  if (client.UsesWebTime()) return client.Host() + ", a web server's Date over HTTPS, authenticated";
-  return client.Host() + (client.UsesNts() ? ", NTS, authenticated" : ", plain SNTP, not authenticated");
+  return FMembers.front().Source->Source();
 }
 
 std::vector<bool> TServerGroup::Admit(std::vector<TServerAnswer>& answers, TSyncTrigger trigger) {
@@ -252,19 +166,15 @@ void TServerGroup::RaiseTheFirstError(const TServerAnswer& answer) const {
 }
 
 // The clock needs no setting when it agrees with the time to the millisecond. A server
-// alone is compared as the window's design has it: the time its first reply gave,
-// uncorrected, against the clock read before the request, each in whole milliseconds.
-// A list, and a web server (whose search takes seconds), are compared by the offset
-// they give; and a time known only to a second or worse (a web server whose Date is no
-// one clock) that this clock's reading lies within says nothing finer than the clock.
+// alone is compared as the window's design has it where its kind can (AgreesToTheMillisecond);
+// a list, and a server alone of another kind, are compared by the offset they give; and
+// a time known only to a second or worse (a web server whose Date is no one clock) that
+// this clock's reading lies within says nothing finer than the clock.
 std::optional<std::string> TServerGroup::InStep(const TVote& first, TUtcTime before) const {
   const std::string agree = "no need, the clocks agree to the millisecond";
-  if (Alone() && !FMembers.front().Client->UsesWebTime()) {
-    if (std::llabs(DateTimeToMilliseconds(FMembers.front().Time) -
-                   DateTimeToMilliseconds(SystemTimeToDateTime(SysLocalTime(before)))) < 1)
-      return agree;
-    return std::nullopt;
-  }
+  if (Alone())
+    if (const std::optional<bool> agrees = FMembers.front().Source->AgreesToTheMillisecond(before))
+      return *agrees ? std::optional(agree) : std::nullopt;
   if (!first.Agreement) return std::nullopt;
   const TAgreement& agreement = *first.Agreement;
   if (std::fabs(agreement.Middle()) < 0.001) return agree;
@@ -277,16 +187,17 @@ std::optional<std::string> TServerGroup::InStep(const TVote& first, TUtcTime bef
 // A server alone sets the clock from the same reading of the clock as its exchange, or
 // after a Yes by its offset, the time the box was open counted in; a list by the offset
 // its majority agrees on.
-TClockSetting TServerGroup::SetClock(const TVote& vote, TStepVerdict verdict) {
+TClockSetting TServerGroup::SetClock(const TVote& vote, const std::vector<TServerAnswer>& answers,
+                                     TStepVerdict verdict) {
   if (Alone()) {
-    TIdSNTP& client = *FMembers.front().Client;
+    TTimeSource& source = *FMembers.front().Source;
     return verdict == TStepVerdict::AtUsersWord
-               ? client.SetClockByOffset(client.GetAdjustmentTime(), client.ErrorBound())
-               : client.SetClockFromLastExchange();
+               ? source.SetClockByOffset(SecondsToDays(answers.front().Offset), source.ErrorBound())
+               : source.SetClockFromLastExchange();
   }
   const TAgreement& agreement = *vote.Agreement;
   const std::chrono::duration<double> halfWidth((agreement.High - agreement.Low) / 2);
-  return FMembers[agreement.Members.front()].Client->SetClockByOffset(
+  return FMembers[agreement.Members.front()].Source->SetClockByOffset(
       SecondsToDays(agreement.Middle()), std::chrono::ceil<std::chrono::microseconds>(halfWidth));
 }
 
@@ -296,9 +207,10 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   SysFollowZone();
   Follow(text, like);
   TSyncReport report;
+  report.Alone = Alone();
   // Keys made without their certificate's dates serve this sync alone.
   const auto finish = [&](TSyncOutcome outcome, std::string reason) {
-    for (TMember& member : FMembers) member.Client->ForgetKeysWithDatesLeftForLater();
+    for (TMember& member : FMembers) member.Source->ForgetWhatLeftTheDatesForLater();
     report.Outcome = outcome;
     report.Reason = std::move(reason);
     return report;
@@ -329,16 +241,16 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   // or asked to be asked less is not asked again. A web server keeps what its search
   // found: a second search would spend as many requests again.
   std::string notAskedAgain;
-  bool keptWebTime = false;
+  bool keptAnswer = false;
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     if (!ask[i]) continue;
-    const bool web = FMembers[i].Client->UsesWebTime();
-    keptWebTime = keptWebTime || web;
-    const std::optional<std::string> why = NotAskedAgainReason(*FMembers[i].Client);
-    ask[i] = answers[i].State != TServerState::Failed && !why && !web;
-    if (why) notAskedAgain = *why;
+    std::string why;
+    const TSecondRound round = FMembers[i].Source->SecondRound(why);
+    keptAnswer = keptAnswer || round == TSecondRound::KeepAnswer;
+    ask[i] = answers[i].State != TServerState::Failed && round == TSecondRound::AskAgain;
+    if (round == TSecondRound::NotAgain) notAskedAgain = why;
   }
-  if (Alone() && !ask.front() && !keptWebTime) return finish(TSyncOutcome::NotSet, notAskedAgain);
+  if (Alone() && !ask.front() && !keptAnswer) return finish(TSyncOutcome::NotSet, notAskedAgain);
   Ask(answers, ask);
   vote = Vote(answers, before);
   report.Agreement = vote.Summary;
@@ -356,7 +268,7 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   const TStepWarrant warrant = StepWarrantOf(vote, answers);
   const TStepDecision step = WeighStep(StepQuestion(vote, answers), warrant, trigger, askUser);
   if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason);
-  const TClockSetting setting = SetClock(vote, step.Verdict);
+  const TClockSetting setting = SetClock(vote, answers, step.Verdict);
   if (!setting.Set) {
     // An automatic sync says so in its line alone, lest a box come at every tick.
     if (trigger != TSyncTrigger::Automatic) report.Box = setting.Refusal;

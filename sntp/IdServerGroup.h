@@ -18,6 +18,7 @@
 #include "sntp/IdSNTP.h"
 #include "sntp/IdStepRule.h"
 #include "sntp/IdSyncDecision.h"
+#include "sntp/IdTimeSource.h"
 #include "sntp/IdVote.h"
 #include "sntp/IdWorker.h"
 
@@ -33,6 +34,7 @@ struct TSyncReport {
   // the system didn't let be set at a click or from the command line, why.
   std::string Box;
   std::vector<TServerAnswer> Answers;  // in the order typed
+  bool Alone = false;                  // the text named one server
   double ClockChange = 0;              // seconds the clock was moved, 0 when it wasn't
   // Where the sync brought a time (set, in step, or not set by the step rule or the
   // system): seconds the clock was off by it, and who gave it, in words
@@ -59,7 +61,8 @@ public:
 
   // Syncs from the servers of `text`, as ServerList splits it; a text that names no
   // more than one is one server, exactly as typed (blanks and all, as name resolution
-  // gets it). Each client is set as `like` is (port, time-outs, the stratum check).
+  // gets it), each of the kind its text says (IdTimeSources.h). Each is set as `like`
+  // is (port, time-outs, the stratum check).
   // The gate lets each server be asked: a click (or the command line) asks every one,
   // a tick heeds each one's Kiss-o'-Death and failed key exchange. A first round of
   // exchanges; when the clock differs from the time by a millisecond or more, a second
@@ -75,20 +78,17 @@ public:
   // raised; either way the group stays as it was.
   TSyncReport Sync(const std::string& text, const TIdSNTP& like, TSyncTrigger trigger, const TStepAsker& askUser);
 
-  // The client of the one server the text of the last sync named; nullptr for a list.
-  const TIdSNTP* ServerAlone() const;
-
-  // The client that asks a server of the list; nullptr for one not in it.
-  TIdSNTP* Client(const std::string& server);
+  // The source of a server of the last sync's text; nullptr for one not in it.
+  TTimeSource* Source(const std::string& server);
+  const TTimeSource* Source(const std::string& server) const;
 
 private:
   struct TMember {
     std::string Server;
-    std::unique_ptr<TIdSNTP> Client;
+    std::unique_ptr<TTimeSource> Source;
     std::unique_ptr<TIdWorker> Worker;  // the thread its exchanges run on
     TKissOfDeathGate Gate;
     bool Votes = true;
-    TDateTime Time = 0;         // what its last exchange gave
     std::exception_ptr Raised;  // what its last exchange raised
   };
 
@@ -105,7 +105,7 @@ private:
   std::optional<std::string> InStep(const TVote& first, TUtcTime before) const;
   TStepQuestion StepQuestion(const TVote& vote, const std::vector<TServerAnswer>& answers) const;
   std::string SourceOf(const TVote& vote, const std::vector<TServerAnswer>& answers) const;
-  TClockSetting SetClock(const TVote& vote, TStepVerdict verdict);
+  TClockSetting SetClock(const TVote& vote, const std::vector<TServerAnswer>& answers, TStepVerdict verdict);
 
   TWorkerMaker FMakeWorker;
   std::string FText;

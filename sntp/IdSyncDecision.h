@@ -1,12 +1,13 @@
 #pragma once
-// The words of a sync's outcome, apart from any window: what a sync ended with, what
-// started it, and why an exchange gave no time or a time was not set.
+// The words of a sync's outcome, apart from any window: what a sync ended with, and
+// how a time that was set was set. (Why a server gave no time is its kind's to say:
+// IdTimeSource.h.)
 
 #include <optional>
 #include <string>
 
-#include "sntp/IdSNTP.h"
 #include "sntp/IdStepRule.h"
+#include "sntp/os/IdClockSetter.h"
 
 enum class TSyncOutcome {
   Set,        // the clock differed and was set
@@ -15,14 +16,6 @@ enum class TSyncOutcome {
   NotNeeded,  // the clock and the time agree to the millisecond
   Withheld,   // an automatic sync sent nothing: a Kiss-o'-Death, or a failed key exchange, still holds
 };
-
-// Why the last exchange of `client` gave no time, in words ("no reply within the
-// time-out", "reply not usable: Kiss-o'-Death RATE", an NTS NAK); empty when it gave one.
-std::string NoTimeReason(const TIdSNTP& client);
-
-// Why `client` gets no second request in this sync after its last exchange: a NAK, or a
-// Kiss-o'-Death RATE, DENY or RSTR. Nothing when it may be asked again.
-std::optional<std::string> NotAskedAgainReason(const TIdSNTP& client);
 
 // "clock set, hardware clock follows"; "clock set at the user's word, ..." after a Yes.
 std::string ClockSetReason(const TClockSetting& setting, TStepVerdict step);

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sntp/IdHost.h"
-#include "sntp/nts/IdNtsKeyExchange.h"
-#include "sntp/web/IdWebServer.h"
+#include "sntp/IdServerWords.h"
 
 namespace {
 
@@ -18,25 +16,13 @@ std::string CountWord(std::size_t count) {
   return count < std::size(words) ? words[count] : std::to_string(count);
 }
 
-std::string Seconds(double seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%+.3f s", seconds);
-  return text;
-}
-
-std::string CertificateHost(const std::string& server) {
-  if (const std::optional<TWebServer> web = ParseWebServer(server)) return Unbracketed(web->Host);
-  const std::optional<TNtsServer> nts = ParseNtsServer(server);
-  return nts ? Unbracketed(nts->Host) : server;
-}
-
 // "a: +0.002 s; b, c: no reply within the time-out" of the servers asked: what each
 // said, those that said the same named together, each without a full stop of its own.
 std::string WhoSaidWhat(const std::vector<TServerAnswer>& answers) {
   std::vector<std::pair<std::string, std::string>> said;  // who, and what
   for (const TServerAnswer& answer : answers) {
     if (answer.State == TServerState::NotAsked) continue;
-    std::string what = answer.State == TServerState::Answered ? Seconds(answer.Offset) : answer.Detail;
+    std::string what = answer.State == TServerState::Answered ? SecondsText("%+.3f s", answer.Offset) : answer.Detail;
     if (!what.empty() && what.back() == '.') what.pop_back();
     if (!answer.SameServerAs.empty())
       what += std::string(answer.SameKey ? " (the same certificate key as " : " (the same server as ") +
@@ -80,7 +66,7 @@ TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>&
     // key behind several names (a certificate for them all, or a key they share).
     for (std::size_t earlier = 0; earlier < i && !answers[i].Address.empty(); ++earlier) {
       if (!of[earlier].Votes || answers[earlier].Address.empty() || voiceOf[earlier] != earlier) continue;
-      const bool samePeer = of[i].Peer && of[earlier].Peer == of[i].Peer;
+      const bool samePeer = answers[i].Peer && answers[earlier].Peer == answers[i].Peer;
       const bool sameKey = !answers[i].PublicKey.empty() && answers[earlier].PublicKey == answers[i].PublicKey;
       if (samePeer || sameKey) {
         answers[i].SameServerAs = answers[earlier].Server;
@@ -142,7 +128,7 @@ TVote CountVotes(std::vector<TServerAnswer>& answers, const std::vector<TVoter>&
   std::vector<TCertificateDatesOf> outOfDate;
   for (const TServerAnswer& answer : answers)
     if (answer.DatesLeftForLater || answer.DatesRefused)
-      outOfDate.push_back({CertificateHost(answer.Server), *answer.Validity});
+      outOfDate.push_back({answer.CertificateHost, *answer.Validity});
   if (!outOfDate.empty() && !someValidNow) decision.Advice = CertificateDatesAdvice(clock, outOfDate);
   // NTS servers whose certificates are not valid at the time they agree on (keys of
   // expired certificates, say) don't vote, whatever this clock says; the others agree
@@ -224,12 +210,15 @@ TStepWarrant StepWarrantOf(const TVote& decision, const std::vector<TServerAnswe
 }
 
 std::string AgreeingKind(const TVote& vote, const std::vector<TServerAnswer>& answers) {
-  const std::vector<std::size_t>& members = vote.Agreement->Members;
-  if (!answers[members.front()].Authenticated) return "plain servers";
-  const std::size_t web = static_cast<std::size_t>(std::count_if(
-      members.begin(), members.end(), [&](std::size_t member) { return MeantAsWebServer(answers[member].Server); }));
-  if (web == 0) return "NTS servers";
-  return web == members.size() ? "web servers" : "NTS and web servers";
+  // Each kind once, in the order of their names: "NTS and web servers".
+  std::vector<std::string> kinds;
+  for (const std::size_t member : vote.Agreement->Members)
+    if (std::find(kinds.begin(), kinds.end(), answers[member].Kind) == kinds.end())
+      kinds.push_back(answers[member].Kind);
+  std::sort(kinds.begin(), kinds.end());
+  std::string named;
+  for (std::size_t i = 0; i < kinds.size(); ++i) named += (i == 0 ? "" : " and ") + kinds[i];
+  return named + " servers";
 }
 
 // Short enough for the window's line of the last sync.

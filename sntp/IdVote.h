@@ -18,7 +18,7 @@
 
 #include "sntp/IdAgreement.h"
 #include "sntp/IdDateTime.h"
-#include "sntp/IdReach.h"
+#include "sntp/IdServerAnswer.h"
 #include "sntp/IdStepRule.h"
 #include "sntp/IdUDPClient.h"
 #include "sntp/tls/IdCertificateDates.h"
@@ -27,50 +27,9 @@
 // say is wrong: one stolen key of an expired certificate must not be enough, nor two.
 inline constexpr std::size_t FewestForDatesLeftForLater = 3;
 
-enum class TServerState {
-  Answered,  // gave a time
-  NoTime,    // was asked and gave no time (no reply, an unusable one, a NAK)
-  Failed,    // its exchange raised (a lookup, the key exchange)
-  HeldBack,  // an automatic sync sent it nothing (a Kiss-o'-Death, a failed key exchange)
-  NotAsked,  // a plain server in a list with NTS servers
-};
-
-// What one server of the list said in a sync.
-struct TServerAnswer {
-  std::string Server;  // as typed
-  TServerState State = TServerState::NotAsked;
-  std::string Address;  // the address asked; empty when nothing was sent
-  std::string Detail;   // why it gave no time, in words
-  int Stratum = 0;
-  double Offset = 0;         // seconds: the local clock's offset from it
-  double Delay = 0;          // seconds: the round trip
-  std::size_t Requests = 0;  // a web server's: the requests its search sent
-  std::string Widened;       // a web server's: why its interval is a second wide and more
-  bool Authenticated = false;
-  std::string Certificate;                       // who its NTS certificate named
-  std::vector<std::uint8_t> PublicKey;           // its NTS certificate's key
-  std::optional<TCertificateValidity> Validity;  // when its NTS certificate chain is valid
-  TTrustAnchor Anchor;                           // the root its certificate chain ends in
-  bool DatesLeftForLater = false;                // this computer's clock was outside Validity...
-  bool DatesRefused = false;                     // ... and the key exchange failed for it
-  std::optional<TOffsetInterval> Interval;       // where its reply says the true offset lies
-  bool Used = false;                             // in the agreement the clock was set by
-  bool Outvoted = false;                         // gave a time outside the agreement of the majority
-  // An earlier server of the list asked at the same address, or whose certificate has
-  // the same key (SameKey): one voice.
-  std::string SameServerAs;
-  bool SameKey = false;
-  // Why the time it gave has no vote, in words: its certificate is not valid at the
-  // time agreed on, or not at this computer's time where another server's is. Empty
-  // while it votes.
-  std::string NoVote;
-  TReach Reach = TReach::Further;  // how far its exchange got, when it failed
-};
-
 // What the vote weighs of each server besides its answer.
 struct TVoter {
-  bool Votes = true;            // false for a plain server beside authenticated servers
-  std::optional<TIdPeer> Peer;  // where its last exchange went; nothing where it went through a proxy
+  bool Votes = true;  // false for a plain server beside authenticated servers
 };
 
 // What the servers' answers decide.

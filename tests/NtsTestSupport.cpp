@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "sntp/IdBigEndian.h"
+#include "sntp/nts/IdNtsSource.h"
 #include "sntp/tls/IdTlsLibrary.h"
 
 namespace {
@@ -305,4 +306,9 @@ void FakeNtsKeyExchange::Serve() {
     SSL_free(ssl);
     CloseSocket(connection);
   }
+}
+
+const TNtsSession* SessionOf(const TServerGroup& group, const std::string& server) {
+  const auto* source = dynamic_cast<const TNtsSource*>(group.Source(server));
+  return source ? source->Session() : nullptr;
 }

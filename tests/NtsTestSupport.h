@@ -19,10 +19,15 @@
 
 #include "FakeNtpServer.h"
 #include "FakeSockets.h"
+#include "sntp/IdServerGroup.h"
 #include "sntp/nts/IdNtsPacket.h"
 #include "sntp/tls/IdNtsSession.h"
 
 using TNtsBytes = std::vector<std::uint8_t>;
+
+// The keys and cookies the group keeps for an NTS server of its text; nothing for
+// another server, or before a key exchange.
+const TNtsSession* SessionOf(const TServerGroup& group, const std::string& server);
 
 // Where the test run's chronyd keeps its CAs and ports (QUORVEL_NTS_SERVER_DIR), and
 // its ports; nothing when the run started none.

@@ -220,7 +220,7 @@ TEST_P(RaisingServerTest, OnlyAFailedKeyExchangeHoldsTheAutomaticSyncBack) {
   };
 
   EXPECT_TRUE(raises(TSyncTrigger::Automatic));
-  EXPECT_EQ(group.ServerAlone()->LastKeyExchangeFailed(), c.Nts);
+  EXPECT_EQ(group.Source(client.Host())->FailedBeforeItsRequest(), c.Nts);
   if (c.AutomaticSyncWaits) {
     const TSyncReport held = group.Sync(client.Host(), client, TSyncTrigger::Automatic, NoQuestion);
     EXPECT_EQ(held.Outcome, TSyncOutcome::Withheld);

@@ -24,6 +24,7 @@
 #include "sntp/IdBigEndian.h"
 #include "sntp/IdException.h"
 #include "sntp/IdServerGroup.h"
+#include "sntp/nts/IdNtsSNTP.h"
 #include "ui/SyncRecord.h"
 #include "ui/SyncStatus.h"
 
@@ -127,8 +128,8 @@ TEST_P(NtsListTest, SetsOnlyTheTimeMoreThanHalfAgreeOn) {
   for (const TServerAnswer& answer : report.Answers) {
     EXPECT_TRUE(answer.State != TServerState::Answered || answer.Authenticated) << answer.Server;
     // Whatever was made without its certificate's dates is gone after the sync.
-    const TIdSNTP& client = *FGroup.Client(answer.Server);
-    EXPECT_TRUE(!client.NtsSession() || !client.NtsSession()->DatesLeftForLater) << answer.Server;
+    const TNtsSession* session = SessionOf(FGroup, answer.Server);
+    EXPECT_TRUE(!session || !session->DatesLeftForLater) << answer.Server;
   }
 }
 
@@ -242,14 +243,14 @@ TEST_F(ServerListTest, AfterAClockFarOffIsSetTheNextSyncMakesEveryCheck) {
   ASSERT_EQ(FGroup.Sync(list, FLike, TSyncTrigger::User, [](const TStepQuestion&) { return true; }).Outcome,
             TSyncOutcome::Set);
   for (const char* name : {"honest-1", "honest-2", "honest-3"})
-    EXPECT_EQ(FGroup.Client(Server(name))->NtsSession(), nullptr) << name;
+    EXPECT_EQ(SessionOf(FGroup, Server(name)), nullptr) << name;
 
   const TSyncReport next = FGroup.Sync(list, FLike, TSyncTrigger::User, NoQuestion);
 
   EXPECT_TRUE(next.Outcome == TSyncOutcome::NotNeeded || next.Outcome == TSyncOutcome::Set) << next.Reason;
   EXPECT_EQ(next.Reason.find("clock was"), std::string::npos) << next.Reason;
   for (const char* name : {"honest-1", "honest-2", "honest-3"}) {
-    const TNtsSession* session = FGroup.Client(Server(name))->NtsSession();
+    const TNtsSession* session = SessionOf(FGroup, Server(name));
     ASSERT_NE(session, nullptr) << name;
     EXPECT_FALSE(session->DatesLeftForLater) << name;
   }
@@ -258,7 +259,7 @@ TEST_F(ServerListTest, AfterAClockFarOffIsSetTheNextSyncMakesEveryCheck) {
 // One NTS server and a clock far off: no set, and the message says which clock is wrong.
 TEST_F(ServerListTest, OneServerAndAClockFarOffSaysWhichClockIsWrong) {
   ShiftedRealClock clock(Days(400));
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost(Server("honest-1"));
   try {
     client.GetDateTime();
@@ -298,7 +299,7 @@ TEST_F(ServerListTest, ExpiredCertificateAloneGetsTheDatesAdviceWithItsOwnDates)
   const std::unique_ptr<X509, decltype(&X509_free)> certificate(
       PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), X509_free);
   ASSERT_TRUE(certificate);
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost(Server("expired"));
 
   try {
@@ -381,7 +382,7 @@ TEST_F(ServerListTest, PlainServersBesideNtsServersAreAskedNothing) {
   EXPECT_EQ(plain.Requests(), 0);
   EXPECT_EQ(report.Agreement, "3 of 3 servers agree");
   EXPECT_EQ(report.Answers[2].State, TServerState::NotAsked);
-  EXPECT_NE(SyncRecordEntry(list, report, nullptr, TLogLevel::Notice)
+  EXPECT_NE(SyncRecordEntry(list, report, TLogLevel::Notice)
                 .Line.find("127.0.0.1: not asked: beside authenticated servers a plain server has no vote"),
             std::string::npos);
   ASSERT_EQ(clock.Settings.size(), 1u);
@@ -724,13 +725,13 @@ TEST(ServerListLengthTest, WorkerThatFailsToStartLeavesTheGroupAsItWas) {
   });
   ASSERT_EQ(group.Sync("127.0.0.1 127.0.0.2", like, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::Set);
   const std::string three = "127.0.0.1 127.0.0.2 127.0.0.3";
-  const TIdSNTP* const before = group.Client("127.0.0.1");
+  const TTimeSource* const before = group.Source("127.0.0.1");
 
   started = 0;
   failAt = 2;
   EXPECT_THROW(group.Sync(three, like, TSyncTrigger::User, NoQuestion), std::system_error);
-  EXPECT_EQ(group.Client("127.0.0.1"), before);
-  EXPECT_EQ(group.Client("127.0.0.3"), nullptr);
+  EXPECT_EQ(group.Source("127.0.0.1"), before);
+  EXPECT_EQ(group.Source("127.0.0.3"), nullptr);
 
   failAt = 0;
   const TSyncReport report = group.Sync(three, like, TSyncTrigger::User, NoQuestion);

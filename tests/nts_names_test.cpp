@@ -10,6 +10,7 @@
 #include "LookupInterceptor.h"
 #include "NtsTestSupport.h"
 #include "TestSupport.h"
+#include "sntp/nts/IdNtsSNTP.h"
 #include "sntp/IdSNTP.h"
 
 namespace {
@@ -51,7 +52,7 @@ protected:
 TEST_F(NtsNamesTest, RequestsGoWhereTheKeyExchangeWentThoughTheNameMovesOn) {
   const LookupInterceptor::ScopedLookupLog lookups;
   Serve("moving");
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetReceiveTimeout(500);
   client.SetHost(std::string("nts://") + MovingHost + ":" + std::to_string(FKeyExchange->Port()));
 
@@ -68,7 +69,7 @@ TEST_F(NtsNamesTest, ServerRecordsNameIsLookedUpOnceAsAWholeName) {
   const LookupInterceptor::ScopedLookupLog lookups;
   const std::string name = MovingHost;
   Serve("server", {NtsRecord(0x0006, TNtsBytes(name.begin(), name.end()))});
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetReceiveTimeout(500);
   client.SetHost("nts://localhost:" + std::to_string(FKeyExchange->Port()));
 

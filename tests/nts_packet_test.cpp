@@ -6,6 +6,7 @@
 
 #include "NtsTestSupport.h"
 #include "sntp/IdException.h"
+#include "sntp/IdTimeSources.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
 #include "sntp/nts/IdNtsPacket.h"
 #include "sntp/tls/IdTlsLibrary.h"
@@ -131,11 +132,11 @@ class NtsServerTextTest : public testing::TestWithParam<ServerTextCase> {};
 // is refused: it is never a plain server.
 TEST_P(NtsServerTextTest, NamesAnNtsServerAPlainOneOrIsRefused) {
   const ServerTextCase& c = GetParam();
-  EXPECT_EQ(MeantAsNtsServer(c.Text), c.Server || c.Refused);
+  EXPECT_EQ(KindOf(c.Text) == TServerKind::Nts, c.Server || c.Refused);
   std::optional<TNtsServer> server;
   std::string refusal;
   try {
-    server = ParseNtsServer(c.Text);
+    if (KindOf(c.Text) == TServerKind::Nts) server = ParseNtsServer(c.Text);
   } catch (const EIdNtsError& error) {
     refusal = error.Message();
   }

@@ -17,6 +17,7 @@
 #include "sntp/IdException.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/IdServerGroup.h"
+#include "sntp/nts/IdNtsSource.h"
 #include "sntp/IdServerGroup.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(NtsTest, KeysMadeWithTheDatesLeftForLaterAreNotKeptForACheckingExchange) 
 // machine's, and the record says the time was authenticated and by whom.
 TEST_F(NtsTest, SyncWithChronydSetsTheClockAndSaysItWasAuthenticated) {
   FakeClock clock({TenMinutesAhead()});
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost(Chronyd());
   TServerGroup group;
 
@@ -86,13 +87,14 @@ TEST_F(NtsTest, SyncWithChronydSetsTheClockAndSaysItWasAuthenticated) {
   ASSERT_EQ(clock.Written.size(), 1u);
   const auto error = std::chrono::system_clock::now() - std::chrono::system_clock::time_point(clock.Written[0]);
   EXPECT_LT(std::chrono::abs(error), 100ms);
-  EXPECT_EQ(group.ServerAlone()->CertificateSubject(), "CN=localhost");
-  EXPECT_EQ(group.ServerAlone()->LastPeer().Port, FPlace.NtpPort);
+  EXPECT_EQ(report.Answers.front().Certificate, "CN=localhost");
+  ASSERT_TRUE(report.Answers.front().Peer);
+  EXPECT_EQ(report.Answers.front().Peer->Port, FPlace.NtpPort);
 }
 
 // One key exchange serves: every exchange spends a cookie and gets new ones back.
 TEST_F(NtsTest, TwentySyncsKeepTheCookieSupplyWithOneKeyExchange) {
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost(Chronyd());
   ASSERT_NE(client.GetDateTime(), 0);
   const TNtsKeys keys = client.NtsSession()->Keys;
@@ -113,7 +115,7 @@ class NtsDepartureTest : public NtsTest, public testing::WithParamInterface<bool
 TEST_P(NtsDepartureTest, HoldBeforeTheSendCostsNothingWhereTheDepartureIsStamped) {
   const bool stamped = GetParam();
   const ScopedDepartureStamps stamps(stamped);
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost(Chronyd());
   ASSERT_NE(client.GetDateTime(), 0);  // the key exchange, before any hold
   RecordingRealClock clock;
@@ -139,7 +141,7 @@ TEST_F(NtsTest, DamagedCookieGetsANakAndTheNextSyncANewKeyExchange) {
   like.SetHost(Chronyd());
   TServerGroup group;
   ASSERT_EQ(group.Sync(like.Host(), like, TSyncTrigger::User, NoQuestion).Outcome, TSyncOutcome::Set);
-  TIdSNTP& client = *group.Client(like.Host());
+  TIdNtsSNTP& client = dynamic_cast<TNtsSource&>(*group.Source(like.Host())).NtsClient();
   for (auto& cookie : client.NtsSession()->Cookies) cookie[cookie.size() / 2] ^= 0xFF;
 
   const TSyncReport report = group.Sync(like.Host(), like, TSyncTrigger::User, NoQuestion);
@@ -168,7 +170,7 @@ class NtsTrustTest : public NtsTest, public testing::WithParamInterface<TrustCas
 TEST_P(NtsTrustTest, UntrustedCertificateFailsTheKeyExchangeAndNothingIsSent) {
   const TrustCase& c = GetParam();
   const ScopedTrust trust(FPlace.Dir + "/" + c.CaFile);
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost(Chronyd(c.Host));
 
   EXPECT_EQ(Raised(client), std::string("NTS key exchange with ") + c.Host + " port " +
@@ -215,7 +217,7 @@ class NtsKeyExchangeTest : public NtsTest, public testing::WithParamInterface<Ke
 TEST_P(NtsKeyExchangeTest, ServerThatCantGiveNtsFailsTheKeyExchange) {
   const KeyExchangeCase& c = GetParam();
   const FakeNtsKeyExchange server(FPlace, {c.MaxTlsVersion, c.Alpn, Joined(c.Answer), c.Certificate});
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost("nts://localhost:" + std::to_string(server.Port()));
 
   EXPECT_EQ(Raised(client),
@@ -251,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 // bytes at a time, runs it out as one that sends nothing does.
 TEST_F(NtsTest, AnswerThatTricklesInRunsOutTheTimeLimit) {
   const FakeNtsKeyExchange server(FPlace, {TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(123), "server", 8, 50ms});
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetKeyExchangeTimeout(400);
   client.SetHost("nts://localhost:" + std::to_string(server.Port()));
 
@@ -271,7 +273,7 @@ TEST_F(NtsTest, ClosedOrSilentKeyExchangePortFailsWithoutAPlainRequest) {
   antiFreeze.SetIdleTimeOut(50);
   int turns = 0;
   antiFreeze.SetProcessMessages([&turns] { ++turns; });
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetKeyExchangeTimeout(400);
 
   client.SetHost("nts://127.0.0.1:" + std::to_string(closedPort));
@@ -305,7 +307,7 @@ TEST_P(NtsForgeryTest, OnlyTheAuthenticReplyGivesTime) {
   keyExchange = std::make_unique<FakeNtsKeyExchange>(
       FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.Port())});
   FakeClock clock({TenMinutesAhead()});
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetReceiveTimeout(300);
   client.SetHost("nts://localhost:" + std::to_string(keyExchange->Port()));
 
@@ -403,7 +405,7 @@ TEST_F(NtsTest, NoTwoRequestsOfARunCarryTheSameCookie) {
   const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime));
   keyExchange = std::make_unique<FakeNtsKeyExchange>(
       FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, GoodNtsAnswer(ntp.Port())});
-  TIdSNTP client;
+  TIdNtsSNTP client;
   client.SetHost("nts://localhost:" + std::to_string(keyExchange->Port()));
 
   for (int i = 0; i < 20; ++i) ASSERT_NE(client.GetDateTime(), 0) << i;
@@ -417,8 +419,13 @@ TEST_F(NtsTest, NoTwoRequestsOfARunCarryTheSameCookie) {
   }
 }
 
-// A warning the server gives at the key exchange reaches the record line.
-TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
+// A warning the server gives at the key exchange reaches the record line, of the
+// server alone and of a list that holds it (with chronyd beside it: what the list's
+// vote makes of them, which share a key, is another test's).
+class NtsWarningTest : public NtsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(NtsWarningTest, KeyExchangeWarningIsInTheRecordLine) {
+  const bool inAList = GetParam();
   const NtpTimestamp serverTime = NtpNow(0s);
   std::unique_ptr<FakeNtsKeyExchange> keyExchange;
   const FakeNtpServer ntp(NtsReplies(keyExchange, serverTime));
@@ -429,17 +436,24 @@ TEST_F(NtsTest, KeyExchangeWarningIsInTheRecordLine) {
       FPlace, FakeNtsKeyExchange::TBehaviour{TLS1_3_VERSION, TAlpn::Select, answer});
   FakeClock clock({TenMinutesAhead()});
   FakeWindows windows{123};
-  windows.Edit1.SetText("nts://localhost:" + std::to_string(keyExchange->Port()));
+  const std::string warned = "nts://localhost:" + std::to_string(keyExchange->Port());
+  windows.Edit1.SetText(inAList ? warned + " " + Chronyd() : warned);
+  windows.Application.AllowErrorBoxes = inAList;
 
   windows.Button1.Click();
 
-  EXPECT_EQ(windows.Panel1.Caption(), "Sync time successfully!");
   ASSERT_EQ(windows.Record.Lines.size(), 1u);
-  EXPECT_NE(windows.Record.Lines[0].Text.find(", authenticated by NTS (certificate CN=localhost, trust anchor Quorvel "
-                                              "Test CA) with key-exchange warning 7: clock set"),
-            std::string::npos)
-      << windows.Record.Lines[0].Text;
+  const std::string& line = windows.Record.Lines[0].Text;
+  const std::string warnedFigures =
+      ", authenticated by NTS (certificate CN=localhost, trust anchor Quorvel Test CA) with key-exchange warning 7";
+  EXPECT_NE(line.find(warnedFigures + (inAList ? "," : ": clock set")), std::string::npos) << line;
+  if (!inAList) {
+    EXPECT_EQ(windows.Panel1.Caption(), "Sync time successfully!");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, NtsWarningTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "inAList" : "alone"; });
 
 // Through the window: a sync against chronyd, and one whose key exchange fails, which
 // shows the failure in the status line and in a box the user must act on.

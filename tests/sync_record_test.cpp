@@ -49,7 +49,7 @@ TSyncRecordEntry ListFailure(double offset, const std::string& b, const std::str
     report.Answers[index].State = TServerState::Failed;
     report.Answers[index].Detail = detail;
   }
-  return SyncRecordEntry("a b c", report, nullptr, TLogLevel::Warning);
+  return SyncRecordEntry("a b c", report, TLogLevel::Warning);
 }
 
 const std::string ConnectionRefused = "NTS key exchange with b port 4460 failed: Socket Error # 10061 Connection refused.";

@@ -45,7 +45,8 @@ TEST_P(VoiceTest, ServersOfOneKeyOrOnePeerAreOneVoiceOfWhatTheyAllAllow) {
     answer.Interval = TOffsetInterval{said.Offset - 0.02, said.Offset + 0.02};
     answer.Authenticated = said.Key != 0;
     if (said.Key != 0) answer.PublicKey = {said.Key};
-    voters.push_back({true, TIdPeer{{}, said.Peer}});
+    answer.Peer = TIdPeer{{}, said.Peer};
+    voters.push_back({true});
   }
 
   const TVote vote = CountVotes(answers, voters, TUtcTime(std::chrono::sys_days(std::chrono::year(2027) / 1 / 3)));
@@ -97,7 +98,7 @@ TEST(RefusalBoxTest, ServersThatFailedAlikeShareOneEntry) {
     answer.Server = server;
     answer.State = TServerState::Failed;
     answer.Detail = answer.Server == "e.example" ? "no reply within the time-out" : why;
-    voters.push_back({true, std::nullopt});
+    voters.push_back({true});
   }
   const TVote vote = CountVotes(answers, voters, TUtcTime(std::chrono::sys_days(std::chrono::year(2027) / 1 / 3)));
   const std::string box = RefusalBox(vote, answers);

@@ -17,6 +17,8 @@
 
 #include "NtsTestSupport.h"
 #include "TestSupport.h"
+#include "sntp/web/IdWebTime.h"
+#include "sntp/IdTimeSources.h"
 #include "sntp/IdException.h"
 #include "sntp/IdServerGroup.h"
 #include "sntp/nts/IdNtsKeyExchange.h"
@@ -162,10 +164,9 @@ class WebServerTextTest : public testing::TestWithParam<WebTextCase> {};
 
 TEST_P(WebServerTextTest, ReadsHttpsUrlsOfAHostAlone) {
   const WebTextCase& c = GetParam();
-  EXPECT_TRUE(MeantAsWebServer(c.Text));
-  EXPECT_FALSE(MeantAsNtsServer(c.Text)) << "an https:// text is no NTS server";
+  EXPECT_EQ(KindOf(c.Text), TServerKind::Web) << "an https:// text is a web server, no NTS server";
   if (c.Server) {
-    EXPECT_EQ(ParseWebServer(c.Text), c.Server);
+    EXPECT_EQ(ParseWebServer(c.Text), *c.Server);
   } else {
     EXPECT_THROW(ParseWebServer(c.Text), EIdWebTimeError);
   }
@@ -185,10 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, WebServerTextTest,
                                          WebTextCase{"https:example.com", std::nullopt}));
 
 TEST(WebServerTextTest, OtherUrlsStayNtsServersWrittenWrongly) {
-  EXPECT_TRUE(MeantAsNtsServer("http://example.com"));
+  EXPECT_EQ(KindOf("http://example.com"), TServerKind::Nts);
   EXPECT_THROW(ParseNtsServer("http://example.com"), EIdNtsError);
-  EXPECT_FALSE(MeantAsWebServer("nts://example.com"));
-  EXPECT_FALSE(MeantAsWebServer("example.com"));
+  EXPECT_EQ(KindOf("nts://example.com"), TServerKind::Nts);
+  EXPECT_EQ(KindOf("example.com"), TServerKind::Plain);
 }
 
 // ---- Proxies
@@ -569,7 +570,7 @@ TEST_F(WebServerTest, OneServerFiveSecondsAheadSetsTheClockFiveSecondsOn) {
   EXPECT_GE(answer.Interval->High, 5.0);
   EXPECT_LE(answer.Requests, MostWebRequests);
   EXPECT_EQ(report.Source, Server("web-ahead") + ", a web server's Date over HTTPS, authenticated");
-  const std::string line = SyncRecordEntry(Server("web-ahead"), report, FGroup.ServerAlone(), TLogLevel::Info).Line;
+  const std::string line = SyncRecordEntry(Server("web-ahead"), report, TLogLevel::Info).Line;
   EXPECT_NE(line.find("the server's Date clock over HTTPS, offset +"), std::string::npos) << line;
   EXPECT_NE(line.find("authenticated by TLS (certificate CN=localhost, trust anchor Quorvel Test CA)"),
             std::string::npos)
@@ -623,7 +624,7 @@ TEST_P(WebServerNotOneClockTest, GetsItsHonestWidthAndTheRecordSaysWhy) {
   std::size_t held = 0;
   for (const double offset : c.Clocks) held += answer.Interval->Low <= offset && offset <= answer.Interval->High;
   EXPECT_GE(held, c.AllHeld ? c.Clocks.size() : 1u);
-  const std::string line = SyncRecordEntry(Server(c.Server), report, FGroup.ServerAlone(), TLogLevel::Info).Line;
+  const std::string line = SyncRecordEntry(Server(c.Server), report, TLogLevel::Info).Line;
   EXPECT_NE(line.find(": " + answer.Widened + "), round trip"), std::string::npos) << line;
   EXPECT_TRUE(clock.Settings.empty());
 }
@@ -812,7 +813,7 @@ TEST_F(WebServerTest, TheAutomaticSyncAsksAWebServerOnceAMinute) {
   EXPECT_EQ(held.Outcome, TSyncOutcome::Withheld);
   EXPECT_NE(held.Reason.find("a web server is asked at most once every 60 s, next in "), std::string::npos)
       << held.Reason;
-  EXPECT_NE(SyncRecordEntry(server, held, FGroup.ServerAlone(), TLogLevel::Info).Line.find("at most once every 60 s"),
+  EXPECT_NE(SyncRecordEntry(server, held, TLogLevel::Info).Line.find("at most once every 60 s"),
             std::string::npos);
   EXPECT_NE(Sync(server, TSyncTrigger::User).Outcome, TSyncOutcome::Withheld);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "NtsTestSupport.h"
+#include "sntp/nts/IdNtsSNTP.h"
 #include "sntp/IdException.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/tls/IdTlsLibrary.h"
@@ -67,7 +68,7 @@ protected:
   // What the key exchange raised, in words; empty when it succeeded.
   std::string KeyExchangeFailure() {
     TlsLibrary().ReloadTrustStore();
-    TIdSNTP client;
+    TIdNtsSNTP client;
     client.SetHost("nts://localhost:" + std::to_string(FPlace.KeyExchangePort));
     try {
       client.GetDateTime();

@@ -2,8 +2,7 @@
 
 #include "sntp/IdException.h"
 #include "sntp/IdServerList.h"
-#include "sntp/nts/IdNtsKeyExchange.h"
-#include "sntp/web/IdWebServer.h"
+#include "sntp/IdTimeSources.h"
 #include "ui/UnitConst.h"
 
 namespace {
@@ -96,8 +95,7 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   if (list.empty()) return Told(TAction::Refuse, Refusal("no server was given (the arguments after --sync are blank)"));
   for (const std::string& server : list) {
     try {
-      ParseWebServer(server);
-      ParseNtsServer(server);
+      CheckServerText(server);
     } catch (const Exception& error) {
       return Told(TAction::Refuse, Refusal(error.Message()));
     }

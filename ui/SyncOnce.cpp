@@ -29,8 +29,8 @@ TSyncOnce SyncOnce(const std::optional<std::string>& given, bool allowBigStep, T
                                           [allowBigStep](const TStepQuestion&) { return allowBigStep; });
     const TLogLevel level = Shown(report.Outcome).Level;
     const bool synced = report.Outcome == TSyncOutcome::Set || report.Outcome == TSyncOutcome::NotNeeded;
-    return {synced ? SyncedStatus : NotSyncedStatus, level,
-            SyncRecordEntry(servers, report, group.ServerAlone(), level).Line, beyond(report.Box)};
+    return {synced ? SyncedStatus : NotSyncedStatus, level, SyncRecordEntry(servers, report, level).Line,
+            beyond(report.Box)};
   } catch (const Exception& error) {
     // The line holds the error's whole message, the box's too.
     const TSyncRecordEntry entry = SyncErrorEntry(servers, error);

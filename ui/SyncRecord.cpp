@@ -3,16 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sntp/IdHost.h"
-#include "sntp/web/IdWebServer.h"
+#include "sntp/IdServerWords.h"
 
 namespace {
-
-std::string Seconds(const char* format, double seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, seconds);
-  return text;
-}
 
 class TSystemRecord final : public TRecordWriter {
 public:
@@ -29,43 +22,11 @@ std::string Who(const std::string& server, const std::string& address) {
 
 std::string Who(const TSyncRecordEntry& entry) { return Who(entry.Server, entry.Address); }
 
-// "stratum 2, offset +5.002 s, delay 0.013 s"
-std::string Figures(int stratum, double offset, double delay) {
-  return "stratum " + std::to_string(stratum) + ", offset " + Seconds("%+.3f s", offset) + ", delay " +
-         Seconds("%.3f s", delay);
-}
-
-// "certificate CN=example.com, trust anchor ISRG Root X1"
-std::string CertificateText(const std::string& subject, const TTrustAnchor& anchor) {
-  return "certificate " + subject + (anchor.Name.empty() ? "" : ", trust anchor " + anchor.Name);
-}
-
-// "the server's Date clock over HTTPS, offset +5.002 s (within 0.021 s), round trip
-// 0.001 s, 10 requests, authenticated by TLS (certificate CN=example.com, trust anchor
-// ISRG Root X1)": a web server's search, which measures the clock its Date is read
-// from; "(within 0.512 s: its Date clock contradicted itself)" where the search found
-// no one clock.
-std::string WebFigures(const TServerAnswer& answer) {
-  const double radius = answer.Interval ? (answer.Interval->High - answer.Interval->Low) / 2 : 0;
-  return "the server's Date clock over HTTPS, offset " + Seconds("%+.3f s", answer.Offset) + " (within " +
-         Seconds("%.3f s", radius) + (answer.Widened.empty() ? "" : ": " + answer.Widened) + "), round trip " +
-         Seconds("%.3f s", answer.Delay) + ", " + std::to_string(answer.Requests) +
-         " requests, authenticated by TLS (" + CertificateText(answer.Certificate, answer.Anchor) + ")";
-}
-
-std::string AuthenticatedBy(const std::string& certificate, const TTrustAnchor& anchor) {
-  return ", authenticated by NTS (" + CertificateText(certificate, anchor) + ")";
-}
-
 // One server of a list as the record names it.
 std::string ServerLine(const TServerAnswer& answer) {
   std::string line = Who(answer.Server, answer.Address);
   if (answer.State != TServerState::Answered) return line + ": " + answer.Detail;
-  if (MeantAsWebServer(answer.Server))
-    line += ": " + WebFigures(answer);
-  else
-    line += ": " + Figures(answer.Stratum, answer.Offset, answer.Delay) +
-            (answer.Authenticated ? AuthenticatedBy(answer.Certificate, answer.Anchor) : "");
+  line += ": " + answer.Figures;
   if (answer.DatesLeftForLater) line += " (not valid at this computer's time)";
   if (!answer.SameServerAs.empty())
     line += std::string(answer.SameKey ? ", the same certificate key as " : ", the same server as ") +
@@ -78,39 +39,17 @@ std::string ServerLine(const TServerAnswer& answer) {
 
 bool IsFailure(TSyncOutcome outcome) { return outcome != TSyncOutcome::Set && outcome != TSyncOutcome::NotNeeded; }
 
-TSyncRecordEntry OneServerEntry(const std::string& host, const TIdSNTP& client, const TSyncReport& report,
-                                TLogLevel level) {
+TSyncRecordEntry OneServerEntry(const std::string& host, const TSyncReport& report, TLogLevel level) {
   TSyncRecordEntry entry{host, {}, {}, IsFailure(report.Outcome), report.Reason, 0, level, {}, report.Reason};
   // Nothing was asked, so the last exchange's figures don't belong here.
-  if (report.Outcome == TSyncOutcome::Withheld) {
+  if (report.Outcome == TSyncOutcome::Withheld || report.Answers.empty()) {
     entry.Line = host + ": " + report.Reason;
     return entry;
   }
-  entry.Address = AddressText(client.LastPeer().Address);
-  if (report.Outcome == TSyncOutcome::Set) entry.ClockChange = DaysToSeconds(client.GetAdjustmentTime());
-  if (client.UsesWebTime() && !report.Answers.empty()) {
-    const TServerAnswer& answer = report.Answers.front();
-    entry.Address = answer.Address;
-    entry.Line = Who(entry) + ": " + (answer.State == TServerState::Answered ? WebFigures(answer) + ": " : "");
-    entry.Line += report.Reason;
-    return entry;
-  }
-  entry.Line = Who(entry) + ": ";
-  if (const std::optional<TNTPGram>& reply = client.LastReply()) {
-    entry.Line +=
-        Figures(reply->Head2, DaysToSeconds(client.GetAdjustmentTime()), DaysToSeconds(client.RoundTripDelay()));
-    if (client.UsesNts()) {
-      const TNtsSession* session = client.NtsSession();
-      entry.Line += AuthenticatedBy(client.CertificateSubject(), session ? session->Anchor : TTrustAnchor());
-      // The server may warn at the key exchange; the record is where the user can see it.
-      if (session && !session->Warnings.empty()) {
-        entry.Line += " with key-exchange warning";
-        for (const std::uint16_t code : session->Warnings) entry.Line += " " + std::to_string(code);
-      }
-    }
-    entry.Line += ": ";
-  }
-  entry.Line += report.Reason;
+  const TServerAnswer& answer = report.Answers.front();
+  entry.Address = answer.Address;
+  if (report.Outcome == TSyncOutcome::Set) entry.ClockChange = answer.Offset;
+  entry.Line = Who(entry) + ": " + (answer.Figures.empty() ? "" : answer.Figures + ": ") + report.Reason;
   return entry;
 }
 
@@ -137,9 +76,8 @@ TSyncRecordEntry ListEntry(const std::string& text, const TSyncReport& report, T
 
 }  // namespace
 
-TSyncRecordEntry SyncRecordEntry(const std::string& text, const TSyncReport& report, const TIdSNTP* alone,
-                                 TLogLevel level) {
-  return alone ? OneServerEntry(text, *alone, report, level) : ListEntry(text, report, level);
+TSyncRecordEntry SyncRecordEntry(const std::string& text, const TSyncReport& report, TLogLevel level) {
+  return report.Alone ? OneServerEntry(text, report, level) : ListEntry(text, report, level);
 }
 
 TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error) {
@@ -163,7 +101,7 @@ bool TSyncRecordDamper::Routine(const TSyncRecordEntry& entry) const {
 
 std::string TSyncRecordDamper::Folded(const char* like) const {
   std::string text = std::to_string(FFolded) + (FFolded == 1 ? " sync " : " syncs ") + like;
-  if (!FLastWritten.Failed) text += ", the largest clock change " + Seconds("%+.3f s", FLargestChange);
+  if (!FLastWritten.Failed) text += ", the largest clock change " + SecondsText("%+.3f s", FLargestChange);
   return text;
 }
 

@@ -30,15 +30,14 @@ struct TSyncRecordEntry {
   std::string Cause;
 };
 
-// The entry of a sync that ended with `report`. A server alone (`alone`, its client) is
-// written with the figures of its last exchange:
+// The entry of a sync that ended with `report`, from its answers alone. A server alone
+// is written with the figures of its last answer, where one came:
 // "time.example.org (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s: clock set, hardware clock follows"
-// a list (`alone` null) with how many agreed, and each server with its figures and
-// whether it was used or outvoted:
+// a list with how many agreed, and each server with its figures and whether it was used
+// or outvoted:
 // "a b c: 2 of 3 servers agree: a (192.0.2.1): stratum 2, offset +5.002 s, delay 0.013 s,
 // used; b (...): ..., outvoted; c: no reply within the time-out: clock set, hardware clock follows"
-TSyncRecordEntry SyncRecordEntry(const std::string& text, const TSyncReport& report, const TIdSNTP* alone,
-                                 TLogLevel level);
+TSyncRecordEntry SyncRecordEntry(const std::string& text, const TSyncReport& report, TLogLevel level);
 
 // The entry of a sync whose first exchange failed with `error`.
 TSyncRecordEntry SyncErrorEntry(const std::string& host, const Exception& error);

@@ -9,6 +9,7 @@
 #include "sntp/IdLocalClock.h"
 #include "sntp/IdServerList.h"
 #include "sntp/IdSyncDecision.h"
+#include "sntp/IdTimeSources.h"
 #include "ui/Application.h"
 #include "ui/ErrorBox.h"
 #include "ui/LastSync.h"
@@ -111,11 +112,11 @@ void TForm1::Button1Click(const TControl* Sender) {
     // A plain server's error leaves the status as it stands; an NTS server that can't be
     // had authenticated, or a list refused as it stands (too long, say), is a failed
     // sync besides the box.
-    if (IdSNTP1.UsesNts() || ServerList(sHost).size() > 1) SetStatus(Shown(TSyncOutcome::Failed).Status);
+    if (ErrorFailsTheSync(sHost) || ServerList(sHost).size() > 1) SetStatus(Shown(TSyncOutcome::Failed).Status);
     throw;
   }
   const TOutcomeShown& shown = Shown(report.Outcome);
-  WriteRecord(SyncRecordEntry(sHost, report, FServerGroup.ServerAlone(), shown.Level));
+  WriteRecord(SyncRecordEntry(sHost, report, shown.Level));
   if (const std::optional<std::string> line = LastSyncLine(report, DateTimeToSystemTime(Now())))
     Label4.SetCaption(*line);
   SetStatus(shown.Status);

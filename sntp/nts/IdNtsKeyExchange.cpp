@@ -6,7 +6,6 @@
 #include "sntp/IdHostText.h"
 #include "sntp/nts/IdNtsRecords.h"
 #include "sntp/tls/IdTlsLibrary.h"
-#include "sntp/web/IdWebServer.h"
 
 namespace {
 
@@ -21,13 +20,8 @@ std::optional<TNtsServer> WellFormedNtsServer(std::string_view text) {
 
 }  // namespace
 
-bool MeantAsNtsServer(std::string_view text) {
-  return StartsWithInAnyCase(text, "nts:") || (text.find("://") != std::string_view::npos && !MeantAsWebServer(text));
-}
-
-std::optional<TNtsServer> ParseNtsServer(std::string_view text) {
-  if (!MeantAsNtsServer(text)) return std::nullopt;
-  if (const std::optional<TNtsServer> server = WellFormedNtsServer(text)) return server;
+TNtsServer ParseNtsServer(std::string_view text) {
+  if (const std::optional<TNtsServer> server = WellFormedNtsServer(text)) return *server;
   throw EIdNtsError("'" + std::string(text) + "' is not a server: write nts://HOST or nts://HOST:PORT");
 }
 

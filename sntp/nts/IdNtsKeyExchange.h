@@ -11,16 +11,10 @@
 #include "sntp/tls/IdCertificateDates.h"
 #include "sntp/tls/IdNtsSession.h"
 
-// Whether a text is meant as an NTS server: it begins with "nts:" in any letter case,
-// or holds "://" (an address written as a URL) and isn't a web server (https://).
-// Such a text is never a plain server, so a mistyped NTS server can't get its time
-// unauthenticated.
-bool MeantAsNtsServer(std::string_view text);
-
-// The NTS server a text names, or nothing for a text that isn't meant as one (a plain
-// server, then). Raises EIdNtsError ("'TEXT' is not a server: write nts://HOST or
-// nts://HOST:PORT") for a text meant as one that names none.
-std::optional<TNtsServer> ParseNtsServer(std::string_view text);
+// The NTS server a text meant as one (IdTimeSources.h) names. Raises EIdNtsError
+// ("'TEXT' is not a server: write nts://HOST or nts://HOST:PORT") for one that names
+// none.
+TNtsServer ParseNtsServer(std::string_view text);
 
 // Runs the key exchange within `timeLimit`, the names looked up on a worker thread.
 // Raises EIdNtsError, its message saying in words what failed, or the socket error of

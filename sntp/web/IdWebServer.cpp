@@ -4,10 +4,7 @@
 
 #include "sntp/IdException.h"
 
-bool MeantAsWebServer(std::string_view text) { return StartsWithInAnyCase(text, "https:"); }
-
-std::optional<TWebServer> ParseWebServer(std::string_view text) {
-  if (!MeantAsWebServer(text)) return std::nullopt;
+TWebServer ParseWebServer(std::string_view text) {
   constexpr std::string_view scheme = "https://";
   std::string_view authority = text.substr(std::min(text.size(), scheme.size()));
   if (!authority.empty() && authority.back() == '/') authority.remove_suffix(1);
@@ -15,7 +12,7 @@ std::optional<TWebServer> ParseWebServer(std::string_view text) {
       StartsWithInAnyCase(text, scheme) ? ParseAuthority(authority, HttpsPort) : std::nullopt;
   if (!server)
     throw EIdWebTimeError("'" + std::string(text) + "' is not a web server: write https://HOST or https://HOST:PORT");
-  return server;
+  return *server;
 }
 
 std::string WebAuthority(const TWebServer& server) {

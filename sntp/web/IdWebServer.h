@@ -12,13 +12,10 @@ using TWebServer = THostAndPort;
 
 inline constexpr std::uint16_t HttpsPort = 443;
 
-// Whether a text is meant as a web server: it begins with "https:" in any letter case.
-bool MeantAsWebServer(std::string_view text);
-
-// The web server a text names, or nothing for a text that isn't meant as one. Raises
-// EIdWebTimeError ("'TEXT' is not a web server: write https://HOST or
-// https://HOST:PORT") for a text meant as one that names none (a path, say).
-std::optional<TWebServer> ParseWebServer(std::string_view text);
+// The web server a text meant as one (IdTimeSources.h) names. Raises EIdWebTimeError
+// ("'TEXT' is not a web server: write https://HOST or https://HOST:PORT") for one that
+// names none (a path, say).
+TWebServer ParseWebServer(std::string_view text);
 
 // "example.com", "example.com:8443", "[2001:db8::1]": the server as a request's Host
 // header and a proxy's tunnel name it.
