@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <regex>
+
 #include "FakeNtpServer.h"
+#include "NtsTestSupport.h"
 #include "TestSupport.h"
 #include "sntp/IdServerGroup.h"
 
-// The rules around the exchanges stand once for every sync: each case runs against one
-// server, and against a list of three servers that all behave as that one does.
+// The rules around the exchanges stand once for every sync, whatever kind of server:
+// each case runs against one server, and against a list of three servers that all
+// behave as that one does; for plain servers, and for web servers.
 
 namespace {
 
@@ -31,6 +35,26 @@ FakeResponder Kiss(const char* code) {
 FakeResponder Ahead(std::chrono::milliseconds ahead) {
   const NtpTimestamp time = NtpAt(LocalNow + ahead);
   return AnswerWith(time, time);
+}
+
+// A case's syncs of `text`, one group's, the user answering the step rule's question
+// as `yes` says (none may come without it): the last sync's report, and how many
+// questions came.
+struct SyncsRun {
+  TSyncReport Last;
+  int Questions = 0;
+};
+
+SyncsRun RunSyncs(const std::string& text, const TIdSNTP& like, const std::vector<TSyncTrigger>& syncs,
+                  std::optional<bool> yes) {
+  TServerGroup group;
+  SyncsRun run;
+  const TStepAsker ask = [&](const TStepQuestion&) {
+    ++run.Questions;
+    return yes.value_or(false);
+  };
+  for (const TSyncTrigger trigger : syncs) run.Last = group.Sync(text, like, trigger, ask);
+  return run;
 }
 
 struct RuleCase {
@@ -63,15 +87,8 @@ TEST_P(SyncRulesTest, EachRuleHoldsForOneServerAndForAList) {
   TIdSNTP like;
   like.SetPort(servers[0]->Port());
   like.SetReceiveTimeout(200);
-  TServerGroup group;
-  int questions = 0;
-  const TStepAsker ask = [&](const TStepQuestion&) {
-    ++questions;
-    return c.Yes.value_or(false);
-  };
 
-  TSyncReport report;
-  for (const TSyncTrigger trigger : c.Syncs) report = group.Sync(text, like, trigger, ask);
+  const auto [report, questions] = RunSyncs(text, like, c.Syncs, c.Yes);
 
   EXPECT_EQ(report.Outcome, count == 1 ? c.Outcome : c.ListOutcome) << report.Reason;
   EXPECT_EQ(report.Reason, count == 1 ? c.SaidAlone : c.SaidByList);
@@ -125,6 +142,83 @@ INSTANTIATE_TEST_SUITE_P(
                      TSyncOutcome::Set, 2,
                      "clock set at the user's word, hardware clock follows",
                      "clock set at the user's word, hardware clock follows", true, true}),
+        testing::Values(1, 3)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_alone" : "_list");
+    });
+
+// ---- The same rules, for web servers
+
+struct WebRuleCase {
+  const char* Name;
+  std::chrono::seconds ClockBehind;  // how far this clock is behind the servers' (honest) time
+  std::vector<TSyncTrigger> Syncs;
+  std::optional<bool> Yes;
+  TSyncOutcome Outcome;
+  TSyncOutcome ListOutcome;
+  const char* SaidAlone;   // a pattern of the last sync's reason, from one server (SERVER: its text)
+  const char* SaidByList;  // from the list
+  bool Set = false;
+  friend void PrintTo(const WebRuleCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class WebSyncRulesTest : public testing::TestWithParam<std::tuple<WebRuleCase, int>> {};
+
+// The run's web servers, honest. (That a web server is asked once in a sync, its first
+// search kept, the one that counts its requests shows: web_time_test.cpp.)
+TEST_P(WebSyncRulesTest, EachRuleHoldsForOneWebServerAndForAList) {
+  const auto& [c, count] = GetParam();
+  const auto place = RunningNtsServer();
+  if (!place) REQUIRE_TEST_SERVERS("the run's web servers");
+  const std::map<std::string, TWebServerPorts> servers = RunningWebServers(*place);
+  if (servers.count("web-3") == 0) REQUIRE_TEST_SERVERS("the run's web servers, every one");
+  const ScopedTrust trust(place->Dir + "/ca.pem");
+  const std::string text = WebServerText(
+      servers, count == 1 ? std::vector<std::string>{"web-1"} : std::vector<std::string>{"web-1", "web-2", "web-3"});
+  ShiftedRealClock clock(-c.ClockBehind);
+  TIdSNTP like;
+  like.SetKeyExchangeTimeout(3000);
+  like.SetReceiveTimeout(1000);
+
+  const auto [report, questions] = RunSyncs(text, like, c.Syncs, c.Yes);
+
+  EXPECT_EQ(report.Outcome, count == 1 ? c.Outcome : c.ListOutcome) << report.Reason;
+  const std::string said = std::regex_replace(count == 1 ? c.SaidAlone : c.SaidByList, std::regex("SERVER"), text);
+  EXPECT_TRUE(std::regex_match(report.Reason, std::regex(said))) << report.Reason << "\n" << said;
+  EXPECT_EQ(questions, c.Yes ? 1 : 0);
+  ASSERT_EQ(clock.Settings.size(), c.Set ? 1u : 0u);
+  if (c.Set) {
+    EXPECT_LT(std::chrono::abs(clock.Settings[0].Error()), std::chrono::milliseconds(35));
+  }
+}
+
+const char* const WebQuestionAlone =
+    "a change of the clock by 33 minutes forward \\(SERVER, one web server's Date over HTTPS, authenticated "
+    "\\(certificate CN=localhost\\), but alone, and no time authority: it may still be wrong\\) needs a person's "
+    "word: an automatic sync doesn't make it; a click on Sync can";
+const char* const WebQuestionOfAList =
+    "a change of the clock by 33 minutes forward \\(3 of 3 web servers agree, authenticated, but all three chains "
+    "end in Quorvel Test CA: whoever holds it can vouch for them all\\) needs a person's word: an automatic sync "
+    "doesn't make it; a click on Sync can";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, WebSyncRulesTest,
+    testing::Combine(
+        testing::Values(
+            // The gate: a tick asks a web server at most once a minute, a click asks again.
+            WebRuleCase{"gateHoldsATickBack", 2000s, {Tick, Tick}, std::nullopt, TSyncOutcome::Withheld,
+                        TSyncOutcome::Withheld,
+                        "automatic requests held back: a web server is asked at most once every 60 s, next in [0-9]+ s",
+                        "automatic requests held back for every server"},
+            WebRuleCase{"gateLetsAClickAsk", 2000s, {Tick, Click}, true, TSyncOutcome::Set, TSyncOutcome::Set,
+                        "clock set at the user's word, hardware clock follows",
+                        "clock set at the user's word, hardware clock follows", true},
+            // The step rule: 2000 s needs a person's word, which a tick can't have.
+            WebRuleCase{"stepRuleRefusesATick", 2000s, {Tick}, std::nullopt, TSyncOutcome::NotSet,
+                        TSyncOutcome::NotSet, WebQuestionAlone, WebQuestionOfAList},
+            WebRuleCase{"stepRuleSetsAtTheUsersWord", 2000s, {Click}, true, TSyncOutcome::Set, TSyncOutcome::Set,
+                        "clock set at the user's word, hardware clock follows",
+                        "clock set at the user's word, hardware clock follows", true}),
         testing::Values(1, 3)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) == 1 ? "_alone" : "_list");
