@@ -1,9 +1,7 @@
 #include "ui/qt/AboutWindow.h"
 
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "ui/ErrorBox.h"
 #include "ui/qt/ClickLabel.h"
 #include "ui/qt/Controls.h"
 #include "ui/qt/Image.h"
@@ -32,13 +30,9 @@ TQtClickLabel* AddLabel(QVBoxLayout* layout, const AboutDesign::TLabelDesign& de
 
 }  // namespace
 
-TAboutWindow::TAboutWindow(QWidget* owner) : QDialog(owner) {
-  setObjectName(QStringLiteral("frmAbout"));
-  setWindowTitle(QString::fromLatin1(AboutDesign::Caption));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(AboutDesign::ClientWidth, AboutDesign::ClientHeight);
-
+TAboutWindow::TAboutWindow(QWidget* owner)
+    : TQtModalDialog(owner, "frmAbout", AboutDesign::Caption, AboutDesign::ClientWidth, AboutDesign::ClientHeight,
+                     AboutDesign::Position) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -52,21 +46,3 @@ TAboutWindow::TAboutWindow(QWidget* owner) : QDialog(owner) {
 }
 
 TAboutWindow::~TAboutWindow() = default;
-
-void TAboutWindow::showEvent(QShowEvent* event) {
-  // The window system's own show (a restore) is no show of the program's.
-  if (!event->spontaneous()) {
-    if (FPlacement.PlaceNow()) {
-      const QRect owner = parentWidget()->window()->frameGeometry();
-      const TScreenPoint corner = CentredIn({owner.left(), owner.top(), owner.width(), owner.height()},
-                                            frameGeometry().width(), frameGeometry().height());
-      move(corner.X, corner.Y);
-    }
-    if (OnShow) Dispatch(OnShow);
-  }
-  QDialog::showEvent(event);
-}
-
-void TAboutWindow::keyPressEvent(QKeyEvent* event) {
-  if (!ReportDialogKey(*this, event)) QDialog::keyPressEvent(event);
-}

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "ui/Controls.h"
+#include "ui/Unit1Design.h"
 
 class QKeyEvent;
 
@@ -23,6 +24,14 @@ void SetPlainTextHint(QWidget& widget, const std::string& text);
 // Reports Enter (either key) or Escape, which no control took, to the window's
 // handlers; false, and nothing done, for any other key.
 bool ReportDialogKey(const TWindowControl& window, QKeyEvent* event);
+
+// A widget at its place in a design, named as there.
+template <class Widget>
+Widget* Place(Widget* widget, const char* name, const TDesignPlace& place) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(place.Left, place.Top, place.Width, place.Height);
+  return widget;
+}
 
 // A control of the handlers' interface over a Qt widget, enabled and greyed as the
 // widget is.

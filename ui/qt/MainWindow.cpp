@@ -29,13 +29,6 @@ QLabel* PlaceLabel(QLabel* label, const char* name, const TDesignPlace& place) {
   return label;
 }
 
-template <class Widget>
-Widget* Place(Widget* widget, const char* name, const TDesignPlace& place) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(place.Left, place.Top, place.Width, place.Height);
-  return widget;
-}
-
 }  // namespace
 
 TMainWindow::TMainWindow(std::uint16_t serverPort) {

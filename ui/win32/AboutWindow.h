@@ -12,9 +12,9 @@
 #include "ui/UnitAboutDesign.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Logo.h"
-#include "ui/win32/Window.h"
+#include "ui/win32/ModalWindow.h"
 
-class TWin32AboutWindow : public TModalWindowControl, public TWin32Window {
+class TWin32AboutWindow : public TWin32ModalWindow {
 public:
   explicit TWin32AboutWindow(HWND owner);
   ~TWin32AboutWindow() override;
@@ -22,8 +22,6 @@ public:
   void Create();
 
   TfrmAbout& Form() { return *FForm; }
-  void ShowModal() override;
-  void Close() override;
 
   TWin32Label lblProductName;
   TWin32Label lblVersion;
@@ -38,20 +36,13 @@ protected:
 private:
   // The labels in the design's order, top to bottom.
   std::array<TWin32ClickLabel*, AboutDesign::LabelCount> Labels();
-  // Takes the pixel density of the window's monitor: its fonts, its size (the design's
-  // scaled, or the one Windows suggests), then its layout.
-  void ApplyDpi(int dpi, const RECT* suggested);
+  void ApplyDpi(int dpi, const RECT* suggested) override;
   void Layout();
-  void CentreOverOwner();
-  void EndShowing();
 
-  HWND FOwner;
   int FDpi = 96;
   HFONT FTitleFont = nullptr;
   HFONT FTextFont = nullptr;
   RECT FImageArea{};
   TLogo FLogo;
-  TShowPlacement FPlacement{AboutDesign::Position};
-  bool FShowing = false;
   std::unique_ptr<TfrmAbout> FForm;
 };
