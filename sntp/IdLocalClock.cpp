@@ -14,7 +14,10 @@ public:
   // from, so time lost before the step (a preemption, the way to the setter) counts.
   TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds> errorBound,
                       std::optional<std::chrono::system_clock::time_point> readAt) override {
-    return IdStepClock(time - readAt.value_or(std::chrono::system_clock::now()), errorBound);
+    const std::chrono::nanoseconds step = time - readAt.value_or(std::chrono::system_clock::now());
+    TClockSetting setting = IdStepClock(step, errorBound);
+    if (setting.Set) setting.Step = step;
+    return setting;
   }
   TElapsed Since(std::chrono::system_clock::time_point instant) override {
     const auto now = std::chrono::system_clock::now();

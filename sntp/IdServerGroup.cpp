@@ -40,6 +40,13 @@ TServerAnswer AskOne(const std::string& server, TTimeSource& source, std::except
   return answer;
 }
 
+// Whether no server asked sent anything back: no time, and no answer that gave none.
+bool NoServerAnswered(const std::vector<TServerAnswer>& answers) {
+  return std::all_of(answers.begin(), answers.end(), [](const TServerAnswer& answer) {
+    return answer.State != TServerState::Answered && answer.Figures.empty();
+  });
+}
+
 }  // namespace
 
 EIdServerListTooLong::EIdServerListTooLong(std::size_t servers)
@@ -209,10 +216,11 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   TSyncReport report;
   report.Alone = Alone();
   // Keys made without their certificate's dates serve this sync alone.
-  const auto finish = [&](TSyncOutcome outcome, std::string reason) {
+  const auto finish = [&](TSyncOutcome outcome, std::string reason, std::string why = {}) {
     for (TMember& member : FMembers) member.Source->ForgetWhatLeftTheDatesForLater();
     report.Outcome = outcome;
     report.Reason = std::move(reason);
+    report.Why = std::move(why);
     return report;
   };
   std::vector<TServerAnswer>& answers = report.Answers;
@@ -220,7 +228,8 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
   std::vector<bool> ask = Admit(answers, trigger);
   if (std::find(ask.begin(), ask.end(), true) == ask.end())
     return finish(TSyncOutcome::Withheld,
-                  Alone() ? answers.front().Detail : "automatic requests held back for every server");
+                  Alone() ? answers.front().Detail : "automatic requests held back for every server",
+                  "automatic requests held back");
 
   const TUtcTime before = LocalClock().Read();
   Ask(answers, ask);
@@ -250,31 +259,35 @@ TSyncReport TServerGroup::Sync(const std::string& text, const TIdSNTP& like, TSy
     ask[i] = answers[i].State != TServerState::Failed && round == TSecondRound::AskAgain;
     if (round == TSecondRound::NotAgain) notAskedAgain = why;
   }
-  if (Alone() && !ask.front() && !keptAnswer) return finish(TSyncOutcome::NotSet, notAskedAgain);
+  if (Alone() && !ask.front() && !keptAnswer) return finish(TSyncOutcome::NotSet, notAskedAgain, notAskedAgain);
   Ask(answers, ask);
   vote = Vote(answers, before);
   report.Agreement = vote.Summary;
   if (!vote.Agreement) {
     // A server alone that gave no time says why itself, without a box.
+    const std::string why = NoServerAnswered(answers) ? "no server answered"
+                            : Alone()                 ? answers.front().Detail
+                                                      : vote.Refusal;
     if (Alone())
       return finish(answers.front().State == TServerState::Failed ? TSyncOutcome::Failed : TSyncOutcome::NotSet,
-                    answers.front().Detail);
+                    answers.front().Detail, why);
     report.Box = RefusalBox(vote, answers);
-    return finish(TSyncOutcome::Failed, vote.Refusal);
+    return finish(TSyncOutcome::Failed, vote.Refusal, why);
   }
 
   const TAgreement& agreement = *vote.Agreement;
   brought();
   const TStepWarrant warrant = StepWarrantOf(vote, answers);
   const TStepDecision step = WeighStep(StepQuestion(vote, answers), warrant, trigger, askUser);
-  if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason);
+  if (!step.Made()) return finish(TSyncOutcome::NotSet, step.Reason, step.Brief);
   const TClockSetting setting = SetClock(vote, answers, step.Verdict);
   if (!setting.Set) {
     // An automatic sync says so in its line alone, lest a box come at every tick.
     if (trigger != TSyncTrigger::Automatic) report.Box = setting.Refusal;
-    return finish(TSyncOutcome::NotSet, "clock not set: " + setting.Refusal);
+    return finish(TSyncOutcome::NotSet, "clock not set: " + setting.Refusal, setting.Brief);
   }
   report.ClockChange = agreement.Middle();
+  report.Stepped = setting.Step;
   // What neither a person nor a trusted majority warranted counts towards the day's sum.
   if (step.Verdict == TStepVerdict::Make && warrant != TStepWarrant::TrustedMajority)
     StepLedger().Add({std::chrono::floor<std::chrono::seconds>(LocalClock().Read()), report.ClockChange});

@@ -33,9 +33,14 @@ struct TSyncReport {
   // the reason, then who said what (a server alone has no vote to tell); for a clock
   // the system didn't let be set at a click or from the command line, why.
   std::string Box;
-  std::vector<TServerAnswer> Answers;  // in the order typed
-  bool Alone = false;                  // the text named one server
-  double ClockChange = 0;              // seconds the clock was moved, 0 when it wasn't
+  std::vector<TServerAnswer> Answers;   // in the order typed
+  bool Alone = false;                   // the text named one server
+  double ClockChange = 0;               // seconds the clock was moved, 0 when it wasn't
+  std::chrono::nanoseconds Stepped{0};  // the step made, to the nanosecond, as the clock took it
+  // Why a sync set nothing, in a few words: "no server answered", "you said no", "only
+  // members of the group quorvel may set the clock". Empty for a sync that set the clock
+  // or found it in step.
+  std::string Why;
   // Where the sync brought a time (set, in step, or not set by the step rule or the
   // system): seconds the clock was off by it, and who gave it, in words
   // ("time.example.com, plain SNTP, not authenticated", "3 of 4 NTS servers agree").

@@ -67,16 +67,18 @@ TStepDecision WeighStep(const TStepQuestion& question, TStepWarrant warrant, TSy
   if (warrant == TStepWarrant::TrustedMajority ||
       (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep &&
        !AddsUpTooFar(question)))
-    return {TStepVerdict::Make, {}};
+    return {TStepVerdict::Make, {}, {}};
   std::string change = "a change of the clock by " + Move(question.Change) + " (" + question.Source + ")";
   if (warrant == TStepWarrant::Ordinary && std::fabs(question.Change) <= LargestUnaskedStep)
     change +=
         ", with the changes made unasked within a day " + Move(question.UnaskedSoFar + question.Change) + " in all,";
   if (trigger == TSyncTrigger::Automatic)
     return {TStepVerdict::NotAutomatic,
-            change + " needs a person's word: an automatic sync doesn't make it; a click on Sync can"};
-  if (ask && ask(question)) return {TStepVerdict::AtUsersWord, {}};
+            change + " needs a person's word: an automatic sync doesn't make it; a click on Sync can",
+            "a change of " + Span(question.Change) + " needs your word: click Sync"};
+  if (ask && ask(question)) return {TStepVerdict::AtUsersWord, {}, {}};
   if (trigger == TSyncTrigger::CommandLine)
-    return {TStepVerdict::Declined, change + " needs a person's word: quorvel --sync makes it with --allow-big-step"};
-  return {TStepVerdict::Declined, change + " not made: the user said no"};
+    return {TStepVerdict::Declined, change + " needs a person's word: quorvel --sync makes it with --allow-big-step",
+            "a change of " + Span(question.Change) + " needs --allow-big-step"};
+  return {TStepVerdict::Declined, change + " not made: the user said no", "you said no"};
 }

@@ -63,8 +63,9 @@ enum class TStepVerdict {
 struct TStepDecision {
   TStepVerdict Verdict = TStepVerdict::Make;
   // For a change not made, why, in words for the record (the size of the change, and
-  // what can make it).
+  // what can make it), and in a few ("you said no").
   std::string Reason;
+  std::string Brief;
   bool Made() const { return Verdict == TStepVerdict::Make || Verdict == TStepVerdict::AtUsersWord; }
 };
 

@@ -84,8 +84,8 @@ public:
     ErrorBounds.push_back(errorBound);
     if (WriteThroughTheSystem)
       return IdStepClock(time - FReadings.at(std::min<std::size_t>(FNext, FReadings.size()) - 1), errorBound);
-    if (!WriteSucceeds) return {false, {}, Refusal};
-    return {true, "hardware clock follows", {}};
+    if (!WriteSucceeds) return {false, {}, Refusal, BriefOf(Refusal)};
+    return {true, "hardware clock follows", {}, {}};
   }
   // The script's times are the whole truth: nothing waits between them, unless a test
   // says a reply waited.
@@ -130,7 +130,7 @@ public:
   TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds>,
                       std::optional<std::chrono::system_clock::time_point> readAt) override {
     Settings.push_back({time, std::chrono::system_clock::now(), readAt});
-    return {true, "hardware clock follows", {}};
+    return {true, "hardware clock follows", {}, {}};
   }
   TElapsed Since(std::chrono::system_clock::time_point instant) override {
     const auto now = std::chrono::system_clock::now();
@@ -164,8 +164,10 @@ public:
   TClockSetting Write(TUtcTime time, std::optional<std::chrono::microseconds>,
                       std::optional<std::chrono::system_clock::time_point> readAt) override {
     Settings.push_back({time, readAt.value_or(std::chrono::system_clock::now())});
-    FShift = Settings.back().Error().count();
-    return {true, "hardware clock follows", {}};
+    const long long before = FShift.exchange(Settings.back().Error().count());
+    TClockSetting setting{true, "hardware clock follows", {}, {}};
+    setting.Step = std::chrono::milliseconds(FShift.load() - before);
+    return setting;
   }
   TElapsed Since(std::chrono::system_clock::time_point instant) override {
     const auto now = std::chrono::system_clock::now();

@@ -172,6 +172,8 @@ TEST(ClockSetterTest, SetterWithoutTheRightSaysSo) {
   UseTheTestsSetter();
   EXPECT_FALSE(setting.Set);
   EXPECT_EQ(setting.Refusal, "the clock setter " + setter + " refused: it lacks the right to set the clock (CAP_SYS_TIME)");
+  // In a few words, for the window's line: the right missing, not the group's rule.
+  EXPECT_EQ(setting.Brief, "the clock setter lacks the right to set the clock (CAP_SYS_TIME)");
 }
 
 // A scratch folder's stand-ins for the setter, each named the setter for one case.
@@ -202,23 +204,29 @@ TEST_F(SetterStandInTest, SetterThatFailsSaysWhy) {
     const char* Body;
     mode_t Mode;
     const char* Refusal;  // after "the clock setter PATH "
+    const char* Brief;    // the few words of the window's line
   };
   for (const Case& c : {
-           Case{"exit 0", 0644, "could not be started: Permission denied"},
+           // Not the installed setter (its group is not quorvel): no word of the group.
+           Case{"exit 0", 0644, "could not be started: Permission denied", "the clock setter could not be started"},
            // Nothing, or too little, or what is no answer of the setter's.
-           Case{"exit 0", 0755, "gave no answer"},
-           Case{"printf 'QVSA' >&0", 0755, "gave no answer"},
-           Case{"head -c 24 <&0 > /dev/null; head -c 300 /dev/zero >&0", 0755, "gave no answer"},
-           Case{"kill -SEGV $$", 0755, "gave no answer (it ended by signal 11)"},
+           Case{"exit 0", 0755, "gave no answer", "the clock setter gave no answer"},
+           Case{"printf 'QVSA' >&0", 0755, "gave no answer", "the clock setter gave no answer"},
+           Case{"head -c 24 <&0 > /dev/null; head -c 300 /dev/zero >&0", 0755, "gave no answer",
+                "the clock setter gave no answer"},
+           Case{"kill -SEGV $$", 0755, "gave no answer (it ended by signal 11)", "the clock setter gave no answer"},
        }) {
     SCOPED_TRACE(c.Body);
     const std::string path = StandIn(c.Body, c.Mode);
     const TClockSetting setting = IdStepClock(1s, std::nullopt);
     EXPECT_FALSE(setting.Set);
     EXPECT_EQ(setting.Refusal, "the clock setter " + path + " " + c.Refusal);
+    EXPECT_EQ(setting.Brief, c.Brief);
   }
   IdUseClockSetter(FFolder + "/none");
-  EXPECT_EQ(IdStepClock(1s, std::nullopt).Refusal, "the clock setter " + FFolder + "/none is missing");
+  const TClockSetting missing = IdStepClock(1s, std::nullopt);
+  EXPECT_EQ(missing.Refusal, "the clock setter " + FFolder + "/none is missing");
+  EXPECT_EQ(missing.Brief, "the clock setter is missing");
 }
 
 TEST(SystemClockReadTest, ReadsTheLocalWallClock) {

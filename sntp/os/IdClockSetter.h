@@ -15,9 +15,25 @@ struct TClockSetting {
   // Once the clock is set: whether the hardware clock, which the next start reads,
   // gets the new time ("hardware clock follows"), or why not.
   std::string HardwareClock;
-  // Where it is not: why, in words ("the clock setter ... is missing").
+  // Where it is not: why, in words ("the clock setter ... is missing"), and the same in
+  // a few words, without the way out ("only members of the group quorvel may set the
+  // clock").
   std::string Refusal;
+  std::string Brief;
+  // The step asked of the setter, once it has made it.
+  std::chrono::nanoseconds Step{0};
 };
+
+// A refusal in a few words: those before its advice ("...: install Quorvel again").
+inline std::string BriefOf(const std::string& words) { return words.substr(0, words.find(": ")); }
+
+// A refusal in the setter's words: "it" is the setter ("it lacks the right ..." is "the
+// clock setter lacks the right ...").
+inline TClockSetting RefusedBySetter(const std::string& setter, const std::string& words) {
+  std::string brief = BriefOf(words);
+  brief = brief.rfind("it ", 0) == 0 ? "the clock setter " + brief.substr(3) : "the clock setter refused: " + brief;
+  return {false, {}, setter + " refused: " + words, brief};
+}
 
 // Has the setter step the clock by `step`, which keeps the time the request takes on
 // its way from counting. `errorBound` is how far the new time may be from the true

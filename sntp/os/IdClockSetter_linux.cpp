@@ -58,20 +58,23 @@ std::string AccountName() {
   return "NAME";
 }
 
+TClockSetting Refused(std::string why, std::string brief) { return {false, {}, std::move(why), std::move(brief)}; }
+
 // Why the setter could not be started. The installed one is for root and the group
 // quorvel alone, so the system refuses anyone else.
-std::string NotStarted(const std::string& setter, int error) {
-  if (error == ENOENT) return "the clock setter " + setter + " is missing";
+TClockSetting NotStarted(const std::string& setter, int error) {
+  if (error == ENOENT) return Refused("the clock setter " + setter + " is missing", "the clock setter is missing");
   struct stat file {};
   const group* quorvel = getgrnam("quorvel");
   if ((error == EACCES || error == EPERM) && quorvel != nullptr && stat(setter.c_str(), &file) == 0 &&
-      file.st_gid == quorvel->gr_gid)
-    return "only root and members of the group quorvel may set the clock: sudo adduser " + AccountName() +
-           " quorvel, then log in again";
-  return "the clock setter " + setter + " could not be started: " + std::strerror(error);
+      file.st_gid == quorvel->gr_gid) {
+    const std::string why = "only root and members of the group quorvel may set the clock: sudo adduser " +
+                            AccountName() + " quorvel, then log in again";
+    return Refused(why, BriefOf(why));
+  }
+  return Refused("the clock setter " + setter + " could not be started: " + std::strerror(error),
+                 "the clock setter could not be started");
 }
-
-TClockSetting Refused(std::string why) { return {false, {}, std::move(why)}; }
 
 // Waits for what the setter answers, until it ends its answer, or for no longer than
 // AnswerWaitMs; one byte more than an answer is read, so that a longer one is seen.
@@ -116,13 +119,14 @@ TClockSetting IdStepClock(std::chrono::nanoseconds step, std::optional<std::chro
   const std::string setter = SetterPath();
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    return Refused(std::string("the clock setter could not be reached: ") + std::strerror(errno));
+    return Refused(std::string("the clock setter could not be reached: ") + std::strerror(errno),
+                   "the clock setter could not be reached");
   pid_t child = 0;
   const int error = StartSetter(setter, ends[1], child);
   close(ends[1]);
   if (error != 0) {
     close(ends[0]);
-    return Refused(NotStarted(setter, error));
+    return NotStarted(setter, error);
   }
   const auto request = EncodeSetTimeRequest({step, errorBound});
   send(ends[0], request.data(), request.size(), MSG_NOSIGNAL);
@@ -140,10 +144,10 @@ TClockSetting IdStepClock(std::chrono::nanoseconds step, std::optional<std::chro
     // (Ended by this program alone where it hung.)
     const bool crashed = WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL;
     const std::string ended = crashed ? " (it ended by signal " + std::to_string(WTERMSIG(status)) + ")" : "";
-    return Refused("the clock setter " + setter + " gave no answer" + ended);
+    return Refused("the clock setter " + setter + " gave no answer" + ended, "the clock setter gave no answer");
   }
-  if (!answer->Done) return Refused("the clock setter " + setter + " refused: " + answer->Words);
-  return {true, answer->Words, {}};
+  if (!answer->Done) return RefusedBySetter("the clock setter " + setter, answer->Words);
+  return {true, answer->Words, {}, {}};
 }
 
 void IdUseClockSetter(const std::string& where) {

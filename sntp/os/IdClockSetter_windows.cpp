@@ -15,7 +15,7 @@ constexpr DWORD SetterWaitMs = 10000;
 std::mutex chosenLock;
 std::wstring chosenPipe;
 
-TClockSetting Refused(std::string why) { return {false, {}, std::move(why)}; }
+TClockSetting Refused(std::string why, std::string brief) { return {false, {}, std::move(why), std::move(brief)}; }
 
 const std::string ServiceText = "the clock setter, the service QuorvelSetTime,";
 
@@ -87,15 +87,19 @@ TClockSetting IdStepClock(std::chrono::nanoseconds step, std::optional<std::chro
       break;
   }
   if (pipe == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND)
-      return Refused(service ? NotServing() : "the clock setter is not there");
-    return Refused("the clock setter could not be reached (error " + std::to_string(GetLastError()) + ")");
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+      const std::string why = service ? NotServing() : "the clock setter is not there";
+      return Refused(why, BriefOf(why));
+    }
+    return Refused("the clock setter could not be reached (error " + std::to_string(GetLastError()) + ")",
+                   "the clock setter could not be reached");
   }
   // Anyone could have made a pipe of that name while the service wasn't running.
   ULONG server = 0;
   if (service && (!GetNamedPipeServerProcessId(pipe, &server) || server != ServiceProcess())) {
     CloseHandle(pipe);
-    return Refused("another program than " + ServiceText + " answers at its pipe");
+    return Refused("another program than " + ServiceText + " answers at its pipe",
+                   "another program answers at the clock setter's pipe");
   }
   DWORD mode = PIPE_READMODE_MESSAGE;
   SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
@@ -114,9 +118,9 @@ TClockSetting IdStepClock(std::chrono::nanoseconds step, std::optional<std::chro
   const std::optional<TSetTimeAnswer> answer =
       got && !moreData ? ReadSetTimeAnswer(std::span(bytes.data(), *got)) : std::nullopt;
   const std::string setter = service ? ServiceText : "the clock setter";
-  if (!answer) return Refused(setter + " gave no answer");
-  if (!answer->Done) return Refused(setter + " refused: " + answer->Words);
-  return {true, answer->Words, {}};
+  if (!answer) return Refused(setter + " gave no answer", "the clock setter gave no answer");
+  if (!answer->Done) return RefusedBySetter(setter, answer->Words);
+  return {true, answer->Words, {}, {}};
 }
 
 void IdUseClockSetter(const std::string& where) {
