@@ -2,7 +2,7 @@
 
 BUILD_DIR ?= build
 # What the program needs to build and run; the package adds dpkg-dev.
-PACKAGES := cmake ninja-build g++ libcap-dev libcap2-bin qt6-base-dev qt6-qpa-plugins libssl-dev
+PACKAGES := cmake ninja-build g++ libcap-dev libcap2-bin libsystemd-dev qt6-base-dev qt6-qpa-plugins libssl-dev
 PACKAGING_PACKAGES := dpkg-dev
 # What the test NTS server needs: chronyd's libraries (chronyd itself is unpacked from
 # its package, never installed), openssl for its certificates, ss for its ports, and
@@ -195,7 +195,8 @@ package-windows: deps-windows
 	cmake --build $(WINDOWS_DIR) --target package_windows
 
 # The pictures of README, docs/ and the AppStream file, taken from the real program:
-# the Qt window under Xvfb and the Win32 window under Wine, each with its About window.
+# the Qt window under Xvfb and the Win32 window under Wine, each with its About and
+# History windows.
 SCREENSHOT_PACKAGES := xvfb xauth xdotool openbox imagemagick
 screenshots: build deps-windows
 	$(call install_missing,$(SCREENSHOT_PACKAGES))

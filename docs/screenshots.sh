@@ -16,11 +16,12 @@ shown_window() {
   return 1
 }
 
-# Under the display: starts the program ($2...), and takes its window and its About
-# window ($1-main.png, $1-about.png) once each has painted. The About window opens
-# from the menu: F10 and Enter on Windows, a click on the menu bar's only item in Qt.
+# Under the display: starts the program ($2...), and takes its window, its About window
+# and its History window ($1-main.png, $1-about.png, $1-history.png) once each has
+# painted. They open from the menu: F10 and Enter (Right for the second item) on
+# Windows, a click on the menu bar's item in Qt; Escape closes them.
 shoot() {
-  local name=$1 program main about
+  local name=$1 program main about history
   shift
   openbox > /dev/null 2>&1 &
   sleep 1
@@ -37,6 +38,16 @@ shoot() {
   about=$(shown_window About) || { echo "screenshots: $name showed no About window" >&2; return 1; }
   sleep 2
   import -window "$about" -frame "$out/$name-about.png"
+  xdotool key Escape
+  sleep 1
+  xdotool windowactivate --sync "$main" 2> /dev/null || xdotool windowfocus --sync "$main"
+  case $name in
+    windows) xdotool key F10 Right Return ;;
+    *) xdotool mousemove --window "$main" 70 10 click 1 ;;
+  esac
+  history=$(shown_window History) || { echo "screenshots: $name showed no History window" >&2; return 1; }
+  sleep 2
+  import -window "$history" -frame "$out/$name-history.png"
   kill "$program"
 }
 # The script runs itself under each display: screenshots.sh --shoot OUT NAME PROGRAM...
@@ -63,4 +74,5 @@ wineserver -w
 cp "$build/quorvel" "$build/libquorvel-tls.so" "$scratch/"
 xvfb-run -a -s "-screen 0 1024x768x24" "$here/screenshots.sh" --shoot "$out" linux "$scratch/quorvel"
 xvfb-run -a -s "-screen 0 1024x768x24" "$here/screenshots.sh" --shoot "$out" windows wine "$windows/quorvel.exe"
-echo "screenshots: $out/linux-main.png, linux-about.png, windows-main.png, windows-about.png"
+echo "screenshots: $out/linux-main.png, linux-about.png, linux-history.png, windows-main.png, windows-about.png," \
+  "windows-history.png"

@@ -124,8 +124,10 @@ void FakeModalWindow::ShowModal() {
 
 FakeWindows::FakeWindows(std::uint16_t serverPort, FakeSettings* kept)
     : Form1(std::make_unique<TForm1>(TForm1Controls{Window, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1,
-                                                    Timer1, WakeTicks, About1, Record, kept ? *kept : Settings},
+                                                    Timer1, WakeTicks, About1, History1, Record,
+                                                    kept ? *kept : Settings},
                                      serverPort)) {
   Form1->frmAbout = &About.Form;
+  Form1->frmHistory = &History.Form;
   Window.Show();
 }

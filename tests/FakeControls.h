@@ -23,6 +23,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit1Design.h"
 #include "ui/UnitAbout.h"
+#include "ui/UnitHistory.h"
 
 struct ShownBox {
   std::string Title;
@@ -152,8 +153,22 @@ public:
 class FakeLabel final : public TLabelControl {
 public:
   void SetCaption(const std::string& caption) override { Caption = caption; }
+  void SetHint(const std::string& hint) override { Hint = hint; }
   void Click();
   std::string Caption;
+  std::string Hint;
+};
+
+class FakePlot final : public TPlotControl {
+public:
+  void SetFigures(const THistoryFigures& figures) override { Figures = figures; }
+  THistoryFigures Figures;
+};
+
+class FakeLines final : public TLinesControl {
+public:
+  void SetLines(const std::vector<std::string>& lines) override { Lines = lines; }
+  std::vector<std::string> Lines;
 };
 
 class FakeMenuItem final : public TMenuItemControl {
@@ -208,6 +223,10 @@ public:
     if (WatchingWakes && this->OnWake) Dispatch(this->OnWake);
   }
   void WatchWakes(bool watch) override { WatchingWakes = watch; }
+  // The system says the clock was set.
+  void ClockChanged() {
+    if (this->OnClockChanged) Dispatch(this->OnClockChanged);
+  }
 
   bool Closed = false;
   bool WatchingWakes = false;
@@ -263,6 +282,16 @@ struct FakeAboutWindow {
   TfrmAbout Form{{Window, lblProductName, lblVersion, lblCopyright, lblAbout, lblSupport, lblEmail}};
 };
 
+// The History window with fake controls, showing `history`.
+struct FakeHistoryWindow {
+  FakeHistoryWindow(FakeApplication& application, const TSyncHistory& history)
+      : Window(application), Form({Window, Plot, Figures}, history) {}
+  FakeModalWindow Window;
+  FakePlot Plot;
+  FakeLines Figures;
+  TfrmHistory Form;
+};
+
 // Both windows as start-up makes them, the sync asking `serverPort`, with the user's
 // settings of `kept`, or none.
 struct FakeWindows {
@@ -279,8 +308,10 @@ struct FakeWindows {
   FakeTickSource Timer1;
   FakeTickSource WakeTicks;
   FakeMenuItem About1;
+  FakeMenuItem History1;
   FakeRecord Record;
   FakeSettings Settings;  // where nothing was kept before
   std::unique_ptr<TForm1> Form1;
   FakeAboutWindow About{Application};
+  FakeHistoryWindow History{Application, Form1->History()};
 };

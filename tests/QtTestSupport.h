@@ -23,6 +23,7 @@ struct ShownWindows {
   TQtWindows Windows;
   TMainWindow& Form1 = Windows.Form1;
   TAboutWindow& frmAbout = Windows.frmAbout;
+  THistoryWindow& frmHistory = Windows.frmHistory;
 };
 
 struct SeenModal {

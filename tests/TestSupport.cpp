@@ -42,6 +42,9 @@ private:
 
 }  // namespace
 
+const TClockKeeperPlaces NoClockKeepers{"/nonexistent/quorvel-test/proc", "unix:path=/nonexistent/quorvel-test/bus",
+                                        "QuorvelTestNoTimeService", "SOFTWARE\\QuorvelTest\\NoTimeService"};
+
 void GiveEachTestAnEmptyStepLedger() {
   testing::UnitTest::GetInstance()->listeners().Append(new TEmptyStepLedgerForEachTest);
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "sntp/os/IdClockKeepers.h"
 #include "sntp/IdDateTime.h"
 #include "sntp/IdException.h"
 #include "sntp/IdLocalClock.h"
@@ -169,6 +170,8 @@ public:
     setting.Step = std::chrono::milliseconds(FShift.load() - before);
     return setting;
   }
+  // Another program steps the clock by `step`.
+  void Move(std::chrono::milliseconds step) { FShift += step.count(); }
   TElapsed Since(std::chrono::system_clock::time_point instant) override {
     const auto now = std::chrono::system_clock::now();
     return {now - instant, now};
@@ -191,6 +194,10 @@ public:
 
 // Gives each test of the program an empty ledger of its own (the main calls it once).
 void GiveEachTestAnEmptyStepLedger();
+
+// Where no other time service is seen: no processes, no bus, no service, no key (the
+// main calls it; the tests of the other keepers name their stand-ins).
+extern const TClockKeeperPlaces NoClockKeepers;
 
 // Runs `action`, which must raise the socket error numbered `number` with `message`.
 inline void ExpectSocketError(const std::function<void()>& action, int number, const std::string& message) {

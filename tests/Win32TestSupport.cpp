@@ -22,7 +22,7 @@ HWND OpenModal() {
       GetCurrentThreadId(),
       [](HWND window, LPARAM result) -> BOOL {
         const std::wstring name = ClassOf(window);
-        if (!IsWindowVisible(window) || (name != L"#32770" && name != L"QuorvelAboutWindow")) return TRUE;
+        if (!IsWindowVisible(window) || (name != L"#32770" && name != L"QuorvelAboutWindow" && name != L"QuorvelHistoryWindow")) return TRUE;
         *reinterpret_cast<HWND*>(result) = window;
         return FALSE;
       },

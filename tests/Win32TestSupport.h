@@ -21,6 +21,7 @@ struct ShownWin32Windows {
   TWin32Windows Windows;
   TWin32MainWindow& Form1 = Windows.Form1;
   TWin32AboutWindow& frmAbout = Windows.frmAbout;
+  TWin32HistoryWindow& frmHistory = Windows.frmHistory;
 };
 
 // Handles every waiting message, as the program's loop does.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -63,8 +64,10 @@ struct StatusCase {
   bool ClockAcceptsChanges;
   const char* Status;
   TLogLevel Level;
-  const char* Outcome;   // the record line's end
-  const char* LastSync;  // what the line above the status says after the time
+  const char* Outcome;  // the record line's end
+  // What the line above the status says after the time: of a sync that brought a time
+  // and the server that gave it, or of a try.
+  const char* LastSync;
   friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -96,10 +99,14 @@ TEST_P(Form1StatusTest, ShowsTheOutcomeInTheStatusLineAndTheRecord) {
   EXPECT_EQ(line.rfind(FServer.Address() + " (" + FServer.Address() + "): stratum 1, offset ", 0), 0u) << line;
   EXPECT_EQ(line.substr(line.size() - std::string(c.Outcome).size()), c.Outcome) << line;
   EXPECT_EQ(FWindows.Panel1.Hint, line);
-  EXPECT_TRUE(std::regex_match(FWindows.Label4.Caption, std::regex("Last sync [0-9]{2}:[0-9]{2}:[0-9]{2}: .*")))
+  const bool brought = c.ClockAcceptsChanges;
+  EXPECT_TRUE(std::regex_match(FWindows.Label4.Caption,
+                               std::regex((brought ? "Last sync" : "Last try") + std::string(" [0-9]{2}:[0-9]{2}:[0-9]{2}: .*"))))
       << FWindows.Label4.Caption;
-  EXPECT_EQ(FWindows.Label4.Caption.substr(std::string("Last sync 12:00:00: ").size()),
-            std::string(c.LastSync) + "; " + FServer.Address() + ", plain SNTP, not authenticated");
+  EXPECT_EQ(FWindows.Label4.Caption.substr(std::string("Last sync 12:00:00: ").size() - (brought ? 0 : 1)),
+            brought ? std::string(c.LastSync) + "; " + FServer.Address() + ", plain SNTP, not authenticated"
+                    : std::string(c.LastSync));
+  EXPECT_EQ(FWindows.Label4.Hint, FWindows.Label4.Caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"refusedClockChange", FiveSecondsAhead, false, "Sync time fail!", TLogLevel::Warning,
                                "clock not set: only root and members of the group quorvel may set the clock: sudo adduser "
                                "tester quorvel, then log in again",
-                               "not set (+5.000 s)"}),
+                               "not set: only root and members of the group quorvel may set the clock"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Form1Test, SyncLeavesALineWithTheServerItsAddressAndTheOffset) {
@@ -193,19 +200,58 @@ INSTANTIATE_TEST_SUITE_P(Intervals, Form1WakeHoldOffTest,
                                          HoldOffCase{"longInterval", "120000", 120000}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A sync that brings no time leaves the last one that did in sight.
-TEST_F(Form1Test, FailedSyncLeavesTheLastSyncThatBroughtATime) {
+// Each try that sets nothing takes the line above the status, with why in a few words;
+// the last sync that brought a time stays in the line's hint, and so does the try until
+// a sync brings a time again.
+TEST_F(Form1Test, TryThatSetsNothingSaysWhyAndLeavesTheLastSyncInTheHint) {
+  const NtpTimestamp twoHoursAhead = NtpAt(2020, 7, 19, 14, 0, 0, 0);
+  struct TryCase {
+    const char* Name;
+    std::function<void()> Arrange;
+    std::string Why;
+  };
+  const TryCase tries[] = {
+      {"silent", [&] { FRespond = Silent(); }, "no server answered"},
+      {"saidNo",
+       [&] {
+         FRespond = AnswerWith(twoHoursAhead, twoHoursAhead);
+         FWindows.Application.Answer = false;
+       },
+       "you said no"},
+      {"refused",
+       [&] {
+         FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
+         FWindows.Application.AllowErrorBoxes = true;
+         FClock.WriteSucceeds = false;
+       },
+       "only root and members of the group quorvel may set the clock"},
+      {"unresolved",
+       [&] {
+         FWindows.Edit1.SetText(UnresolvableHost);
+         FWindows.Application.AllowErrorBoxes = true;
+       },
+       "host not found"},
+  };
   FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
   FWindows.Form1->IdSNTP1.SetReceiveTimeout(100);
   Sync();
   const std::string last = FWindows.Label4.Caption;
   ASSERT_NE(last.find("clock set +5.000 s"), std::string::npos) << last;
 
-  FRespond = Silent();
-  Sync();
+  for (const TryCase& c : tries) {
+    SCOPED_TRACE(c.Name);
+    c.Arrange();
+    Sync();
+    EXPECT_EQ(FWindows.Label4.Caption, "Last try 12:00:00: not set: " + c.Why);
+    EXPECT_EQ(FWindows.Label4.Hint, last + "\n" + FWindows.Label4.Caption);
+    FWindows.Edit1.SetText(FServer.Address());
+    FClock.WriteSucceeds = true;
+  }
 
-  EXPECT_EQ(Status(), "Sync time fail!");
+  FRespond = AnswerWith(FiveSecondsAhead, FiveSecondsAhead);
+  Sync();
   EXPECT_EQ(FWindows.Label4.Caption, last);
+  EXPECT_EQ(FWindows.Label4.Hint, last);
 }
 
 TEST_F(Form1Test, ErrorOfTheSecondExchangeIsAFailureWithoutABox) {

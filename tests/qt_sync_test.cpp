@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QMenuBar>
+
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
@@ -106,6 +109,41 @@ TEST_F(SyncCommandTest, SyncLeavesALineOnStandardErrorAndInTheTooltip) {
   QAccessibleInterface* const reader = QAccessible::queryAccessibleInterface(FWindows.Form1.Label4);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->text(QAccessible::Name), last);
+  // Its tooltip holds the same, and later the try that set nothing beside it.
+  EXPECT_EQ(ShownTooltip(FWindows.Form1.Label4), last.toStdString());
+}
+
+// The menu item beside About shows the History window: the plot painted, and its
+// figures as a list named by its label, each sync a line.
+TEST_F(SyncCommandTest, HistoryMenuItemShowsThePlotAndItsFiguresAsAList) {
+  Sync();
+  QStringList items;
+  QString listName;
+  QImage plot;
+  ModalWatcher watcher([&](QWidget*) {
+    for (int i = 0; i < FWindows.frmHistory.Figures->count(); ++i) items << FWindows.frmHistory.Figures->item(i)->text();
+    listName = QAccessible::queryAccessibleInterface(FWindows.frmHistory.Figures)->text(QAccessible::Name);
+    plot = FWindows.frmHistory.Plot->grab().toImage();
+  });
+  ASSERT_EQ(FWindows.Form1.menuBar()->actions().size(), 2);
+  EXPECT_EQ(FWindows.Form1.menuBar()->actions()[1], FWindows.Form1.History1);
+  EXPECT_EQ(FWindows.Form1.History1->text(), QStringLiteral("History"));
+  FWindows.Form1.History1->trigger();
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Title, QStringLiteral("History"));
+  ASSERT_EQ(items.size(), 2) << items.join('|').toStdString();
+  EXPECT_TRUE(items[0].endsWith(QString::fromStdString(" " + FServer->Address() +
+                                                        ": offset +5.000 s, from +4.999 s to +5.001 s")))
+      << items[0].toStdString();
+  EXPECT_TRUE(items[1].endsWith(QStringLiteral(" clock set +5.000 s"))) << items[1].toStdString();
+  EXPECT_EQ(listName, QStringLiteral("The syncs of this run:"));
+  // The point is painted in the plot's colour of points.
+  ASSERT_FALSE(plot.isNull());
+  bool pointPainted = false;
+  for (int y = 0; y < plot.height() && !pointPainted; ++y)
+    for (int x = 0; x < plot.width() && !pointPainted; ++x) pointPainted = plot.pixelColor(x, y) == QColor(0, 0, 160);
+  EXPECT_TRUE(pointPainted);
 }
 
 // Needs no server, so it runs for every account: the box is Qt's, with the

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   GiveEachTestAnEmptyStepLedger();
   UseTheTestsSetter();
+  IdUseClockKeeperPlaces(NoClockKeepers);
   testing::UnitTest::GetInstance()->listeners().Append(new TEmptySettingsForEachTest);
   defaultHandler = qInstallMessageHandler(QuietOffscreenNoise);
   QApplication application(argc, argv);

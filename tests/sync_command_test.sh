@@ -50,6 +50,9 @@ calls() { [ -f "$log" ] && grep -c '^step ' "$log" || echo 0; }
 
 # Three honest servers: in step, or set (written down) where the round trip made it a millisecond off.
 sync 0 "3 of 3 servers agree" RECORD -- --sync $honest
+# The run's servers are chronyd, which another time service on this machine would be too.
+grep -qF "quorvel: chronyd also keeps this clock: a time set here may be undone by it" "$scratch/stderr" ||
+  fail "--sync beside chronyd said: $(cat "$scratch/stderr")"
 # A server 10 s ahead, and no right to set the clock: the line says so.
 sync 1 "it lacks the right to set the clock (CAP_SYS_TIME)" -- --sync "$(server liar-1)"
 sync 0 "clock set, " RECORD -- --sync "$(server liar-1)"

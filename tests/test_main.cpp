@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   GiveEachTestAnEmptyStepLedger();
   UseTheTestsSetter();
+  IdUseClockKeeperPlaces(NoClockKeepers);
   return RUN_ALL_TESTS();
 }

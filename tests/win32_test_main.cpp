@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   GiveEachTestAnEmptyStepLedger();
   UseTheTestsSetter();
+  IdUseClockKeeperPlaces(NoClockKeepers);
   testing::UnitTest::GetInstance()->listeners().Append(new TEmptySettingsForEachTest);
   const TWin32Application application;
   StartUnexpectedModalGuard();

@@ -321,12 +321,80 @@ TEST(Win32SyncTest, ClickSyncsWithTheServerAndShowsTheOutcome) {
   EXPECT_NEAR(std::wcstod(last.c_str() + change + 13, nullptr), 5.0, 0.005) << last;
   EXPECT_NE(last.find(L" s; 127.0.0.1, plain SNTP, not authenticated"), std::wstring::npos) << last;
 
-  // The next sync's own line replaces the tooltip; the last sync that brought a time stays in sight.
+  // The next sync's own line replaces the tooltip; the try that set nothing takes the
+  // line, and the last sync that brought a time stays in the line's tooltip.
   AimAtSilence(form);
   PostClick(form.Button1.Handle());
   EXPECT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) == L"Sync time fail!"; }));
   EXPECT_EQ(StatusTooltip(form), L"127.0.0.99 (127.0.0.99): no reply within the time-out");
-  EXPECT_EQ(TextOf(form.Label4.Handle()), last);
+  const std::wstring tried = TextOf(form.Label4.Handle());
+  EXPECT_EQ(tried.rfind(L"Last try ", 0), 0u) << tried;
+  EXPECT_EQ(tried.substr(tried.size() - std::wstring(L": not set: no server answered").size()),
+            L": not set: no server answered");
+  EXPECT_EQ(TooltipText(form, form.Label4.Tooltip(), form.Label4.Handle()), last + L"\n" + tried);
+}
+
+// Windows tells every top-level window that the clock was set: the window's own step is
+// no move, another program's is said in the line above the status.
+TEST(Win32SyncTest, TimeChangeOfAnotherProgramIsSaidAndTheWindowsOwnIsNot) {
+  ShiftedRealClock clock(-5000ms);
+  const FakeNtpServer server(AnswerAhead(0s));
+  ShownWin32Windows windows(server.Port());
+  TWin32MainWindow& form = windows.Form1;
+  SetWindowTextW(form.Edit1.Handle(), L"127.0.0.1");
+  PostClick(form.Button1.Handle());
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) == L"Sync time successfully!"; }));
+  PostMessageW(form.Handle(), WM_TIMECHANGE, 0, 0);
+  PumpMessages();
+  const std::wstring synced = TextOf(form.Label4.Handle());
+  EXPECT_EQ(synced.rfind(L"Last sync ", 0), 0u) << synced;
+
+  clock.Move(-3214ms);
+  PostMessageW(form.Handle(), WM_TIMECHANGE, 0, 0);
+  PumpMessages();
+  const std::wstring moved = TextOf(form.Label4.Handle());
+  EXPECT_EQ(moved.rfind(L"the clock was moved by another program at ", 0), 0u) << moved;
+  const std::size_t seconds = moved.rfind(L": ");
+  ASSERT_NE(seconds, std::wstring::npos);
+  EXPECT_NEAR(std::wcstod(moved.c_str() + seconds + 2, nullptr), -3.214, 0.02) << moved;
+}
+
+// The menu item shows the History window over the main window: the plot, and the same
+// figures as a list a screen reader reads.
+TEST(Win32SyncTest, HistoryMenuItemShowsThePlotAndItsFiguresAsAList) {
+  ShiftedRealClock clock(-5000ms);
+  const FakeNtpServer server(AnswerAhead(0s));
+  ShownWin32Windows windows(server.Port());
+  TWin32MainWindow& form = windows.Form1;
+  TWin32HistoryWindow& history = windows.frmHistory;
+  SetWindowTextW(form.Edit1.Handle(), L"127.0.0.1");
+  PostClick(form.Button1.Handle());
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(form.Panel1.Handle()) == L"Sync time successfully!"; }));
+
+  std::vector<std::wstring> items;
+  bool plotShown = false;
+  ModalWatcher watcher([&](HWND) {
+    const LRESULT count = SendMessageW(history.Figures.Handle(), LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring item(static_cast<std::size_t>(SendMessageW(history.Figures.Handle(), LB_GETTEXTLEN, i, 0)), L'\0');
+      SendMessageW(history.Figures.Handle(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+      items.push_back(item);
+    }
+    plotShown = IsWindowVisible(history.Plot.Handle()) != FALSE;
+  });
+  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.History1.Id(), 0), 0);
+  PumpMessages();
+
+  ASSERT_EQ(watcher.Seen.size(), 1u);
+  EXPECT_EQ(watcher.Seen[0].Title, L"History");
+  EXPECT_TRUE(plotShown);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_NE(items[0].find(L" 127.0.0.1: offset +"), std::wstring::npos) << items[0];
+  EXPECT_NE(items[1].find(L" clock set +"), std::wstring::npos) << items[1];
+  // The list's label comes just before it, which names it for screen readers on Windows
+  // (Wine's accessibility names no list box, nor keeps the plot's annotated name).
+  EXPECT_EQ(GetWindow(history.Figures.Handle(), GW_HWNDPREV), history.FiguresLabel.Handle());
+  EXPECT_EQ(TextOf(history.FiguresLabel.Handle()), L"The syncs of this run:");
 }
 
 // Windows tells every top-level window of a resume (PBT_APMRESUMEAUTOMATIC, and

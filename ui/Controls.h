@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "ui/History.h"
 
 using TNotifyEvent = std::function<void()>;
 
@@ -82,7 +85,24 @@ class TLabelControl {
 public:
   virtual ~TLabelControl() = default;
   virtual void SetCaption(const std::string& caption) = 0;
+  // The text shown when the pointer rests on it; lines are kept. Empty: none.
+  virtual void SetHint(const std::string& hint) = 0;
   TNotifyEvent OnClick;
+};
+
+// A picture of figures worked out elsewhere (History.h): the control only draws them,
+// in its own size.
+class TPlotControl {
+public:
+  virtual ~TPlotControl() = default;
+  virtual void SetFigures(const THistoryFigures& figures) = 0;
+};
+
+// Lines of text to read, one item each, which a screen reader reads as a list.
+class TLinesControl {
+public:
+  virtual ~TLinesControl() = default;
+  virtual void SetLines(const std::vector<std::string>& lines) = 0;
 };
 
 class TMenuItemControl {
@@ -127,6 +147,9 @@ public:
   // Reported while the window watches for it; a window that can't, never.
   TNotifyEvent OnWake;
   virtual void WatchWakes(bool /*watch*/) {}
+  // The system says the clock was set, by anyone, this program too (a resume may say
+  // so as well). Reported by the main window; a window that can't hear it, never.
+  TNotifyEvent OnClockChanged;
 };
 
 // A window shown modally.

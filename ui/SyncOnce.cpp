@@ -2,20 +2,25 @@
 
 #include "sntp/IdException.h"
 #include "sntp/IdServerGroup.h"
+#include "ui/ClockKeepers.h"
 #include "ui/SyncRecord.h"
 #include "ui/SyncStatus.h"
 #include "ui/Unit1.h"
 
 TSyncOnce SyncOnce(const std::optional<std::string>& given, bool allowBigStep, TSettingsStore& settings) {
   std::string servers;
-  // What of the kept settings couldn't be read is said beyond the line, as the box would.
-  std::string unread;
+  // What of the kept settings couldn't be read is said beyond the line, as the box would,
+  // and who else keeps this clock.
+  std::string unread = ClockKeepersWords(OtherClockKeepers(SysClockKeeperFacts()));
   if (given) {
     servers = *given;
   } else {
     const TKeptSettings kept = ReadKeptSettings(settings);
     servers = kept.Servers;
-    for (const std::string& unreadable : kept.Unreadable) unread += (unread.empty() ? "settings: " : "; ") + unreadable;
+    std::string notRead;
+    for (const std::string& unreadable : kept.Unreadable)
+      notRead += (notRead.empty() ? "settings: " : "; ") + unreadable;
+    if (!notRead.empty()) unread += (unread.empty() ? "" : "\n") + notRead;
   }
   const auto beyond = [&](const std::string& box) {
     return unread.empty() ? box : box.empty() ? unread : unread + "\n" + box;

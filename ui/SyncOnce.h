@@ -18,7 +18,8 @@ struct TSyncOnce {
   TLogLevel Level = TLogLevel::Warning;
   std::string Line;  // the sync's record line
   // What the window's error box would say beyond the line (a list's failure, with who
-  // said what and the advice); empty when there is nothing more.
+  // said what and the advice), after who else keeps this clock; empty when there is
+  // nothing more.
   std::string Box;
 };
 

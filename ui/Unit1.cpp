@@ -10,11 +10,15 @@
 #include "sntp/IdServerList.h"
 #include "sntp/IdSyncDecision.h"
 #include "sntp/IdTimeSources.h"
+#include "sntp/os/IdClockKeepers.h"
+#include "sntp/os/IdSysTime.h"
 #include "ui/Application.h"
+#include "ui/ClockKeepers.h"
+#include "ui/Drift.h"
 #include "ui/ErrorBox.h"
-#include "ui/LastSync.h"
 #include "ui/SyncStatus.h"
 #include "ui/UnitAbout.h"
+#include "ui/UnitHistory.h"
 
 namespace {
 
@@ -34,7 +38,11 @@ private:
 }  // namespace
 
 TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
-    : TForm1Controls(controls), Timer1(Timer1Ticks), WakeWait(WakeTicks), FServerPort(serverPort) {
+    : TForm1Controls(controls),
+      Timer1(Timer1Ticks),
+      WakeWait(WakeTicks),
+      FServerPort(serverPort),
+      FClockMoves(ReadClocks()) {
   // What was kept comes before the handlers are bound: nothing is written back.
   const TKeptSettings kept = ReadKeptSettings(Settings);
   Edit1.SetText(kept.Servers);
@@ -51,9 +59,11 @@ TForm1::TForm1(const TForm1Controls& controls, std::uint16_t serverPort)
   Window.OnCloseCancelled = [this] { WindowCloseCancelled(); };
   Window.OnDialogKey = [this](TDialogKey key) { WindowDialogKey(key); };
   Window.OnWake = [this] { WindowWoke(); };
+  Window.OnClockChanged = [this] { WindowClockChanged(); };
   Button1.OnClick = [this] { Button1Click(&Button1); };
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   About1.OnClick = [this] { About1Click(); };
+  History1.OnClick = [this] { History1Click(); };
   Edit2.OnKeyPress = [this](char32_t& key) { Edit2KeyPress(key); };
   Edit2.OnKeyUp = [this](TKeyCode key) { Edit2KeyReleased(key); };
   Edit2.OnExit = [this] { Edit2Exit(); };
@@ -88,6 +98,8 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 void TForm1::About1Click() { frmAbout->ShowModal(); }
 
+void TForm1::History1Click() { frmHistory->ShowModal(); }
+
 void TForm1::Button1Click(const TControl* Sender) {
   // A click or tick during a run is dropped: runs never nest.
   if (FSyncRunning) return;
@@ -97,6 +109,7 @@ void TForm1::Button1Click(const TControl* Sender) {
   SetStatus("");
   if (closingFlag) return;
   SetStatus("Start to sync time");
+  LookForOtherKeepers();
   const std::string sHost = Edit1.Text();
   IdSNTP1.SetHost(sHost);
   IdSNTP1.SetPort(FServerPort);
@@ -109,6 +122,7 @@ void TForm1::Button1Click(const TControl* Sender) {
     report = FServerGroup.Sync(sHost, IdSNTP1, trigger, AskAboutStep);
   } catch (const Exception& error) {
     WriteRecord(SyncErrorEntry(sHost, error));
+    FollowTry(error);
     // A plain server's error leaves the status as it stands; an NTS server that can't be
     // had authenticated, or a list refused as it stands (too long, say), is a failed
     // sync besides the box.
@@ -117,8 +131,7 @@ void TForm1::Button1Click(const TControl* Sender) {
   }
   const TOutcomeShown& shown = Shown(report.Outcome);
   WriteRecord(SyncRecordEntry(sHost, report, shown.Level));
-  if (const std::optional<std::string> line = LastSyncLine(report, DateTimeToSystemTime(Now())))
-    Label4.SetCaption(*line);
+  FollowSync(report);
   SetStatus(shown.Status);
   // A list is synced only by a time that more than half of its servers agree on;
   // without one the box says who said what. A clock the system won't let be set has a
@@ -254,7 +267,76 @@ void TForm1::RearmTimer() {
 
 void TForm1::EndSyncRun() {
   FSyncRunning = false;
+  FClockMoves.OwnStep(std::exchange(FSteppedInRun, std::chrono::nanoseconds{0}));
+  if (std::exchange(FClockChangedInRun, false)) LookAtTheClock();
   if (FCloseAfterSync) Window.Close();
+}
+
+// During a run the notice may be of the run's own step, which is known at its end.
+void TForm1::WindowClockChanged() {
+  if (FSyncRunning)
+    FClockChangedInRun = true;
+  else
+    LookAtTheClock();
+}
+
+void TForm1::LookAtTheClock() {
+  const TClockReading now = ReadClocks();
+  const std::optional<double> moved = FClockMoves.Look(now);
+  if (!moved) return;
+  const TSystemTime at = DateTimeToSystemTime(Now());
+  FHistory.Moved(*moved, at, now.Elapsed);
+  Record.Write(TLogLevel::Warning, FLastSync.Moved(*moved, at));
+  FollowDrift();
+  ShowLastSync();
+  if (frmHistory != nullptr) frmHistory->HistoryChanged();
+}
+
+// Said once in the record, and again when they change.
+void TForm1::LookForOtherKeepers() {
+  const auto now = std::chrono::steady_clock::now();
+  if (FKeepersLookedFor && now - *FKeepersLookedFor < KeepersLookedForEvery) return;
+  FKeepersLookedFor = now;
+  const std::string words = ClockKeepersWords(OtherClockKeepers(SysClockKeeperFacts()));
+  if (words != FKeepersWords && !words.empty()) Record.Write(TLogLevel::Notice, words);
+  FKeepersWords = words;
+  FLastSync.SetKeepers(words);
+  ShowLastSync();
+}
+
+void TForm1::FollowSync(const TSyncReport& report) {
+  const TSystemTime at = DateTimeToSystemTime(Now());
+  FSteppedInRun += report.Stepped;
+  FHistory.Synced(report, at, SysElapsed());
+  FLastSync.Synced(report, at);
+  FollowDrift();
+  ShowLastSync();
+  if (frmHistory != nullptr) frmHistory->HistoryChanged();
+}
+
+void TForm1::FollowTry(const Exception& error) {
+  FLastSync.Tried(BriefOfError(error), DateTimeToSystemTime(Now()));
+  ShowLastSync();
+}
+
+// The record has the estimate when it is first made, and its changes no more than once
+// in the record's fold period.
+void TForm1::FollowDrift() {
+  const std::optional<double> rate = FHistory.DriftRate();
+  const std::string words = rate ? DriftWords(*rate) : std::string();
+  FLastSync.SetDrift(words);
+  const auto now = std::chrono::steady_clock::now();
+  if (words.empty() || words == FDriftWritten ||
+      (!FDriftWritten.empty() && now - FDriftWrittenAt < TSyncRecordDamper::FoldPeriod))
+    return;
+  Record.Write(TLogLevel::Info, words);
+  FDriftWritten = words;
+  FDriftWrittenAt = now;
+}
+
+void TForm1::ShowLastSync() {
+  Label4.SetCaption(FLastSync.Caption());
+  Label4.SetHint(FLastSync.Hint());
 }
 
 // A 1 ms pause, then every waiting window message, so the status is painted and the

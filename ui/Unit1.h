@@ -1,21 +1,29 @@
 #pragma once
 // The main window's handlers: the server name, the Sync button, the automatic sync with
-// its interval, the status line, and the menu that opens the About window. The
-// controls are the toolkit's, reached through the interfaces of Controls.h.
+// its interval, the status line, the line above it (what the window tells of this
+// clock: the last sync or try, the other keepers, steps by other programs, the drift),
+// and the menu that opens the About and History windows. The controls are the
+// toolkit's, reached through the interfaces of Controls.h.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sntp/IdAntiFreeze.h"
 #include "sntp/IdSNTP.h"
 #include "sntp/IdServerGroup.h"
+#include "ui/ClockMoves.h"
 #include "ui/Controls.h"
+#include "ui/History.h"
 #include "ui/Interval.h"
 #include "ui/KeptSettings.h"
+#include "ui/LastSync.h"
 #include "ui/SyncRecord.h"
 #include "ui/Timer.h"
 
 class TfrmAbout;
+class TfrmHistory;
 
 // The main window's controls, named as in its design, and where its record goes.
 struct TForm1Controls {
@@ -25,11 +33,12 @@ struct TForm1Controls {
   TEditControl& Edit2;
   TUpDownControl& UpDown1;
   TButtonControl& Button1;
-  TLabelControl& Label4;     // the last sync that brought a time, above the status line
+  TLabelControl& Label4;     // the last sync or try, above the status line (LastSync.h)
   TPanelControl& Panel1;     // the status line
   TTickSource& Timer1Ticks;  // the toolkit's timer, which Timer1 runs
   TTickSource& WakeTicks;    // the toolkit's timer of the wait after a wake
   TMenuItemControl& About1;
+  TMenuItemControl& History1;
   TRecordWriter& Record;
   TSettingsStore& Settings;  // what the window keeps of the user's between runs
 };
@@ -40,6 +49,8 @@ inline constexpr std::uint16_t NTPPort = 123;
 // if longer): a network that renews its addresses every few seconds is no wake.
 inline constexpr int WakeSettleTime = 2000;
 inline constexpr int WakeHoldOffTime = 60000;
+// Other time services are looked for before a sync, no more often than this.
+inline constexpr std::chrono::seconds KeepersLookedForEvery{60};
 
 class TForm1 : public TForm1Controls {
 public:
@@ -57,13 +68,15 @@ public:
   TIdSNTP IdSNTP1;
   TIdAntiFreeze IdAntiFreeze1;
 
-  TfrmAbout* frmAbout = nullptr;  // shown by the About menu item; start-up sets it
-  bool closingFlag = false;       // set once the window has been asked to close
+  TfrmAbout* frmAbout = nullptr;      // shown by the About menu item; start-up sets it
+  TfrmHistory* frmHistory = nullptr;  // shown by the History menu item; start-up sets it
+  bool closingFlag = false;           // set once the window has been asked to close
 
   void FormCreate();
   void FormShow();
   void FormCloseQuery(bool& canClose);
   void About1Click();
+  void History1Click();
   // The sync command: a click on Sync sends Button1, a tick of the timer no sender.
   void Button1Click(const TControl* Sender);
   void CheckBox1Click();
@@ -73,6 +86,9 @@ public:
   void UpDown1Click();
   void Timer1Timer();
 
+  // This run's syncs, which the History window shows.
+  const TSyncHistory& History() const { return FHistory; }
+
 private:
   void WindowShown();
   void WindowCloseQuery(bool& canClose);
@@ -80,6 +96,16 @@ private:
   void Edit2KeyReleased(TKeyCode key);
   void WindowDialogKey(TDialogKey key);
   void WindowWoke();
+  void WindowClockChanged();
+  // Whether another program moved the clock since the last look, and if so says so.
+  void LookAtTheClock();
+  void LookForOtherKeepers();
+  // A sync's end, or its first exchange's error: the line above the status, the
+  // history, the drift.
+  void FollowSync(const TSyncReport& report);
+  void FollowTry(const Exception& error);
+  void FollowDrift();
+  void ShowLastSync();
   void WakeWaitEnded();
   void FollowInterval();
   // The field scrolls: its hint shows the whole text, a server a line.
@@ -99,4 +125,13 @@ private:
   bool FCloseAfterSync = false;
   TSyncRecordDamper FRecordDamper;
   TServerGroup FServerGroup;  // the servers the server text names
+  TLastSync FLastSync;
+  TSyncHistory FHistory;
+  TClockMoveWatch FClockMoves;
+  std::chrono::nanoseconds FSteppedInRun{0};  // by this program, in the run under way
+  bool FClockChangedInRun = false;            // the system said so during the run
+  std::optional<std::chrono::steady_clock::time_point> FKeepersLookedFor;
+  std::string FKeepersWords;
+  std::string FDriftWritten;  // the drift's words the record has
+  std::chrono::steady_clock::time_point FDriftWrittenAt;
 };

@@ -47,6 +47,7 @@ inline constexpr TDesignPlace Button1{142, 104, 171, 65};
 inline constexpr int Label4Height = 13;
 inline constexpr int Panel1Height = 41;
 inline constexpr char About1Caption[] = "About";
+inline constexpr char History1Caption[] = "History";
 
 // Names for screen readers where no label names a control.
 inline constexpr char CheckBox1Name[] = "Repeat the sync automatically";

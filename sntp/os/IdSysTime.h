@@ -3,11 +3,17 @@
 // Each call asks the system afresh, but for the zone's file (Linux), which is looked at
 // again when SysFollowZone says so.
 
+#include <chrono>
+
 #include "sntp/IdDateTime.h"
 #include "sntp/IdTimeZone.h"
 
 // The system clock now, cut to whole milliseconds.
 TUtcTime SysReadClock();
+
+// The time since the computer started, its sleep counted: what no setting of the clock
+// moves, so that a step of the clock shows against it.
+std::chrono::nanoseconds SysElapsed();
 
 // Looks again at the zone in force: what names it and its file. A change is read by
 // the conversions that follow. Each sync asks this once, so that a change of zone is

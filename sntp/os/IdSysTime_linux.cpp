@@ -76,6 +76,12 @@ TUtcTime SysReadClock() {
   return TUtcTime(std::chrono::seconds(now.tv_sec) + std::chrono::milliseconds(now.tv_nsec / 1000000));
 }
 
+std::chrono::nanoseconds SysElapsed() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 void SysFollowZone() { FollowZone(true); }
 
 TTimeZoneId SysGetTimeZoneInformation(TUtcTime at, TTimeZoneInformation& zone) {

@@ -36,6 +36,18 @@ TUtcTime SysReadClock() {
   return TUtcTime(std::chrono::milliseconds((FileTimeValue(now) - UnixEpochInFileTime) / FileTimePerMillisecond));
 }
 
+// The interrupt time counts sleep and is never set. Its precise reading came with
+// Windows 10; before it, the tick count, to a tick.
+std::chrono::nanoseconds SysElapsed() {
+  using TQueryInterruptTime = VOID(WINAPI*)(PULONGLONG);
+  static const auto precise = reinterpret_cast<TQueryInterruptTime>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "QueryInterruptTimePrecise")));
+  if (precise == nullptr) return std::chrono::milliseconds(GetTickCount64());
+  ULONGLONG hundreds = 0;
+  precise(&hundreds);
+  return std::chrono::nanoseconds(static_cast<long long>(hundreds) * 100);
+}
+
 // GetTimeZoneInformation reads the zone afresh at every call, at no cost worth saving.
 void SysFollowZone() {}
 

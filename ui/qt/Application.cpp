@@ -94,7 +94,10 @@ std::string TQtApplication::ExeName() const { return QCoreApplication::applicati
 
 void TQtApplication::OpenURL(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
 
-TQtWindows::TQtWindows(std::uint16_t serverPort) : Form1(serverPort) { Form1.Form().frmAbout = &frmAbout.Form(); }
+TQtWindows::TQtWindows(std::uint16_t serverPort) : Form1(serverPort) {
+  Form1.Form().frmAbout = &frmAbout.Form();
+  Form1.Form().frmHistory = &frmHistory.Form();
+}
 
 int RunQuorvel(int argc, char** argv, const std::function<void(TMainWindow&)>& whenShown) {
   if (const std::optional<int> status = AnswerBeforeTheWindow(argc, argv)) return *status;

@@ -7,6 +7,7 @@
 
 #include "ui/Application.h"
 #include "ui/qt/AboutWindow.h"
+#include "ui/qt/HistoryWindow.h"
 #include "ui/qt/MainWindow.h"
 
 // The application object over Qt's; installs itself while it lives.
@@ -21,12 +22,13 @@ public:
   void OpenURL(const std::string& url) override;
 };
 
-// The two windows as start-up makes them: the main window, then the About window that
-// its menu shows.
+// The windows as start-up makes them: the main window, then the About and History
+// windows that its menu shows.
 struct TQtWindows {
   explicit TQtWindows(std::uint16_t serverPort = NTPPort);
   TMainWindow Form1;
   TAboutWindow frmAbout{&Form1};
+  THistoryWindow frmHistory{&Form1, Form1.Form().History()};
 };
 
 // Runs the program until its main window closes. `whenShown`, if given, runs once the

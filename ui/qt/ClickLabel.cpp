@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 
 #include "ui/ErrorBox.h"
+#include "ui/qt/Controls.h"
+
+void TQtClickLabel::SetHint(const std::string& hint) { SetPlainTextHint(*this, hint); }
 
 void TQtClickLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);

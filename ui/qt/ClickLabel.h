@@ -10,6 +10,7 @@ class TQtClickLabel : public QLabel, public TLabelControl {
 public:
   TQtClickLabel(const QString& caption, bool answersClicks) : QLabel(caption), FAnswersClicks(answersClicks) {}
   void SetCaption(const std::string& caption) override { setText(QString::fromStdString(caption)); }
+  void SetHint(const std::string& hint) override;
 
 protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

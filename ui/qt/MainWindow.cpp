@@ -6,8 +6,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSocketNotifier>
 #include <QVBoxLayout>
 
+#include "sntp/os/IdClockChangeNotice.h"
 #include "ui/ErrorBox.h"
 #include "ui/Placement.h"
 #include "ui/Unit1Design.h"
@@ -33,13 +35,23 @@ QLabel* PlaceLabel(QLabel* label, const char* name, const TDesignPlace& place) {
 
 TMainWindow::TMainWindow(std::uint16_t serverPort) {
   BuildDesign();
-  FForm =
-      std::make_unique<TForm1>(TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Label4, *Panel1,
-                                              *Timer1, *WakeTicks, *About1, SystemRecord(), QtUserSettings()},
-                               serverPort);
+  FForm = std::make_unique<TForm1>(
+      TForm1Controls{*this, *Edit1, *CheckBox1, *Edit2, *UpDown1, *Button1, *Label4, *Panel1, *Timer1, *WakeTicks,
+                     *About1, *History1, SystemRecord(), QtUserSettings()},
+      serverPort);
+  FClockChanges = std::make_unique<TIdClockChangeNotice>();
+  if (FClockChanges->Descriptor() >= 0) {
+    FClockChangeNotifier = new QSocketNotifier(FClockChanges->Descriptor(), QSocketNotifier::Read, this);
+    connect(FClockChangeNotifier, &QSocketNotifier::activated, this, [this] {
+      if (FClockChanges->Take() && OnClockChanged) Dispatch(OnClockChanged);
+    });
+  }
 }
 
-TMainWindow::~TMainWindow() = default;
+TMainWindow::~TMainWindow() {
+  // The notifier goes before the descriptor it watches.
+  delete FClockChangeNotifier;
+}
 
 void TMainWindow::BuildDesign() {
   setObjectName(QStringLiteral("Form1"));
@@ -98,6 +110,9 @@ void TMainWindow::BuildDesign() {
   About1 = new TQtMenuItem(QString::fromLatin1(About1Caption), this);
   About1->setObjectName(QStringLiteral("About1"));
   menuBar()->addAction(About1);
+  History1 = new TQtMenuItem(QString::fromLatin1(History1Caption), this);
+  History1->setObjectName(QStringLiteral("History1"));
+  menuBar()->addAction(History1);
 
   resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
 }

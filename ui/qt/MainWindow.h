@@ -19,6 +19,8 @@ class TQtPanel;
 class TQtTickSource;
 class TQtUpDown;
 class TQtWakeWatch;
+class TIdClockChangeNotice;
+class QSocketNotifier;
 
 class TMainWindow : public QMainWindow, public TWindowControl {
 public:
@@ -44,6 +46,7 @@ public:
   TQtTickSource* Timer1;
   TQtTickSource* WakeTicks;  // the wait after a wake
   TQtMenuItem* About1;
+  TQtMenuItem* History1;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -55,5 +58,8 @@ private:
 
   std::unique_ptr<TForm1> FForm;
   std::unique_ptr<TQtWakeWatch> FWakeWatch;  // while the automatic sync is on
+  // The kernel's notice that the clock was set, heard by the window's loop.
+  std::unique_ptr<TIdClockChangeNotice> FClockChanges;
+  QSocketNotifier* FClockChangeNotifier = nullptr;
   TShowPlacement FPlacement{Form1Design::Position};
 };

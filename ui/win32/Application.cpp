@@ -118,12 +118,16 @@ void TWin32Application::OpenURL(const std::string& url) {
                          "opened " + url + " with this program's rights: no desktop shell runs to open it with yours");
 }
 
-TWin32Windows::TWin32Windows(std::uint16_t serverPort) : Form1(serverPort) { Form1.Form().frmAbout = &frmAbout.Form(); }
+TWin32Windows::TWin32Windows(std::uint16_t serverPort) : Form1(serverPort) {
+  Form1.Form().frmAbout = &frmAbout.Form();
+  Form1.Form().frmHistory = &frmHistory.Form();
+}
 
 void TWin32Windows::Show(const std::function<void()>& shown) {
   Form1.Show();
   if (shown) shown();
   frmAbout.Create();
+  frmHistory.Create();
 }
 
 int RunQuorvel(const std::function<void(TWin32MainWindow&)>& whenShown) {

@@ -7,6 +7,7 @@
 
 #include "ui/Application.h"
 #include "ui/win32/AboutWindow.h"
+#include "ui/win32/HistoryWindow.h"
 #include "ui/win32/LinkOpener.h"
 #include "ui/win32/MainWindow.h"
 
@@ -34,16 +35,18 @@ public:
   TLinkOpeners LinkOpeners = ShellLinkOpeners();
 };
 
-// The two windows as start-up makes them: the main window, then the About window that
-// its menu shows.
+// The windows as start-up makes them: the main window, then the About and History
+// windows that its menu shows.
 struct TWin32Windows {
   explicit TWin32Windows(std::uint16_t serverPort = NTPPort);
-  // Shows the main window (then `shown` runs), then makes the About window's window,
-  // hidden: start-up's last step, so that the main window appears without waiting for it.
+  // Shows the main window (then `shown` runs), then makes the About and History windows'
+  // windows, hidden: start-up's last step, so that the main window appears without
+  // waiting for them.
   void Show(const std::function<void()>& shown = {});
 
   TWin32MainWindow Form1;
   TWin32AboutWindow frmAbout{Form1.Handle()};
+  TWin32HistoryWindow frmHistory{Form1.Handle(), Form1.Form().History()};
 };
 
 // Handles one message as a dialog does: Tab, the arrow keys, Enter and Escape move

@@ -144,8 +144,19 @@ private:
   TWin32Tooltip FTooltip;
 };
 
-// A label whose caption the handlers set, and which reports clicks.
-class TWin32ClickLabel : public TLabelControl, public TWin32Child {};
+// A label whose caption the handlers set, and which reports clicks. Its hint shows in a
+// tooltip once AddTooltip has named the tooltip's owner (a static label made with
+// SS_NOTIFY, which the pointer reaches).
+class TWin32ClickLabel : public TLabelControl, public TWin32Child {
+public:
+  void AddTooltip(HWND owner) { FTooltip.Attach(owner, FHandle); }
+  // Nothing before the first hint.
+  HWND Tooltip() const { return FTooltip.Handle(); }
+  void SetHint(const std::string& hint) override { FTooltip.SetHint(hint); }
+
+private:
+  TWin32Tooltip FTooltip;
+};
 
 // A static label; it reports clicks when made with SS_NOTIFY.
 class TWin32Label : public TWin32ClickLabel {

@@ -19,6 +19,7 @@ constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
 constexpr DWORD ExStyle = WS_EX_CONTROLPARENT;
 // Above IDOK and IDCANCEL (1, 2), which Enter and Escape give.
 constexpr WORD About1Id = 101;
+constexpr WORD History1Id = 102;
 constexpr UINT_PTR Timer1Id = 101;
 constexpr UINT_PTR WakeTicksId = 102;
 // Posted by the network's watch, from a thread of the system's.
@@ -29,11 +30,12 @@ std::wstring Wide(const char* text) { return Utf16(text); }
 }  // namespace
 
 TWin32MainWindow::TWin32MainWindow(std::uint16_t serverPort)
-    : Timer1(Timer1Id), WakeTicks(WakeTicksId), About1(About1Id) {
+    : Timer1(Timer1Id), WakeTicks(WakeTicksId), About1(About1Id), History1(History1Id) {
   BuildDesign();
-  FForm = std::make_unique<TForm1>(TForm1Controls{*this, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1,
-                                                  Timer1, WakeTicks, About1, SystemRecord(), Win32UserSettings()},
-                                   serverPort);
+  FForm =
+      std::make_unique<TForm1>(TForm1Controls{*this, Edit1, CheckBox1, Edit2, UpDown1, Button1, Label4, Panel1, Timer1,
+                                              WakeTicks, About1, History1, SystemRecord(), Win32UserSettings()},
+                               serverPort);
 }
 
 TWin32MainWindow::~TWin32MainWindow() {
@@ -45,6 +47,7 @@ TWin32MainWindow::~TWin32MainWindow() {
 void TWin32MainWindow::BuildDesign() {
   HMENU menu = CreateMenu();
   AppendMenuW(menu, MF_STRING, About1Id, Wide(About1Caption).c_str());
+  AppendMenuW(menu, MF_STRING, History1Id, Wide(History1Caption).c_str());
   CreateTopLevel(*this, WindowClass, LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), Style, ExStyle, Caption,
                  nullptr, menu);
 
@@ -57,7 +60,8 @@ void TWin32MainWindow::BuildDesign() {
   UpDown1.Create(FHandle, UPDOWN_CLASSW, L"", 0);
   CheckBox1.Create(FHandle, WC_BUTTONW, L"", WS_TABSTOP | BS_AUTOCHECKBOX);
   Label2.Create(FHandle, WC_STATICW, Wide(Label2Caption), SS_LEFT);
-  Label4.Create(FHandle, WC_STATICW, L"", SS_CENTER);
+  // SS_NOTIFY lets the pointer reach it, for its tooltip.
+  Label4.Create(FHandle, WC_STATICW, L"", SS_CENTER | SS_NOPREFIX | SS_NOTIFY);
   Panel1.Create(FHandle, WC_STATICW, L"", SS_OWNERDRAW | SS_NOTIFY);
 
   Edit2.Subclass();
@@ -65,6 +69,7 @@ void TWin32MainWindow::BuildDesign() {
   UpDown1.Bind(Edit2.Handle());
   Edit1.AddTooltip(FHandle);
   Panel1.AddTooltip(FHandle);
+  Label4.AddTooltip(FHandle);
   SetAccessibleName(CheckBox1.Handle(), CHILDID_SELF, Wide(CheckBox1Name));
   SetAccessibleName(UpDown1.Handle(), 1, Wide(UpArrowName));
   SetAccessibleName(UpDown1.Handle(), 2, Wide(DownArrowName));
@@ -156,6 +161,7 @@ void TWin32MainWindow::WatchWakes(bool watch) {
 
 void TWin32MainWindow::MenuCommand(WORD id) {
   if (id == About1.Id()) About1.Click();
+  if (id == History1.Id()) History1.Click();
 }
 
 LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -195,6 +201,10 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       // PBT_APMRESUMESUSPEND: the wait after a wake makes the two one sync.
       if ((wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) && OnWake) Dispatch(OnWake);
       return TRUE;
+    case WM_TIMECHANGE:
+      // Sent by whoever set the clock (this program's setter too), to every top-level window.
+      if (OnClockChanged) Dispatch(OnClockChanged);
+      return 0;
     case NetworkReturnedMessage:
       if (OnWake) Dispatch(OnWake);
       return 0;

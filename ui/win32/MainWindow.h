@@ -34,11 +34,12 @@ public:
   TWin32UpDown UpDown1;
   TWin32CheckBox CheckBox1;
   TWin32Static Label2;
-  TWin32Label Label4;  // the last sync; made without SS_NOTIFY, it reports no clicks
+  TWin32Label Label4;  // the last sync; its hint in a tooltip, it has no click handler
   TWin32Panel Panel1;
   TWin32TickSource Timer1;
   TWin32TickSource WakeTicks;  // the wait after a wake
   TWin32MenuItem About1;
+  TWin32MenuItem History1;
 
 protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
