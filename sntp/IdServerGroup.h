@@ -38,8 +38,8 @@ struct TSyncReport {
   double ClockChange = 0;               // seconds the clock was moved, 0 when it wasn't
   std::chrono::nanoseconds Stepped{0};  // the step made, to the nanosecond, as the clock took it
   // Why a sync set nothing, in a few words: "no server answered", "you said no", "only
-  // members of the group quorvel may set the clock". Empty for a sync that set the clock
-  // or found it in step.
+  // root and members of the group quorvel may set the clock". Empty for a sync that set
+  // the clock or found it in step.
   std::string Why;
   // Where the sync brought a time (set, in step, or not set by the step rule or the
   // system): seconds the clock was off by it, and who gave it, in words

@@ -1,7 +1,6 @@
 #include "ui/ClockKeepers.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 

@@ -11,7 +11,7 @@ TSyncOnce SyncOnce(const std::optional<std::string>& given, bool allowBigStep, T
   std::string servers;
   // What of the kept settings couldn't be read is said beyond the line, as the box would,
   // and who else keeps this clock.
-  std::string unread = ClockKeepersWords(OtherClockKeepers(SysClockKeeperFacts()));
+  std::string beforeBox = ClockKeepersWords(OtherClockKeepers(SysClockKeeperFacts()));
   if (given) {
     servers = *given;
   } else {
@@ -20,10 +20,10 @@ TSyncOnce SyncOnce(const std::optional<std::string>& given, bool allowBigStep, T
     std::string notRead;
     for (const std::string& unreadable : kept.Unreadable)
       notRead += (notRead.empty() ? "settings: " : "; ") + unreadable;
-    if (!notRead.empty()) unread += (unread.empty() ? "" : "\n") + notRead;
+    if (!notRead.empty()) beforeBox += (beforeBox.empty() ? "" : "\n") + notRead;
   }
   const auto beyond = [&](const std::string& box) {
-    return unread.empty() ? box : box.empty() ? unread : unread + "\n" + box;
+    return beforeBox.empty() ? box : box.empty() ? beforeBox : beforeBox + "\n" + box;
   };
   TIdSNTP like;
   like.SetPort(NTPPort);
