@@ -39,7 +39,7 @@ std::optional<bool> TimedatedNtp(const std::string& address) {
   sd_bus* bus = nullptr;
   if (OpenBus(address, &bus) < 0) return std::nullopt;
   sd_bus_set_method_call_timeout(bus, BusWaitUs);
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, which is a C compound literal
   int on = 0;
   const int got = sd_bus_get_property_trivial(bus, "org.freedesktop.timedate1", "/org/freedesktop/timedate1",
                                               "org.freedesktop.timedate1", "NTP", &error, 'b', &on);
