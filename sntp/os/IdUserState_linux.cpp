@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 std::optional<std::filesystem::path> UserStateFolder() {
-  // The base directory specification takes only an absolute $XDG_STATE_HOME.
+  // Only an absolute $XDG_STATE_HOME counts; a relative one is ignored, as XDG says.
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
     return std::filesystem::path(state) / "quorvel";
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
